@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// What every benchmark gets: the site folder given on the command line (a demo site made by geodemo).
+struct BenchContext {
+    QString siteFolder;
+};
+
+// Prints one figure beside its baseline measured in the same run, and their ratio.
+void printFigure(const QString& figure, double milliseconds, const QString& baseline, double baselineMilliseconds);
+// Prints a figure that has a fixed budget rather than a baseline.
+void printBudgetFigure(const QString& figure, double milliseconds, double budgetMilliseconds);
+// Prints a free-form measured line (sizes, memory).
+void printNote(const QString& text);
+
+// Median wall time of `repeats` runs of work, in milliseconds.
+double medianMilliseconds(int repeats, const std::function<void()>& work);
+
+using BenchFunction = std::function<void(const BenchContext&)>;
+
+// A file-level object of this type adds a benchmark group; groups run in name order.
+struct BenchRegistration {
+    BenchRegistration(const char* name, BenchFunction function);
+};

@@ -1,0 +1,71 @@
+#include "BenchRunner.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::map<std::string, BenchFunction>& registry() {
+    static std::map<std::string, BenchFunction> groups;
+    return groups;
+}
+
+} // namespace
+
+BenchRegistration::BenchRegistration(const char* name, BenchFunction function) {
+    registry().emplace(name, std::move(function));
+}
+
+void printFigure(const QString& figure, double milliseconds, const QString& baseline, double baselineMilliseconds) {
+    const double ratio = baselineMilliseconds > 0 ? milliseconds / baselineMilliseconds : 0.0;
+    std::printf("%-58s %10.2f ms | baseline %-44s %10.2f ms | ratio %6.2f\n", qPrintable(figure), milliseconds,
+                qPrintable(baseline), baselineMilliseconds, ratio);
+    std::fflush(stdout);
+}
+
+void printBudgetFigure(const QString& figure, double milliseconds, double budgetMilliseconds) {
+    std::printf("%-58s %10.2f ms | budget %10.2f ms | ratio %6.2f\n", qPrintable(figure), milliseconds,
+                budgetMilliseconds, milliseconds / budgetMilliseconds);
+    std::fflush(stdout);
+}
+
+void printNote(const QString& text) {
+    std::printf("%s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+double medianMilliseconds(int repeats, const std::function<void()>& work) {
+    std::vector<double> times;
+    for (int i = 0; i < std::max(1, repeats); ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2 || !QDir(args.at(1)).exists()) {
+        std::fprintf(stderr, "usage: geobench SITE_FOLDER [GROUP...]\n");
+        return 2;
+    }
+    BenchContext context{args.at(1)};
+    const QStringList only = args.mid(2);
+    for (const auto& [name, function] : registry()) {
+        if (!only.isEmpty() && !only.contains(QString::fromStdString(name)))
+            continue;
+        std::printf("== %s\n", name.c_str());
+        function(context);
+    }
+    return 0;
+}

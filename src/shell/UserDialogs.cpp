@@ -1,0 +1,56 @@
+#include "shell/UserDialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace {
+
+class QtUserDialogs final : public UserDialogs {
+public:
+    void message(QWidget* parent, const QString& text) override {
+        QMessageBox::information(parent, QApplication::applicationName(), text);
+    }
+    void error(QWidget* parent, const QString& text) override {
+        QMessageBox::critical(parent, QApplication::applicationName(), text);
+    }
+    QString saveFileName(QWidget* parent, const SaveFileRequest& request) override {
+        QFileDialog dialog(parent, request.title);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilters(request.filters);
+        dialog.setDefaultSuffix(request.defaultSuffix);
+        if (!request.suggestedName.isEmpty())
+            dialog.selectFile(request.suggestedName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return dialog.selectedFiles().constFirst();
+    }
+    void printPreview(QWidget* parent, const QString& title,
+                      const std::function<void(QPrinter*)>& paint) override {
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintPreviewDialog preview(&printer, parent);
+        preview.setWindowTitle(title);
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                         [&paint](QPrinter* p) { paint(p); });
+        preview.exec();
+    }
+    int execDialog(QDialog& dialog) override { return dialog.exec(); }
+};
+
+QtUserDialogs& qtDialogs() {
+    static QtUserDialogs dialogs;
+    return dialogs;
+}
+
+UserDialogs* installed = nullptr;
+
+} // namespace
+
+UserDialogs& userDialogs() { return installed ? *installed : static_cast<UserDialogs&>(qtDialogs()); }
+
+void setUserDialogs(UserDialogs* dialogs) { installed = dialogs; }
+
+void reportError(QWidget* parent, const QString& text) { userDialogs().error(parent, text); }

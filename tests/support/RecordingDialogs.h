@@ -1,0 +1,37 @@
+#pragma once
+
+#include "shell/UserDialogs.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <deque>
+#include <functional>
+
+// Test stand-in for every modal window: records texts and answers dialogs from queued replies.
+class RecordingDialogs final : public UserDialogs {
+public:
+    RecordingDialogs() { setUserDialogs(this); }
+    ~RecordingDialogs() override { setUserDialogs(nullptr); }
+
+    QStringList messages;
+    QStringList errors;
+    QStringList saveTitles;
+    QStringList previewTitles;
+    int previewPages = 0;
+
+    // Answers for the next save-file dialogs (empty string = cancel); none queued = cancel.
+    std::deque<QString> saveAnswers;
+    // Called for the next dialogs run modally; it fills fields and returns the result code.
+    std::deque<std::function<int(QDialog&)>> dialogAnswers;
+
+    void message(QWidget*, const QString& text) override { messages << text; }
+    void error(QWidget*, const QString& text) override { errors << text; }
+    QString saveFileName(QWidget*, const SaveFileRequest& request) override;
+    void printPreview(QWidget*, const QString& title, const std::function<void(QPrinter*)>& paint) override;
+    int execDialog(QDialog& dialog) override;
+
+    void clear() {
+        messages.clear();
+        errors.clear();
+    }
+};
