@@ -4,8 +4,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrintPreviewDialog>
 
 namespace {
 
@@ -49,8 +49,14 @@ UserDialogs* installed = nullptr;
 
 } // namespace
 
-UserDialogs& userDialogs() { return installed ? *installed : static_cast<UserDialogs&>(qtDialogs()); }
+UserDialogs& userDialogs() {
+    return installed ? *installed : static_cast<UserDialogs&>(qtDialogs());
+}
 
-void setUserDialogs(UserDialogs* dialogs) { installed = dialogs; }
+void setUserDialogs(UserDialogs* dialogs) {
+    installed = dialogs;
+}
 
-void reportError(QWidget* parent, const QString& text) { userDialogs().error(parent, text); }
+void reportError(QWidget* parent, const QString& text) {
+    userDialogs().error(parent, text);
+}

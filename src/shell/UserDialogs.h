@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <functional>
 #include <memory>
+#include <QString>
+#include <QStringList>
 
 class QDialog;
 class QPrinter;
@@ -12,8 +12,8 @@ class QWidget;
 // What the save-file dialog is asked for; the answer is a path or empty when cancelled.
 struct SaveFileRequest {
     QString title;
-    QString defaultSuffix;   // without the dot, e.g. "xls"
-    QStringList filters;     // e.g. "엑셀 파일 (*.xls)"
+    QString defaultSuffix; // without the dot, e.g. "xls"
+    QStringList filters;   // e.g. "엑셀 파일 (*.xls)"
     QString suggestedName;
 };
 

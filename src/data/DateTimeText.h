@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+
+// Date-time text of the program: "yyyy-MM-dd HH:mm:ss", the date alone at exactly midnight.
+QString dateTimeText(const QDateTime& value);
+// Reads the program's date-time text (date alone or with time); invalid on anything else.
+QDateTime parseDateTimeText(const QString& text);
+
+// The storage form of the embedded site: always the full "yyyy-MM-dd HH:mm:ss", so text order is time order.
+QString storedDateTimeText(const QDateTime& value);
+
+// Reading times travel through the program as milliseconds of the naive wall-clock time counted as if it
+// were UTC: no time zone or daylight-saving rule can shift or fold them.
+double wallClockMilliseconds(const QDateTime& value);
+QDateTime fromWallClockMilliseconds(double milliseconds);
+
+// Fast reader for "yyyy-MM-dd[ HH:mm:ss[.zzz]]" (also with 'T'); no general date parser per row.
+std::optional<double> parseWallClockMilliseconds(QStringView text);
+std::optional<double> parseWallClockMilliseconds(const char* text, int length);

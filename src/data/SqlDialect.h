@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+// What differs between the SQL Server site and the embedded site in the statements the program runs.
+class SqlDialect {
+public:
+    virtual ~SqlDialect() = default;
+
+    // A delimited identifier for a name taken from the databases' own contents.
+    virtual QString quoteIdentifier(const QString& name) const = 0;
+    // The statement that returns the last row of a reading table in time order, and nothing else.
+    virtual QString latestRowStatement(const QString& tableName) const = 0;
+    // A date-time as the value bound to a date-time parameter.
+    virtual QVariant dateTimeParameter(const QDateTime& value) const = 0;
+};
+
+// SQL Server: [name] with ']' doubled; date-time parameters as real date-times.
+class SqlServerDialect final : public SqlDialect {
+public:
+    QString quoteIdentifier(const QString& name) const override;
+    QString latestRowStatement(const QString& tableName) const override;
+    QVariant dateTimeParameter(const QDateTime& value) const override;
+};
+
+// SQLite cannot escape ']' inside brackets, so identifiers are "name" with '"' doubled; reading times are
+// stored as "yyyy-MM-dd HH:mm:ss" text and bound in the same form.
+class SqliteDialect final : public SqlDialect {
+public:
+    QString quoteIdentifier(const QString& name) const override;
+    QString latestRowStatement(const QString& tableName) const override;
+    QVariant dateTimeParameter(const QDateTime& value) const override;
+};

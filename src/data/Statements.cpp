@@ -1,0 +1,86 @@
+#include "data/Statements.h"
+
+#include "data/AreaLetters.h"
+#include "data/SqlDialect.h"
+
+#include <QStringList>
+
+namespace Statements {
+
+namespace {
+
+const QString kDate = QStringLiteral("날짜");
+
+QString selectList(const SqlDialect& dialect, const QList<ChannelColumn>& columns) {
+    QStringList parts{dialect.quoteIdentifier(kDate)};
+    for (const ChannelColumn& column : columns)
+        parts << dialect.quoteIdentifier(column.code) + QStringLiteral(" AS ") +
+                     dialect.quoteIdentifier(column.title);
+    return parts.join(QStringLiteral(", "));
+}
+
+QString titledReadings(const SqlDialect& dialect, const QString& tableName,
+                       const QList<ChannelColumn>& columns, const QString& condition) {
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4;")
+        .arg(selectList(dialect, columns), dialect.quoteIdentifier(tableName), condition,
+             dialect.quoteIdentifier(kDate));
+}
+
+} // namespace
+
+QString inclinometerChannels(const QString& prefix) {
+    return QStringLiteral(
+               "select 센서코드, 센서명 from Sensor_Info where 센서코드 like '%1%' order by 센서코드;")
+        .arg(prefix);
+}
+
+QString wholeArea(const QString& letter) {
+    return QStringLiteral("Select * from Area_%1;").arg(letter);
+}
+
+QString wholeAreaInTimeOrder(const QString& letter) {
+    return QStringLiteral("Select * from Area_%1 ORDER BY 날짜;").arg(letter);
+}
+
+QString areaPeriod(const QString& letter) {
+    return QStringLiteral("Select * from Area_%1 where 날짜 >= :STDate AND 날짜 <= :EDDate;").arg(letter);
+}
+
+QString inclinometerDates(const QString& letter) {
+    return QStringLiteral("Select 날짜 From Area_%1 order by 날짜;").arg(letter);
+}
+
+QString readingFields(const SqlDialect& dialect, const QString& tableName) {
+    return QStringLiteral("SELECT * FROM %1 WHERE 1 = 0;").arg(dialect.quoteIdentifier(tableName));
+}
+
+QString searchReadings(const SqlDialect& dialect, const QString& tableName,
+                       const QList<ChannelColumn>& columns) {
+    const QString date = dialect.quoteIdentifier(kDate);
+    return titledReadings(dialect, tableName, columns,
+                          QStringLiteral("%1 >= :STDate AND %1 <= :ENDate").arg(date));
+}
+
+QString baseReadings(const SqlDialect& dialect, const QString& tableName,
+                     const QList<ChannelColumn>& columns) {
+    return titledReadings(dialect, tableName, columns,
+                          QStringLiteral("%1 >= :BaseDate").arg(dialect.quoteIdentifier(kDate)));
+}
+
+QString periodReadings(const SqlDialect& dialect, const QString& tableName,
+                       const QList<ChannelColumn>& columns) {
+    const QString date = dialect.quoteIdentifier(kDate);
+    return titledReadings(dialect, tableName, columns,
+                          QStringLiteral("%1 >= :StDateA AND %1 < :EdDateA").arg(date));
+}
+
+QString channelPeriod(const SqlDialect& dialect, const QString& tableName, const QStringList& codes) {
+    const QString date = dialect.quoteIdentifier(kDate);
+    QStringList parts{date};
+    for (const QString& code : codes)
+        parts << dialect.quoteIdentifier(code);
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= :STDate AND %3 <= :EDDate ORDER BY %3;")
+        .arg(parts.join(QStringLiteral(", ")), dialect.quoteIdentifier(tableName), date);
+}
+
+} // namespace Statements

@@ -1,0 +1,34 @@
+#include "platform/ProgramPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+const QString kProgramName = QStringLiteral("GeovantrixDLSTClient");
+}
+
+QString userConfigFolder() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(kProgramName);
+}
+
+QString programFileName() {
+    const QString path = QCoreApplication::applicationFilePath();
+    return path.isEmpty() ? kProgramName : QFileInfo(path).fileName();
+}
+
+QString programPathWithExtension(const QString& extension) {
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    const QString base = program.fileName().isEmpty() ? kProgramName : program.completeBaseName();
+    return QDir(program.absolutePath()).filePath(base + extension);
+}
+
+QString writableSettingsPath(const QString& extension) {
+    const QString besideProgram = programPathWithExtension(extension);
+    const QFileInfo info(besideProgram);
+    if (info.exists() ? info.isWritable() : QFileInfo(info.absolutePath()).isWritable())
+        return besideProgram;
+    return QDir(userConfigFolder()).filePath(info.fileName());
+}

@@ -1,0 +1,131 @@
+#include "platform/Win32Api.h"
+
+#include <windows.h>
+
+namespace win32 {
+
+namespace {
+
+// Paths are given as "\Key\SubKey" below HKEY_CURRENT_USER.
+std::wstring subKey(const std::wstring& path) {
+    return !path.empty() && path.front() == L'\\' ? path.substr(1) : path;
+}
+
+std::wstring lastErrorText(LONG code) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(code), 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+    std::wstring text = length ? std::wstring(buffer, length) : std::wstring(L"registry error");
+    LocalFree(buffer);
+    return text;
+}
+
+class Key {
+public:
+    Key(const std::wstring& path, bool create, LONG* status) {
+        if (create)
+            *status = RegCreateKeyExW(HKEY_CURRENT_USER, subKey(path).c_str(), 0, nullptr, 0,
+                                      KEY_READ | KEY_WRITE, nullptr, &key_, nullptr);
+        else
+            *status = RegOpenKeyExW(HKEY_CURRENT_USER, subKey(path).c_str(), 0, KEY_READ | KEY_WRITE, &key_);
+        if (*status != ERROR_SUCCESS)
+            key_ = nullptr;
+    }
+    ~Key() {
+        if (key_)
+            RegCloseKey(key_);
+    }
+    Key(const Key&) = delete;
+    Key& operator=(const Key&) = delete;
+    HKEY get() const { return key_; }
+
+private:
+    HKEY key_ = nullptr;
+};
+
+bool query(const std::wstring& path, const std::wstring& name, DWORD* type, std::vector<uint8_t>* data) {
+    LONG status = 0;
+    Key key(path, false, &status);
+    if (!key.get())
+        return false;
+    DWORD size = 0;
+    if (RegQueryValueExW(key.get(), name.c_str(), nullptr, type, nullptr, &size) != ERROR_SUCCESS)
+        return false;
+    data->resize(size);
+    return RegQueryValueExW(key.get(), name.c_str(), nullptr, type, data->data(), &size) == ERROR_SUCCESS;
+}
+
+bool write(const std::wstring& path, const std::wstring& name, DWORD type, const BYTE* data, DWORD size,
+           std::wstring* error) {
+    LONG status = 0;
+    Key key(path, true, &status);
+    if (!key.get()) {
+        *error = lastErrorText(status);
+        return false;
+    }
+    status = RegSetValueExW(key.get(), name.c_str(), 0, type, data, size);
+    if (status != ERROR_SUCCESS) {
+        *error = lastErrorText(status);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool registryKeyExists(const std::wstring& path) {
+    LONG status = 0;
+    Key key(path, false, &status);
+    return key.get() != nullptr;
+}
+
+bool registryCreateKey(const std::wstring& path, std::wstring* error) {
+    LONG status = 0;
+    Key key(path, true, &status);
+    if (!key.get())
+        *error = lastErrorText(status);
+    return key.get() != nullptr;
+}
+
+RegValueType registryValueType(const std::wstring& path, const std::wstring& name) {
+    DWORD type = 0;
+    std::vector<uint8_t> data;
+    if (!query(path, name, &type, &data))
+        return RegValueType::Missing;
+    if (type == REG_SZ || type == REG_EXPAND_SZ)
+        return RegValueType::String;
+    return type == REG_BINARY ? RegValueType::Binary : RegValueType::Other;
+}
+
+std::optional<std::wstring> registryReadString(const std::wstring& path, const std::wstring& name) {
+    DWORD type = 0;
+    std::vector<uint8_t> data;
+    if (!query(path, name, &type, &data) || (type != REG_SZ && type != REG_EXPAND_SZ))
+        return std::nullopt;
+    std::wstring text(reinterpret_cast<const wchar_t*>(data.data()), data.size() / sizeof(wchar_t));
+    while (!text.empty() && text.back() == L'\0')
+        text.pop_back();
+    return text;
+}
+
+std::optional<std::vector<uint8_t>> registryReadBinary(const std::wstring& path, const std::wstring& name) {
+    DWORD type = 0;
+    std::vector<uint8_t> data;
+    if (!query(path, name, &type, &data) || type != REG_BINARY)
+        return std::nullopt;
+    return data;
+}
+
+bool registryWriteString(const std::wstring& path, const std::wstring& name, const std::wstring& value,
+                         std::wstring* error) {
+    return write(path, name, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)), error);
+}
+
+bool registryWriteBinary(const std::wstring& path, const std::wstring& name,
+                         const std::vector<uint8_t>& value, std::wstring* error) {
+    return write(path, name, REG_BINARY, value.data(), static_cast<DWORD>(value.size()), error);
+}
+
+} // namespace win32

@@ -1,0 +1,13 @@
+#include "platform/Win32Api.h"
+
+#include <shellapi.h>
+#include <windows.h>
+
+namespace win32 {
+
+void shellOpen(void* parentWindow, const std::wstring& file) {
+    // The result is deliberately ignored: a missing help file shows nothing of the program's own.
+    ShellExecuteW(static_cast<HWND>(parentWindow), L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+} // namespace win32

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "data/SiteBackend.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+class SqlDialect;
+
+// The three connections of the program (catalogue, converted readings, raw readings), how they are opened
+// against a site and switched to their databases, and the Connected / LoggedIn flags.
+class ServerSession : public QObject {
+    Q_OBJECT
+public:
+    enum Connection { SensorID = 0, Data = 1, RawData = 2 };
+
+    explicit ServerSession(QObject* parent = nullptr);
+    ~ServerSession() override;
+
+    // Opens the three connections with the login and switches each to its database. Expected failures
+    // are told through `notify` with their fixed text; the outcome is in connected() and loggedIn().
+    void connectServer(const LoginSettings& login, const std::function<void(const QString&)>& notify);
+    void disconnectServer();
+
+    bool connected() const { return connected_; }
+    bool loggedIn() const { return loggedIn_; }
+
+    // A connection for queries. A closed connection that was given settings by an earlier connect is
+    // opened again on its database, as a query on it would; its flags do not change.
+    QSqlDatabase connection(Connection which);
+    QSqlDatabase sensorIdConnection() { return connection(SensorID); }
+    QSqlDatabase dbConnection() { return connection(Data); }
+    QSqlDatabase rawDbConnection() { return connection(RawData); }
+    // The connection as it is, without opening it.
+    QSqlDatabase currentConnection(Connection which) const;
+    bool isOpen(Connection which) const;
+
+    // The dialect of the site last connected to (SQL Server before any connect).
+    const SqlDialect& dialect() const;
+
+signals:
+    // "Connected." or "DisConnected.", for the status bar.
+    void stateTextChanged(const QString& text);
+
+private:
+    QSqlDatabase prepareConnection(Connection which);
+
+    std::unique_ptr<SiteBackend> backend_;
+    LoginSettings login_;
+    std::array<QString, 3> names_;
+    std::array<QString, 3> defaultDatabases_;
+    bool configured_ = false;
+    bool connected_ = false;
+    bool loggedIn_ = false;
+};

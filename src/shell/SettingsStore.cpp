@@ -1,0 +1,167 @@
+#include "shell/SettingsStore.h"
+
+#include "platform/IniFile.h"
+#include "platform/ProgramPaths.h"
+#include "platform/RegistryStore.h"
+#include "platform/SecretProtection.h"
+
+#include <cstring>
+#include <QFileInfo>
+#include <QtEndian>
+
+namespace {
+
+const QString kMainKey = QStringLiteral("\\GeovantrixDLSTClient");
+const QString kEthernetKey = QStringLiteral("\\GeovantrixDLSTClient\\EThernet");
+const QString kServerValue = QStringLiteral("TCP_IP0");
+const QString kUserValue = QStringLiteral("UserID0");
+const QString kPasswordValue = QStringLiteral("Password0");
+const QString kDefaultServer = QStringLiteral("0.0.0.0");
+const QString kDefaultUser = QStringLiteral("User");
+constexpr double kDefaultLimit = 2.0;
+constexpr double kDefaultVLimit = 5.0;
+
+} // namespace
+
+QByteArray encodeRegistryDouble(double value) {
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    QByteArray bytes(8, Qt::Uninitialized);
+    qToLittleEndian(bits, bytes.data());
+    return bytes;
+}
+
+std::optional<double> decodeRegistryDouble(const QByteArray& bytes) {
+    if (bytes.size() != 8)
+        return std::nullopt;
+    const quint64 bits = qFromLittleEndian<quint64>(bytes.constData());
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+QString installationDefaultPassword() {
+    const QString path = programPathWithExtension(QStringLiteral(".installation.ini"));
+    if (!QFileInfo::exists(path))
+        return {};
+    return IniFile(path).value(QStringLiteral("Login"), QStringLiteral("DefaultPassword"));
+}
+
+SettingsStore::SettingsStore(RegistryStore& registry, QString defaultPassword)
+    : registry_(registry), defaultPassword_(std::move(defaultPassword)) {}
+
+bool SettingsStore::writePassword(const QString& password, QString* error) {
+    const auto protectedData = protectSecret(password.toUtf8());
+    if (!protectedData) {
+        *error = QStringLiteral("The password could not be protected for this user.");
+        return false;
+    }
+    return registry_.writeBinary(kMainKey, kPasswordValue, *protectedData, error);
+}
+
+void SettingsStore::load(StoredSettings& settings, const SettingsFeedback& feedback) {
+    QString error;
+    // Server address: the key is opened without creating it first, so an existing key without the value
+    // leaves the address empty and writes nothing.
+    if (registry_.keyExists(kEthernetKey)) {
+        const auto type = registry_.valueType(kEthernetKey, kServerValue);
+        if (type == RegistryStore::ValueType::Missing) {
+            settings.serverAddress.clear();
+        } else if (type == RegistryStore::ValueType::String) {
+            settings.serverAddress = registry_.readString(kEthernetKey, kServerValue).value_or(QString());
+        } else {
+            registry_.writeString(kEthernetKey, kServerValue, kDefaultServer, &error);
+            settings.serverAddress = kDefaultServer;
+        }
+    } else if (registry_.createKey(kEthernetKey, &error)) {
+        settings.serverAddress = kDefaultServer;
+        if (!registry_.writeString(kEthernetKey, kServerValue, kDefaultServer, &error))
+            feedback.message(error);
+    } else {
+        feedback.message(QStringLiteral("레지스트리 등록 에러!"));
+    }
+
+    if (!registry_.createKey(kMainKey, &error)) {
+        feedback.error(error);
+        return;
+    }
+
+    const auto userType = registry_.valueType(kMainKey, kUserValue);
+    if (userType != RegistryStore::ValueType::Missing && userType != RegistryStore::ValueType::String) {
+        feedback.error(QStringLiteral("Invalid data type for '%1'").arg(kUserValue));
+        return;
+    }
+    settings.loginUser = registry_.readString(kMainKey, kUserValue).value_or(QString());
+    if (settings.loginUser.isEmpty()) {
+        registry_.writeString(kMainKey, kUserValue, kDefaultUser, &error);
+        settings.loginUser = kDefaultUser;
+    }
+
+    switch (registry_.valueType(kMainKey, kPasswordValue)) {
+    case RegistryStore::ValueType::Missing:
+        settings.loginPassword.clear();
+        break;
+    case RegistryStore::ValueType::String:
+        // The plain form of earlier settings; the next save stores it protected.
+        settings.loginPassword = registry_.readString(kMainKey, kPasswordValue).value_or(QString());
+        break;
+    case RegistryStore::ValueType::Binary: {
+        const auto plain =
+            unprotectSecret(registry_.readBinary(kMainKey, kPasswordValue).value_or(QByteArray()));
+        if (!plain) {
+            feedback.error(QStringLiteral("The stored password cannot be read for this user."));
+            return;
+        }
+        settings.loginPassword = QString::fromUtf8(*plain);
+        break;
+    }
+    case RegistryStore::ValueType::Other:
+        feedback.error(QStringLiteral("Invalid data type for '%1'").arg(kPasswordValue));
+        return;
+    }
+    if (settings.loginPassword.isEmpty()) {
+        writePassword(defaultPassword_, &error);
+        settings.loginPassword = defaultPassword_;
+    }
+
+    auto readDouble = [&](const QString& name) -> std::optional<double> {
+        const auto bytes = registry_.readBinary(kMainKey, name);
+        return bytes ? decodeRegistryDouble(*bytes) : std::nullopt;
+    };
+    if (const auto limit = readDouble(QStringLiteral("Limit"))) {
+        settings.limit = *limit;
+    } else {
+        registry_.writeBinary(kMainKey, QStringLiteral("Limit"), encodeRegistryDouble(kDefaultLimit), &error);
+        settings.limit = kDefaultLimit;
+    }
+    const auto x = readDouble(QStringLiteral("VLimitX"));
+    const auto y = readDouble(QStringLiteral("VLimitY"));
+    const auto z = readDouble(QStringLiteral("VLimitZ"));
+    if (x && y && z) {
+        settings.vLimitX = *x;
+        settings.vLimitY = *y;
+        settings.vLimitZ = *z;
+    } else {
+        for (const char* name : {"VLimitX", "VLimitY", "VLimitZ"})
+            registry_.writeBinary(kMainKey, QLatin1String(name), encodeRegistryDouble(kDefaultVLimit),
+                                  &error);
+        settings.vLimitX = settings.vLimitY = settings.vLimitZ = kDefaultVLimit;
+    }
+}
+
+bool SettingsStore::saveConnection(const StoredSettings& settings, QString* error) {
+    return registry_.writeString(kEthernetKey, kServerValue, settings.serverAddress, error) &&
+           registry_.writeString(kMainKey, kUserValue, settings.loginUser, error) &&
+           writePassword(settings.loginPassword, error);
+}
+
+bool SettingsStore::saveLimits(const StoredSettings& settings, QString* error) {
+    return registry_.writeBinary(kMainKey, QStringLiteral("Limit"), encodeRegistryDouble(settings.limit),
+                                 error) &&
+           registry_.writeBinary(kMainKey, QStringLiteral("VLimitX"), encodeRegistryDouble(settings.vLimitX),
+                                 error) &&
+           registry_.writeBinary(kMainKey, QStringLiteral("VLimitY"), encodeRegistryDouble(settings.vLimitY),
+                                 error) &&
+           registry_.writeBinary(kMainKey, QStringLiteral("VLimitZ"), encodeRegistryDouble(settings.vLimitZ),
+                                 error);
+}

@@ -1,0 +1,74 @@
+#include "support/TestSite.h"
+
+#include "platform/RegistryStore.h"
+#include "shell/TFPassword.h"
+#include "shell/TMainForm.h"
+#include "support/RecordingDialogs.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+TestSite::TestSite() {
+    QVERIFY(dir_.isValid());
+}
+
+void TestSite::exec(const QString& database, const QStringList& statements) {
+    const QString name = QStringLiteral("test-site-writer");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QDir(folder()).filePath(database + QStringLiteral(".sqlite")));
+        if (!db.open())
+            qFatal("cannot open test database: %s", qPrintable(db.lastError().text()));
+        QSqlQuery query(db);
+        for (const QString& statement : statements) {
+            if (!query.exec(statement))
+                qFatal("test statement failed: %s\n%s", qPrintable(statement),
+                       qPrintable(query.lastError().text()));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void TestSite::addEmptyDatabases() {
+    exec(QStringLiteral("Sensor_ID"),
+         {QStringLiteral("CREATE TABLE IF NOT EXISTS Area (ID TEXT, 지역 TEXT)"),
+          QStringLiteral("CREATE TABLE IF NOT EXISTS Position_Name (ID INTEGER, Name TEXT)"),
+          QStringLiteral(
+              "CREATE TABLE IF NOT EXISTS Sensor_Type (ID INTEGER, Type TEXT, Count INTEGER, VMin REAL, "
+              "VMax REAL, MTime INTEGER, \"Limit\" REAL, ETC INTEGER, Unit TEXT)"),
+          QStringLiteral("CREATE TABLE IF NOT EXISTS Sensor_Name (ID INTEGER, 지역_ID TEXT, 센서명 TEXT, "
+                         "센서타입_ID INTEGER)"),
+          QStringLiteral("CREATE TABLE IF NOT EXISTS Sensor_Info (센서코드 TEXT, 센서명 TEXT)")});
+    exec(QStringLiteral("ST_Data"), {QStringLiteral("PRAGMA user_version = 1")});
+    exec(QStringLiteral("ST_DataRaw"), {QStringLiteral("PRAGMA user_version = 1")});
+}
+
+TestMainWindow::TestMainWindow() : dialogs_(std::make_unique<RecordingDialogs>()) {
+    main_ = std::make_unique<TMainForm>(
+        fileRegistryStore(QDir(settingsDir_.path()).filePath("registry.json")), QStringLiteral("dflt"));
+    password_ = std::make_unique<TFPassword>(main_.get());
+    FPassword = password_.get();
+}
+
+TestMainWindow::~TestMainWindow() {
+    if (FPassword == password_.get())
+        FPassword = nullptr;
+    password_.reset();
+    main_.reset();
+}
+
+void TestMainWindow::connect(const QString& siteFolder, int refreshMinutes) {
+    dialogs_->dialogAnswers.push_back([siteFolder, refreshMinutes](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("Server1"))->setText(siteFolder);
+        dialog.findChild<QSpinBox*>(QStringLiteral("ElSpinEdit1"))->setValue(refreshMinutes);
+        QMetaObject::invokeMethod(&dialog, "Button1Click");
+        return dialog.result();
+    });
+    main_->Server_ConnectClick();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <QStringList>
+#include <QTemporaryDir>
+
+class RecordingDialogs;
+class TMainForm;
+class TFPassword;
+
+// A small embedded site in a temporary folder, written by SQL statements of the test's own.
+class TestSite {
+public:
+    TestSite();
+    QString folder() const { return dir_.path(); }
+    // Runs statements on "<database>.sqlite" in the site folder (created when missing).
+    void exec(const QString& database, const QStringList& statements);
+    // Adds the standard catalogue tables (empty) to Sensor_ID and empty ST_Data / ST_DataRaw files.
+    void addEmptyDatabases();
+
+private:
+    QTemporaryDir dir_;
+};
+
+// A main window on a private settings file, its login dialog, and recording dialogs; connect() logs on
+// to a site folder as the login dialog would.
+class TestMainWindow {
+public:
+    TestMainWindow();
+    ~TestMainWindow();
+    TMainForm& main() { return *main_; }
+    RecordingDialogs& dialogs() { return *dialogs_; }
+    // Confirms the login dialog with the folder as server address and the refresh period in minutes.
+    void connect(const QString& siteFolder, int refreshMinutes = 0);
+
+private:
+    QTemporaryDir settingsDir_;
+    std::unique_ptr<RecordingDialogs> dialogs_;
+    std::unique_ptr<TMainForm> main_;
+    std::unique_ptr<TFPassword> password_;
+};
