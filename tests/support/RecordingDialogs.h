@@ -2,10 +2,10 @@
 
 #include "shell/UserDialogs.h"
 
-#include <QDialog>
-#include <QStringList>
 #include <deque>
 #include <functional>
+#include <QDialog>
+#include <QStringList>
 
 // Test stand-in for every modal window: records texts and answers dialogs from queued replies.
 class RecordingDialogs final : public UserDialogs {

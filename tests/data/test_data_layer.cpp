@@ -1,0 +1,144 @@
+#include "data/ColumnReader.h"
+#include "data/DateTimeText.h"
+#include "data/SensorCode.h"
+#include "data/SiteBackend.h"
+#include "data/SqlDialect.h"
+#include "data/Statements.h"
+
+#include <cmath>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class DataLayerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void sensorCodes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("point");
+        QTest::addColumn<int>("channel");
+        QTest::newRow("inclinometer X") << "A2011011" << true << 20 << 1 << 1;
+        QTest::newRow("load cell R") << "C0811040" << true << 8 << 4 << 0;
+        QTest::newRow("too short") << "A20110" << false << 0 << 0 << 0;
+        QTest::newRow("too long") << "A20110110" << false << 0 << 0 << 0;
+        QTest::newRow("type not digits") << "AX011011" << false << 0 << 0 << 0;
+        QTest::newRow("date column") << "날짜" << false << 0 << 0 << 0;
+        QTest::newRow("channel not digit") << "A201101X" << false << 0 << 0 << 0;
+        QTest::newRow("no area letter") << "12011011" << false << 0 << 0 << 0;
+    }
+    void sensorCodes() {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        const auto code = SensorCode::parse(text);
+        QCOMPARE(code.has_value(), valid);
+        if (!valid)
+            return;
+        QFETCH(int, type);
+        QFETCH(int, point);
+        QFETCH(int, channel);
+        QCOMPARE(code->type, type);
+        QCOMPARE(code->point, point);
+        QCOMPARE(code->channel, channel);
+        QCOMPARE(code->toString(), text);
+    }
+
+    void identifierQuoting_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("sqlServer");
+        QTest::addColumn<QString>("sqlite");
+        QTest::newRow("plain") << "A2011011"
+                               << "[A2011011]"
+                               << "\"A2011011\"";
+        QTest::newRow("blank") << "INC 1"
+                               << "[INC 1]"
+                               << "\"INC 1\"";
+        QTest::newRow("closing bracket") << "a]b"
+                                         << "[a]]b]"
+                                         << "\"a]b\"";
+        QTest::newRow("quote") << "a\"b"
+                               << "[a\"b]"
+                               << "\"a\"\"b\"";
+        QTest::newRow("injection") << "x]; DROP TABLE Area;--"
+                                   << "[x]]; DROP TABLE Area;--]"
+                                   << "\"x]; DROP TABLE Area;--\"";
+    }
+    void identifierQuoting() {
+        QFETCH(QString, name);
+        QFETCH(QString, sqlServer);
+        QFETCH(QString, sqlite);
+        QCOMPARE(SqlServerDialect().quoteIdentifier(name), sqlServer);
+        QCOMPARE(SqliteDialect().quoteIdentifier(name), sqlite);
+    }
+
+    void odbcValuesCannotAddAttributes() {
+        const QString text = sqlServerConnectionString(
+            {QStringLiteral("db.example"), QStringLiteral("us}er"), QStringLiteral("a;Database=master")});
+        QVERIFY(text.contains(QStringLiteral("PWD={a;Database=master};")));
+        QVERIFY(text.contains(QStringLiteral("UID={us}}er};")));
+        QCOMPARE(odbcQuoted(QStringLiteral("}")), QStringLiteral("{}}}"));
+        QVERIFY(text.contains(QStringLiteral("1564")));
+    }
+
+    void dateTimeText_data() {
+        QTest::addColumn<QDateTime>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("midnight shows date alone")
+            << QDateTime(QDate(2026, 3, 1), QTime(0, 0)) << "2026-03-01";
+        QTest::newRow("time") << QDateTime(QDate(2026, 3, 1), QTime(23, 59, 59)) << "2026-03-01 23:59:59";
+    }
+    void dateTimeText() {
+        QFETCH(QDateTime, value);
+        QFETCH(QString, text);
+        QCOMPARE(::dateTimeText(value), text);
+        QCOMPARE(parseDateTimeText(text), value);
+        QCOMPARE(fromWallClockMilliseconds(wallClockMilliseconds(value)), value);
+    }
+
+    void fastDateParseMatchesQt() {
+        const QDateTime value(QDate(2024, 2, 29), QTime(13, 7, 5));
+        const auto ms = parseWallClockMilliseconds(QStringView(u"2024-02-29 13:07:05"));
+        QVERIFY(ms);
+        QCOMPARE(*ms, wallClockMilliseconds(value));
+        QVERIFY(!parseWallClockMilliseconds(QStringView(u"2024-13-01 00:00:00")));
+        QVERIFY(!parseWallClockMilliseconds(QStringView(u"yesterday")));
+    }
+
+    void readerLoadsColumnsWithGapsAndBoundRange() {
+        QTemporaryDir dir;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+            db.setDatabaseName(dir.filePath(QStringLiteral("ST_Data.sqlite")));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("CREATE TABLE Area_A (날짜 TEXT, \"A0511011\" REAL, \"A05 1]\" REAL)"));
+            QVERIFY(q.exec("INSERT INTO Area_A VALUES ('2026-01-01 00:00:00', 1.5, 2), "
+                           "('2026-01-01 23:59:59', NULL, 3), ('2026-01-02 00:00:00', 9, 9)"));
+            const SqliteDialect dialect;
+            const QString statement =
+                Statements::searchReadings(dialect, QStringLiteral("Area_A"),
+                                           {{QStringLiteral("A0511011"), QStringLiteral("W 1")},
+                                            {QStringLiteral("A05 1]"), QStringLiteral("x]")}});
+            const QList<QueryParameter> range{
+                {QStringLiteral(":STDate"),
+                 dialect.dateTimeParameter(QDateTime(QDate(2026, 1, 1), QTime(0, 0)))},
+                {QStringLiteral(":ENDate"),
+                 dialect.dateTimeParameter(QDateTime(QDate(2026, 1, 1), QTime(23, 59, 59)))}};
+            const ReadingColumns columns = readReadingColumns(db, statement, range);
+            QCOMPARE(columns.names, (QStringList{"날짜", "W 1", "x]"}));
+            QCOMPARE(columns.rowCount(), size_t(2));
+            QCOMPARE(columns.values[0][0], 1.5);
+            QVERIFY(std::isnan(columns.values[0][1]));
+            QCOMPARE(columns.values[1][1], 3.0);
+            QCOMPARE(fromWallClockMilliseconds(columns.times[1]),
+                     QDateTime(QDate(2026, 1, 1), QTime(23, 59, 59)));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    }
+};
+
+QTEST_MAIN(DataLayerTest)
+#include "test_data_layer.moc"

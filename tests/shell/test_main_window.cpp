@@ -1,0 +1,106 @@
+#include "shell/TMainForm.h"
+#include "support/RecordingDialogs.h"
+#include "support/TestSite.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QToolBar>
+#include <QtTest>
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startsDisconnected() {
+        TestMainWindow window;
+        QCOMPARE(window.main().windowTitle(), QStringLiteral("Geovantrix For QTX4820K(Client)"));
+        QCOMPARE(window.main().statusPanelText(0), QStringLiteral("DisConnected."));
+        QVERIFY(!window.main().Connected());
+        QVERIFY(!window.main().LoggedIn());
+        QVERIFY(!window.main().Interval_Timer().isActive());
+    }
+
+    void itemsTakeCaptionAndHintFromActionsOnlyWhereTheyHaveNone_data() {
+        QTest::addColumn<QString>("component");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("menu chart") << "SpTBXItem3"
+                                    << "챠트 보기"
+                                    << "챠트보기";
+        QTest::newRow("menu search") << "SpTBXItem4"
+                                     << "데이터 검색"
+                                     << "데이터 보기";
+        QTest::newRow("menu profiles") << "SpTBXItem11"
+                                       << "변위 챠트(지중경사) "
+                                       << "변위 챠트 (지중경사) 보기";
+        QTest::newRow("toolbar data") << "SpTBXItem9"
+                                      << "데이터 보기"
+                                      << "Static 데이터 보기";
+        QTest::newRow("toolbar connect") << "Server_Connect"
+                                         << "연결 하기"
+                                         << "데이터 서버 연결 하기";
+        QTest::newRow("toolbar profiles") << "SpTBXItem12"
+                                          << "변위 챠트\n(지중경사)"
+                                          << "변위 챠트 (지중경사) 보기";
+    }
+    void itemsTakeCaptionAndHintFromActionsOnlyWhereTheyHaveNone() {
+        QFETCH(QString, component);
+        QFETCH(QString, caption);
+        QFETCH(QString, hint);
+        TestMainWindow window;
+        auto* item = window.main().findChild<QAction*>(component);
+        QVERIFY(item);
+        QCOMPARE(item->text(), caption);
+        QCOMPARE(item->statusTip(), hint);
+    }
+
+    void menusAreInOrder() {
+        TestMainWindow window;
+        QStringList titles;
+        for (QAction* menu : window.main().menuBar()->actions())
+            titles << menu->text();
+        QCOMPARE(titles, (QStringList{"파일", "보기", "데이터베이스", "윈도우", "도움말"}));
+    }
+
+    void viewsOpenAsNormalChildrenAndClearTheirReference() {
+        TestMainWindow window;
+        TMainForm& main = window.main();
+        auto* first = new QWidget;
+        first->setObjectName("FTestView");
+        QMdiSubWindow* firstWindow = main.addView(first);
+        firstWindow->showMaximized();
+        QPointer<QWidget> latest = new QWidget;
+        latest->setObjectName("FTestView");
+        QMdiSubWindow* secondWindow = main.addView(latest);
+        QVERIFY(!secondWindow->isMaximized());
+        QCOMPARE(main.findView("FTestView"), latest.data());
+        secondWindow->close();
+        QTRY_VERIFY(latest.isNull());
+        QCOMPARE(main.findView("FTestView"), first);
+        QCOMPARE(main.findView("FSumChartView"), nullptr);
+    }
+
+    void helpWithoutFileShowsNothing() {
+        TestMainWindow window;
+        window.main().SpTBX_SHelpClick();
+        QVERIFY(window.dialogs().messages.isEmpty());
+        QVERIFY(window.dialogs().errors.isEmpty());
+    }
+
+    void connectSavesSettingsOnlyAfterSuccess() {
+        TestMainWindow window;
+        window.connect(QStringLiteral("/no/such/site"));
+        QVERIFY(!window.main().Connected());
+        TestSite site;
+        site.addEmptyDatabases();
+        window.connect(site.folder(), 1);
+        QVERIFY(window.main().Connected());
+        QCOMPARE(window.main().settings().serverAddress, site.folder());
+        QCOMPARE(window.main().Interval_Timer().interval(), 60000);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "test_main_window.moc"

@@ -1,0 +1,179 @@
+#include "platform/RegistryStore.h"
+#include "platform/SecretProtection.h"
+#include "shell/SettingsStore.h"
+#include "shell/TFPassword.h"
+#include "shell/TMainForm.h"
+#include "support/RecordingDialogs.h"
+#include "support/TestSite.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QString kMain = QStringLiteral("\\GeovantrixDLSTClient");
+const QString kEthernet = QStringLiteral("\\GeovantrixDLSTClient\\EThernet");
+
+struct Loaded {
+    StoredSettings settings;
+    QStringList messages;
+    QStringList errors;
+};
+
+Loaded load(RegistryStore& store) {
+    Loaded result;
+    SettingsStore(store, QStringLiteral("dflt"))
+        .load(result.settings, {[&](const QString& t) { result.messages << t; },
+                                [&](const QString& t) { result.errors << t; }});
+    return result;
+}
+} // namespace
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    std::unique_ptr<RegistryStore> freshStore() {
+        static int n = 0;
+        return fileRegistryStore(dir_.filePath(QStringLiteral("reg%1.json").arg(++n)));
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void firstStartWritesDefaults() {
+        auto store = freshStore();
+        const Loaded loaded = load(*store);
+        QCOMPARE(loaded.settings.serverAddress, QStringLiteral("0.0.0.0"));
+        QCOMPARE(loaded.settings.loginUser, QStringLiteral("User"));
+        QCOMPARE(loaded.settings.loginPassword, QStringLiteral("dflt"));
+        QCOMPARE(loaded.settings.limit, 2.0);
+        QCOMPARE(loaded.settings.vLimitY, 5.0);
+        QVERIFY(loaded.messages.isEmpty() && loaded.errors.isEmpty());
+        QCOMPARE(store->readString(kEthernet, "TCP_IP0"), std::optional<QString>("0.0.0.0"));
+        // The password is stored protected, never in clear.
+        QCOMPARE(store->valueType(kMain, "Password0"), RegistryStore::ValueType::Binary);
+        QVERIFY(!store->readBinary(kMain, "Password0")->contains("dflt"));
+        QCOMPARE(decodeRegistryDouble(*store->readBinary(kMain, "VLimitZ")), std::optional<double>(5.0));
+    }
+
+    void ethernetKeyWithoutValueGivesEmptyAddressAndWritesNothing() {
+        auto store = freshStore();
+        QVERIFY(store->createKey(kEthernet, nullptr));
+        const Loaded loaded = load(*store);
+        QCOMPARE(loaded.settings.serverAddress, QString());
+        QCOMPARE(store->valueType(kEthernet, "TCP_IP0"), RegistryStore::ValueType::Missing);
+    }
+
+    void shortLimitResetsAllThree() {
+        auto store = freshStore();
+        store->writeBinary(kMain, "VLimitX", encodeRegistryDouble(7.5), nullptr);
+        store->writeBinary(kMain, "VLimitY", QByteArray(4, '\0'), nullptr);
+        store->writeBinary(kMain, "VLimitZ", encodeRegistryDouble(9), nullptr);
+        store->writeBinary(kMain, "Limit", encodeRegistryDouble(3.25), nullptr);
+        const Loaded loaded = load(*store);
+        QCOMPARE(loaded.settings.limit, 3.25);
+        QCOMPARE(loaded.settings.vLimitX, 5.0);
+        QCOMPARE(loaded.settings.vLimitY, 5.0);
+        QCOMPARE(loaded.settings.vLimitZ, 5.0);
+        QCOMPARE(decodeRegistryDouble(*store->readBinary(kMain, "VLimitX")), std::optional<double>(5.0));
+    }
+
+    void unprotectablePasswordIsAnErrorAndStopsLoading() {
+        auto store = freshStore();
+        store->writeBinary(kMain, "Password0", QByteArray("GVX1 not a protected secret at all......."),
+                           nullptr);
+        const Loaded loaded = load(*store);
+        QCOMPARE(loaded.errors.size(), 1);
+        QCOMPARE(loaded.settings.limit, 0.0); // later steps were skipped
+    }
+
+    void legacyPlainPasswordLogsInAndIsProtectedAtNextConnect() {
+        TestSite site;
+        site.addEmptyDatabases();
+        const QString registryPath = dir_.filePath(QStringLiteral("legacy.json"));
+        {
+            auto store = fileRegistryStore(registryPath);
+            store->writeString(kMain, "Password0", "old secret", nullptr);
+        }
+        RecordingDialogs dialogs;
+        TMainForm main(fileRegistryStore(registryPath), QStringLiteral("dflt"));
+        TFPassword password(&main);
+        FPassword = &password;
+        QCOMPARE(main.settings().loginPassword, QStringLiteral("old secret"));
+        QString shownPassword;
+        dialogs.dialogAnswers.push_back([&](QDialog& dialog) -> int {
+            shownPassword = dialog.findChild<QLineEdit*>("ElEdit2")->text();
+            dialog.findChild<QLineEdit*>("Server1")->setText(site.folder());
+            QMetaObject::invokeMethod(&dialog, "Button1Click");
+            return dialog.result();
+        });
+        main.Server_ConnectClick();
+        QCOMPARE(shownPassword, QStringLiteral("old secret"));
+        QVERIFY(main.Connected());
+        auto store = fileRegistryStore(registryPath);
+        QCOMPARE(store->valueType(kMain, "Password0"), RegistryStore::ValueType::Binary);
+        QCOMPARE(unprotectSecret(*store->readBinary(kMain, "Password0")),
+                 std::optional<QByteArray>("old secret"));
+        QFile file(registryPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("old secret"));
+        FPassword = nullptr;
+    }
+
+    void loginDialogSetsTheRefreshTimer_data() {
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<bool>("active");
+        QTest::newRow("five minutes") << 5 << true << 300000 << true;
+        QTest::newRow("zero stops") << 0 << true << 0 << false;
+        QTest::newRow("cancel leaves it") << 7 << false << 60000 << true;
+    }
+    void loginDialogSetsTheRefreshTimer() {
+        QFETCH(int, minutes);
+        QFETCH(bool, confirm);
+        QFETCH(int, interval);
+        QFETCH(bool, active);
+        QTimer timer;
+        timer.start(60000);
+        TFPassword dialog;
+        dialog.setRefreshTimer(&timer);
+        dialog.setRefreshPeriod(minutes);
+        if (confirm)
+            dialog.Button1Click();
+        else
+            dialog.Button3Click();
+        QCOMPARE(dialog.result(), confirm ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QCOMPARE(timer.interval(), interval);
+        QCOMPARE(timer.isActive(), active);
+        // The period is kept for the next use within the run.
+        QCOMPARE(dialog.findChild<QSpinBox*>("ElSpinEdit1")->value(), minutes);
+        QCOMPARE(dialog.findChild<QSpinBox*>("ElSpinEdit1")->maximum(), 1440);
+    }
+
+    void settingsSurviveARestart() {
+        const QString registryPath = dir_.filePath(QStringLiteral("restart.json"));
+        TestSite site;
+        site.addEmptyDatabases();
+        {
+            auto store = fileRegistryStore(registryPath);
+            StoredSettings settings{site.folder(), "engineer", "pw;x}", 1.5, 6, 7, 8};
+            SettingsStore writer(*store, "dflt");
+            QVERIFY(writer.saveConnection(settings, nullptr));
+            QVERIFY(writer.saveLimits(settings, nullptr));
+        }
+        auto store = fileRegistryStore(registryPath);
+        const Loaded loaded = load(*store);
+        QCOMPARE(loaded.settings.serverAddress, site.folder());
+        QCOMPARE(loaded.settings.loginUser, QStringLiteral("engineer"));
+        QCOMPARE(loaded.settings.loginPassword, QStringLiteral("pw;x}"));
+        QCOMPARE(loaded.settings.vLimitX, 6.0);
+        QCOMPARE(loaded.settings.vLimitZ, 8.0);
+    }
+};
+
+QTEST_MAIN(SettingsTest)
+#include "test_settings.moc"
