@@ -45,7 +45,7 @@ private:
 class WaterLevelModel final : public SensorModel {
 public:
     explicit WaterLevelModel(Random& p)
-        : base_(p.uniform(-8, -4)), seasonal_(p.uniform(0.3, 0.7)), metresPerMm_(p.uniform(0.01, 0.03)),
+        : base_(p.uniform(-8, -4.5)), seasonal_(p.uniform(0.3, 0.7)), metresPerMm_(p.uniform(0.008, 0.02)),
           drain_(decayPerStep(p.uniform(3, 8) * 1440)) {}
     int channels() const override { return 1; }
     void sample(const Moment& m, Random& noise, double* out) override {
@@ -154,8 +154,9 @@ void Weather::advanceRain(double season) {
     const double summer = std::max(0.0, season);
     const double eventsPerDay = 0.18 + 0.35 * summer * summer;
     if (random_.uniform() < eventsPerDay / kStepsPerDay) {
-        rainStepsLeft_ = static_cast<int>(random_.uniform(1, 16 + 14 * summer) * 6);
-        rainPerStep_ = std::exp(random_.normal(0.3, 0.9)) * (1.0 + 2.0 * summer) / 6.0;
+        // Hours of rain and mm per hour: a few mm a day in winter, about 12 mm a day in the monsoon.
+        rainStepsLeft_ = static_cast<int>(random_.uniform(1, 12 + 12 * summer) * 6);
+        rainPerStep_ = std::exp(random_.normal(0.0, 0.8)) * (1.0 + summer) / 6.0;
     }
 }
 
