@@ -122,7 +122,7 @@ void writeReadings(const QString& path, const DemoClock& clock, std::uint64_t se
         if ((row + 1) % kRowsPerTransaction == 0 || row + 1 == rows) {
             db.exec(QStringLiteral("COMMIT"));
             if (batchDone && !batchDone(row + 1)) {
-                throw std::runtime_error("stopped");
+                throw std::runtime_error("stopped before the end");
             }
         }
     }

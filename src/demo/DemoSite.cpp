@@ -77,20 +77,21 @@ void writeBothReadings(const QDir& dir, const demo::DemoClock& clock, const Demo
         const std::int64_t done = std::min(rows, rawRows.load());
         const bool goOn =
             !stop.load() && (!options.progress || options.progress(int(100 * done / clock.rows())));
-        stop = stop || !goOn;
+        stop = stop.load() || !goOn;
         return goOn;
     };
+    std::exception_ptr convertedFailure;
     try {
         demo::writeReadings(partPath(dir, QStringLiteral("ST_Data")), clock, options.seed,
                             demo::ReadingUnits::Converted, converted);
     } catch (...) {
+        convertedFailure = std::current_exception();
         stop = true;
-        raw.join();
-        throw;
     }
     raw.join();
-    if (rawFailure) {
-        std::rethrow_exception(rawFailure);
+    // A raw failure stops the converted writer too; its own message is the one that explains.
+    if (rawFailure || convertedFailure) {
+        std::rethrow_exception(rawFailure ? rawFailure : convertedFailure);
     }
     if (options.progress) {
         options.progress(100);

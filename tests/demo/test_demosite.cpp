@@ -1,5 +1,6 @@
 #include "demo/DemoSite.h"
 
+#include <algorithm>
 #include <cmath>
 #include <QDir>
 #include <QFile>
@@ -347,8 +348,16 @@ private slots:
         for (const QString& file : kSiteFiles) {
             before << fileBytes(path(file));
         }
+        QList<int> percents;
+        DemoSiteOptions again = options_;
+        again.progress = [&percents](int percent) {
+            percents << percent;
+            return true;
+        };
         QString error;
-        QVERIFY2(writeDemoSite(options_, &error), qPrintable(error));
+        QVERIFY2(writeDemoSite(again, &error), qPrintable(error));
+        QVERIFY(std::is_sorted(percents.begin(), percents.end()));
+        QCOMPARE(percents.value(percents.size() - 1), 100);
         for (qsizetype i = 0; i < kSiteFiles.size(); ++i) {
             QVERIFY2(fileBytes(path(kSiteFiles[i])) == before[i], qPrintable(kSiteFiles[i]));
         }
@@ -357,6 +366,24 @@ private slots:
         other.folder = dir_.filePath(QStringLiteral("other"));
         QVERIFY2(writeDemoSite(other, &error), qPrintable(error));
         QVERIFY(fileBytes(QDir(other.folder).filePath(QStringLiteral("ST_Data.sqlite"))) != before[1]);
+    }
+
+    // A run stopped half-way fails and leaves the old site as it was, with no partial files beside it.
+    void stoppedRunKeepsTheOldSite() {
+        QList<QByteArray> before;
+        for (const QString& file : kSiteFiles) {
+            before << fileBytes(path(file));
+        }
+        DemoSiteOptions longer = options_;
+        longer.days = 60;
+        longer.progress = [](int) { return false; };
+        QString error;
+        QVERIFY(!writeDemoSite(longer, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(QDir(options_.folder).entryList(QDir::Files).size(), kSiteFiles.size());
+        for (qsizetype i = 0; i < kSiteFiles.size(); ++i) {
+            QVERIFY2(fileBytes(path(kSiteFiles[i])) == before[i], qPrintable(kSiteFiles[i]));
+        }
     }
 
     // Over a month an inclinometer's top has moved: its readings summed over all levels grow.
