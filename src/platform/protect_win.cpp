@@ -1,7 +1,9 @@
 #include "platform/Win32Api.h"
 
-#include <wincrypt.h>
+// windows.h must come before the other Win32 headers.
 #include <windows.h>
+
+#include <wincrypt.h>
 
 namespace win32 {
 

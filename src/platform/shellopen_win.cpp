@@ -1,7 +1,9 @@
 #include "platform/Win32Api.h"
 
-#include <shellapi.h>
+// windows.h must come before the other Win32 headers.
 #include <windows.h>
+
+#include <shellapi.h>
 
 namespace win32 {
 
