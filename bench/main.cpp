@@ -53,6 +53,9 @@ double medianMilliseconds(int repeats, const std::function<void()>& work) {
 }
 
 int main(int argc, char** argv) {
+    // Benchmarks draw into images, never onto a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2 || !QDir(args.at(1)).exists()) {
