@@ -35,7 +35,7 @@ QIcon picture(int number) {
     case 5:
         return style->standardIcon(QStyle::SP_DialogCloseButton);
     case 6:
-        return style->standardIcon(QStyle::SP_DialogHelpButton);
+        return style->standardIcon(QStyle::SP_MessageBoxQuestion);
     case 12:
         return style->standardIcon(QStyle::SP_ArrowDown);
     case 14:
@@ -45,7 +45,7 @@ QIcon picture(int number) {
     case 16:
         return style->standardIcon(QStyle::SP_FileDialogInfoView);
     case 18:
-        return style->standardIcon(QStyle::SP_DriveNetIcon);
+        return style->standardIcon(QStyle::SP_ComputerIcon);
     case 19:
         return style->standardIcon(QStyle::SP_BrowserStop);
     default:
