@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QtTest>
 
 TestSite::TestSite() {
@@ -50,6 +51,8 @@ void TestSite::addEmptyDatabases() {
 }
 
 TestMainWindow::TestMainWindow() : dialogs_(std::make_unique<RecordingDialogs>()) {
+    // Keeps the per-user key file and any other user settings out of the real configuration folder.
+    QStandardPaths::setTestModeEnabled(true);
     main_ = std::make_unique<TMainForm>(
         fileRegistryStore(QDir(settingsDir_.path()).filePath("registry.json")), QStringLiteral("dflt"));
     password_ = std::make_unique<TFPassword>(main_.get());
