@@ -136,6 +136,33 @@ private slots:
         }
     }
 
+    // Enough distinct texts, Latin and Korean, to fill several string-table records, and one text
+    // longer than a record, so texts must break across records correctly.
+    void keepsManyDistinctTexts_data() { addFormatRows(); }
+    void keepsManyDistinctTexts() {
+        QFETCH(QString, suffix);
+        QStringList texts;
+        for (int i = 0; i < 3000; ++i) {
+            texts.append(i % 2 ? QStringLiteral("note %1 ").arg(i) + QString("abc").repeated(i % 9)
+                               : QStringLiteral("측정 메모 %1 ").arg(i) +
+                                     QStringLiteral("가나다").repeated(i % 7));
+        }
+        texts[1500] = QStringLiteral("긴 설명").repeated(2500);
+        ColumnTableSource source;
+        source.addTextColumn(QStringLiteral("메모"), texts);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("texts.") + suffix);
+        QVERIFY(writeWorkbook(path, QStringLiteral("메모"), source).written());
+
+        QString error;
+        const QList<readback::Sheet> sheets = readback::read(path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QStringList column;
+        for (const QStringList& row : sheets.value(0).rows.mid(1))
+            column.append(row.value(0).mid(2));
+        QCOMPARE(column, texts);
+    }
+
     void emptyResultGetsHeadingRow_data() { addFormatRows(); }
     void emptyResultGetsHeadingRow() {
         QFETCH(QString, suffix);
