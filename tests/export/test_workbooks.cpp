@@ -90,10 +90,10 @@ private slots:
         };
         QCOMPARE(sheet.rows, expected);
 
-        const QString heading = QStringLiteral("Arial|b|BFCDDB|General|");
+        const QString heading = QStringLiteral("Arial 10|b|BFCDDB|General|");
         QCOMPARE(sheet.looks.at(0), QStringList(4, heading));
-        QCOMPARE(sheet.looks.at(1).at(0), QStringLiteral("Arial|||yyyy-mm-dd hh:mm:ss|"));
-        QCOMPARE(sheet.looks.at(1).at(1), QStringLiteral("Arial|||0.000|"));
+        QCOMPARE(sheet.looks.at(1).at(0), QStringLiteral("Arial 10|||yyyy-mm-dd hh:mm:ss|"));
+        QCOMPARE(sheet.looks.at(1).at(1), QStringLiteral("Arial 10|||0.000|"));
 
         // Fitted: a date needs its 19 characters, the long Korean remark more than a short reading.
         QCOMPARE(sheet.widths.size(), 4);
