@@ -12,9 +12,12 @@
 #include <cstdio>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#ifdef Q_OS_LINUX
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 #include <vector>
 #include <xlsxwriter.h>
 
@@ -113,6 +116,7 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+#ifdef Q_OS_LINUX
 long statusKilobytes(const char* field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -151,6 +155,7 @@ long peakGrowthKilobytes(const QString& path, qint64 rows) {
     waitpid(child, nullptr, 0);
     return growth;
 }
+#endif
 
 void benchExport(const BenchContext&) {
     QTemporaryDir dir;
@@ -176,6 +181,9 @@ void benchExport(const BenchContext&) {
                   .arg(QFileInfo(xlsx).size() / 1e6, 0, 'f', 1)
                   .arg(QFileInfo(xls).size() / 1e6, 0, 'f', 1));
 
+#ifndef Q_OS_LINUX
+    printNote(QStringLiteral("peak memory of an export: measured on Linux only"));
+#else
     for (const char* suffix : {"xlsx", "xls"}) {
         const QString path = dir.filePath(QStringLiteral("memory.") + QLatin1String(suffix));
         const long one = peakGrowthKilobytes(path, rowsPerYear);
@@ -185,6 +193,7 @@ void benchExport(const BenchContext&) {
                       .arg(one / 1024.0, 0, 'f', 1)
                       .arg(five / 1024.0, 0, 'f', 1));
     }
+#endif
 }
 
 BenchRegistration reg("export", benchExport);

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <QTemporaryDir>
 #include <QtTest>
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -226,8 +228,12 @@ private slots:
         } else if (failure == QLatin1String("target is a folder")) {
             QVERIFY(QDir().mkpath(path));
         } else {
+#ifdef Q_OS_UNIX
             if (geteuid() == 0)
                 QSKIP("permissions do not stop the superuser");
+#else
+            QSKIP("a folder is made read-only by access lists here, not by permission bits");
+#endif
             before = "the workbook of yesterday";
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -246,7 +252,9 @@ private slots:
             QCOMPARE(contentOf(path), before);
     }
 
-    void replacesAnExistingFile_data() { addFormatRows(); }
+    void replacesAnExistingFile_data() {
+        addFormatRows();
+    }
     void replacesAnExistingFile() {
         QFETCH(QString, suffix);
         QTemporaryDir dir;
