@@ -419,7 +419,10 @@ void PlotChart::paintArea(QPainter& painter, const PlotLayout& L, int area) cons
         const int from = (keyIsHorizontal ? r.left() : r.top()) - margin;
         const int to = (keyIsHorizontal ? r.right() : r.bottom()) + margin;
         if (reduction_)
-            paintReduced(painter, s->reduced(keyMap, valueMap, from, to), keyIsHorizontal, style);
+            paintReduced(painter,
+                         s->reduced(keyMap, valueMap, from, to,
+                                    keyIsHorizontal ? s->markerSize().height() : s->markerSize().width()),
+                         keyIsHorizontal, style);
         else
             paintEveryPoint(painter, s->columns(), keyMap, valueMap, keyIsHorizontal, style);
     }

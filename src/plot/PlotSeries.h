@@ -67,7 +67,7 @@ public:
 
     // The reduction for a view, from the cache when the view is unchanged.
     const ReducedSeries& reduced(const PixelMapping& keyMap, const PixelMapping& valueMap, int keyFrom,
-                                 int keyTo) const;
+                                 int keyTo, int markerExtent = 4) const;
     SeriesColumns columns() const;
 
 signals:
@@ -82,6 +82,8 @@ private:
     DataColumn values_;
     std::vector<std::uint32_t> gaps_;
     std::unique_ptr<MinMaxPyramid> pyramid_;
+    std::vector<double> steps_;
+    std::unique_ptr<MinMaxPyramid> stepPyramid_;
     double keyMin_ = 0, keyMax_ = 0, valueMin_ = 0, valueMax_ = 0;
     bool hasExtent_ = false;
 
@@ -96,7 +98,7 @@ private:
 
     struct CacheKey {
         double keyOffset, keyScale, valueOffset, valueScale;
-        int from, to;
+        int from, to, markerExtent;
         bool operator==(const CacheKey&) const = default;
     };
     mutable CacheKey cacheKey_{};
