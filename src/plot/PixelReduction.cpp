@@ -96,8 +96,8 @@ std::vector<std::uint32_t> gapIndexes(const std::vector<double>& values) {
     return gaps;
 }
 
-ReducedSeries reduceToPixelRuns(const SeriesColumns& s, const PixelMapping& keyMap, const PixelMapping& valueMap,
-                                int keyFrom, int keyTo, int markerExtent) {
+ReducedSeries reduceToPixelRuns(const SeriesColumns& s, const PixelMapping& keyMap,
+                                const PixelMapping& valueMap, int keyFrom, int keyTo, int markerExtent) {
     ReducedSeries out;
     if (s.size == 0)
         return out;

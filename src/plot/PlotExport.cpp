@@ -33,7 +33,8 @@ QString chartFileSuffix(ChartFileFormat format) {
 }
 
 QString chartFileFilter(ChartFileFormat format) {
-    static const char* const names[] = {"PNG 그림", "JPEG 그림", "BMP 그림", "SVG 그림", "PDF 문서", "CSV 데이터"};
+    static const char* const names[] = {"PNG 그림", "JPEG 그림", "BMP 그림",
+                                        "SVG 그림", "PDF 문서",  "CSV 데이터"};
     const QString suffix = chartFileSuffix(format);
     return QString::fromUtf8(names[int(format)]) + QStringLiteral(" (*.") + suffix + QLatin1Char(')');
 }
@@ -54,7 +55,9 @@ bool saveChart(PlotChart& chart, const QString& path, ChartFileFormat format, QS
             QPainter painter(&image);
             chart.render(painter, bounds);
         }
-        const char* kind = format == ChartFileFormat::Png ? "PNG" : format == ChartFileFormat::Jpeg ? "JPEG" : "BMP";
+        const char* kind = format == ChartFileFormat::Png    ? "PNG"
+                           : format == ChartFileFormat::Jpeg ? "JPEG"
+                                                             : "BMP";
         return image.save(path, kind, 95) || fail(QStringLiteral("그림 파일을 쓸 수 없습니다: ") + path);
     }
     case ChartFileFormat::Svg: {
@@ -92,7 +95,8 @@ bool saveChart(PlotChart& chart, const QString& path, ChartFileFormat format, QS
 }
 
 ChartExportDialog::ChartExportDialog(QSize initialSize, QWidget* parent)
-    : QDialog(parent), formats_(new QComboBox(this)), width_(new QSpinBox(this)), height_(new QSpinBox(this)) {
+    : QDialog(parent), formats_(new QComboBox(this)), width_(new QSpinBox(this)),
+      height_(new QSpinBox(this)) {
     setWindowTitle(QStringLiteral("챠트 출력"));
     setObjectName(QStringLiteral("ChartExportDialog"));
     for (int f = 0; f <= int(ChartFileFormat::Csv); ++f)

@@ -2,18 +2,27 @@
 
 #include "plot/PixelReduction.h"
 
+#include <memory>
 #include <QColor>
 #include <QObject>
 #include <QSize>
 #include <QString>
-#include <memory>
 #include <vector>
 
 // A shared, immutable column of doubles: series of one area share their time column without copying.
 using DataColumn = std::shared_ptr<const std::vector<double>>;
 
 // The eight point-marker shapes, in the order the windows index them.
-enum class MarkerShape { Rectangle, Circle, Triangle, DownTriangle, Diamond, LeftTriangle, RightTriangle, Hexagon };
+enum class MarkerShape {
+    Rectangle,
+    Circle,
+    Triangle,
+    DownTriangle,
+    Diamond,
+    LeftTriangle,
+    RightTriangle,
+    Hexagon
+};
 
 // Time series: x ascending along the horizontal axis, y may be NaN (a gap). Horizontal-line series:
 // (horizontal value, vertical value) points joined in ascending order of the vertical value, as depth

@@ -1,12 +1,12 @@
 #include "plot/SeriesPainter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QLine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRect>
-#include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace {
@@ -21,7 +21,8 @@ QPoint devicePoint(int key, int value, bool keyIsHorizontal) {
 // Rectangle covering a width-w line with flat caps from value a to value b at one key pixel.
 QRectF spanRect(int key, int low, int high, double width, bool keyIsHorizontal) {
     const double half = width / 2.0;
-    return keyIsHorizontal ? QRectF(key - half, low, width, high - low) : QRectF(low, key - half, high - low, width);
+    return keyIsHorizontal ? QRectF(key - half, low, width, high - low)
+                           : QRectF(low, key - half, high - low, width);
 }
 
 QPen linePen(const SeriesStyle& style) {
@@ -31,9 +32,9 @@ QPen linePen(const SeriesStyle& style) {
 class MarkerStamper {
 public:
     MarkerStamper(QPainter& painter, const SeriesStyle& style)
-        : painter_(painter), sprite_(markerSprite(style)), crowd_(crowdSprite(sprite_)), dx_(sprite_.width() / 2),
-          dy_(sprite_.height() / 2),
-          markerWidth_(style.markerSize.width()), markerHeight_(style.markerSize.height()), color_(style.color) {}
+        : painter_(painter), sprite_(markerSprite(style)), crowd_(crowdSprite(sprite_)),
+          dx_(sprite_.width() / 2), dy_(sprite_.height() / 2), markerWidth_(style.markerSize.width()),
+          markerHeight_(style.markerSize.height()), color_(style.color) {}
 
     void stamp(QPoint p) { painter_.drawImage(p.x() - dx_, p.y() - dy_, sprite_); }
 
@@ -123,7 +124,8 @@ QImage markerSprite(const SeriesStyle& style) {
     return sprite;
 }
 
-void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHorizontal, const SeriesStyle& style) {
+void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHorizontal,
+                  const SeriesStyle& style) {
     const double width = style.lineWidth;
     const double half = width / 2.0;
     std::vector<QRectF> rects;
@@ -156,8 +158,8 @@ void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHor
             // width) lies entirely inside them: drawing it would change no pixel.
             const double inner = std::max(previous->low, run.low) + half;
             const double outer = std::min(previous->high, run.high) - half;
-            const bool covered = std::abs(run.key - previous->key) == 1 && std::min(a, b) >= inner &&
-                                 std::max(a, b) <= outer;
+            const bool covered =
+                std::abs(run.key - previous->key) == 1 && std::min(a, b) >= inner && std::max(a, b) <= outer;
             if (!(sameKey && a == b) && !covered)
                 lines.emplace_back(devicePoint(previous->key, a, keyIsHorizontal),
                                    devicePoint(run.key, b, keyIsHorizontal));
@@ -195,8 +197,8 @@ void paintEveryPoint(QPainter& painter, const SeriesColumns& series, const Pixel
             havePrevious = false;
             continue;
         }
-        const QPoint p = devicePoint(keyMap.toPixel(series.keys[i]), valueMap.toPixel(series.values[i]),
-                                     keyIsHorizontal);
+        const QPoint p =
+            devicePoint(keyMap.toPixel(series.keys[i]), valueMap.toPixel(series.values[i]), keyIsHorizontal);
         if (havePrevious && p != previous)
             lines.emplace_back(previous, p);
         previous = p;

@@ -1,10 +1,10 @@
 #include "plot/PixelReduction.h"
 #include "plot/PlotChart.h"
 
+#include <cmath>
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
-#include <cmath>
 #include <random>
 
 namespace {
@@ -141,7 +141,8 @@ private slots:
         QTest::addColumn<QString>("shape");
         QTest::addColumn<int>("kind");
         for (const char* shape : {"spikes", "gaps", "steps", "noise", "sparse"}) {
-            QTest::newRow((QByteArray(shape) + " time").constData()) << QString::fromLatin1(shape) << int(SeriesKind::Time);
+            QTest::newRow((QByteArray(shape) + " time").constData())
+                << QString::fromLatin1(shape) << int(SeriesKind::Time);
             QTest::newRow((QByteArray(shape) + " profile").constData())
                 << QString::fromLatin1(shape) << int(SeriesKind::HorizontalLine);
         }

@@ -24,7 +24,8 @@ private slots:
         const AxisTicks ticks = niceNumericTicks(minimum, maximum, maxTicks);
         QCOMPARE(int(ticks.major.size()), int(expected.size()));
         for (int i = 0; i < expected.size(); ++i)
-            QVERIFY2(std::abs(ticks.major[std::size_t(i)] - expected[i]) < 1e-12, qPrintable(QString::number(i)));
+            QVERIFY2(std::abs(ticks.major[std::size_t(i)] - expected[i]) < 1e-12,
+                     qPrintable(QString::number(i)));
     }
 
     // The depth axis: increment 0.5 with one minor tick, thinned when the labels would crowd.
@@ -47,8 +48,8 @@ private slots:
         const QDate d(2023, 5, 17);
         QTest::newRow("seconds") << QDateTime(d, QTime(10, 0, 3)) << QDateTime(d, QTime(10, 0, 40))
                                  << "2023-05-17 10:00:10" << 10e3;
-        QTest::newRow("minutes") << QDateTime(d, QTime(10, 7)) << QDateTime(d, QTime(11, 0)) << "2023-05-17 10:10:00"
-                                 << 10 * 60e3;
+        QTest::newRow("minutes") << QDateTime(d, QTime(10, 7)) << QDateTime(d, QTime(11, 0))
+                                 << "2023-05-17 10:10:00" << 10 * 60e3;
         QTest::newRow("hours") << QDateTime(d, QTime(1, 30)) << QDateTime(d.addDays(1), QTime(0, 0))
                                << "2023-05-17 06:00:00" << 6 * 3600e3;
         QTest::newRow("days") << QDateTime(d, QTime(5, 0)) << QDateTime(d.addDays(7), QTime(0, 0))
@@ -65,7 +66,8 @@ private slots:
         QFETCH(double, step);
         const AxisTicks ticks = dateTimeTicks(plotTime(from), plotTime(to), 8);
         QVERIFY(!ticks.major.empty() && ticks.major.size() <= 8);
-        QCOMPARE(wallClockOf(ticks.major.front()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), firstLabel);
+        QCOMPARE(wallClockOf(ticks.major.front()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                 firstLabel);
         QVERIFY(std::abs(ticks.step - step) < 1);
         for (std::size_t i = 1; i < ticks.major.size(); ++i)
             QVERIFY(ticks.major[i] > ticks.major[i - 1]);
@@ -76,8 +78,10 @@ private slots:
         QCOMPARE(numericTickLabel(2.5, 0.25), QStringLiteral("2.50"));
         QCOMPARE(numericTickLabel(-70, 10), QStringLiteral("-70"));
         const double t = plotTime(QDateTime(QDate(2023, 5, 17), QTime(8, 30, 15)));
-        QCOMPARE(dateTimeTickLabel(t, QStringLiteral("MM-dd hh:mm:ss"), true), QStringLiteral("05-17\n08:30:15"));
-        QCOMPARE(dateTimeTickLabel(t, QStringLiteral("MM-dd hh:mm:ss"), false), QStringLiteral("05-17 08:30:15"));
+        QCOMPARE(dateTimeTickLabel(t, QStringLiteral("MM-dd hh:mm:ss"), true),
+                 QStringLiteral("05-17\n08:30:15"));
+        QCOMPARE(dateTimeTickLabel(t, QStringLiteral("MM-dd hh:mm:ss"), false),
+                 QStringLiteral("05-17 08:30:15"));
     }
 };
 
