@@ -70,7 +70,7 @@ struct ReducedSeries {
 // kMarkerPieceLimit pieces the rest of the run is one stack: a pixel column with that many wide jumps
 // (pure noise) reads as solid anyway, and the drawing cost stays per pixel, not per point.
 constexpr std::uint32_t kMarkerDetailLimit = 8;
-constexpr std::uint32_t kMarkerPieceLimit = 12;
+constexpr std::uint32_t kMarkerPieceLimit = 3;
 
 // The sorted-key view of one series: keys ascending (time, or depth for horizontal-line series), values
 // with NaN for gaps; gaps lists the indexes of NaN values.
