@@ -35,7 +35,8 @@ void benchStatusRefresh(const BenchContext& context) {
     qsizetype rows = 0;
     const double fullRead = medianMilliseconds(3, [&] {
         for (int area = 0; area < kAreaCount; ++area) {
-            const ReadingColumns all = readReadingColumns(db, Statements::wholeAreaInTimeOrder(areaLetter(area)));
+            const ReadingColumns all =
+                readReadingColumns(db, Statements::wholeAreaInTimeOrder(areaLetter(area)));
             rows += static_cast<qsizetype>(all.rowCount());
         }
     });

@@ -4,6 +4,9 @@
 
 namespace {
 
+// Every sensor of the board is installed at measuring position 11.
+constexpr int kBoardPosition = 11;
+
 const QList<int> kSingleBlock{0};
 
 // Inclinometer grid: 35 levels in four bands of ten columns; a level is captioned with its depth in
@@ -52,7 +55,8 @@ StatusGroup strainGroup(const QString& letter, int count) {
             QRect()};
 }
 
-StatusGroup waterLevelGroup(const QString& letter, const QRect& geometry, const QList<StatusColumn>& columns) {
+StatusGroup waterLevelGroup(const QString& letter, const QRect& geometry,
+                            const QList<StatusColumn>& columns) {
     return {QStringLiteral("WaterLevel") + letter,
             QStringLiteral("지하수위계(m)"),
             geometry,
@@ -81,20 +85,33 @@ QList<StatusPage> buildPages() {
     const QString w11 = QStringLiteral("W1-1");
     const QString w2 = QStringLiteral("W2");
     return {
-        {QStringLiteral("AreaA"), QStringLiteral("A"), QStringLiteral("출입구1 INC_1"), 779,
+        {QStringLiteral("AreaA"),
+         QStringLiteral("A"),
+         QStringLiteral("출입구1 INC_1"),
+         779,
          {inclinometerGroup(QStringLiteral("A"))}},
-        {QStringLiteral("AreaB"), QStringLiteral("B"), QStringLiteral("출입구1 INC_2"), 779,
+        {QStringLiteral("AreaB"),
+         QStringLiteral("B"),
+         QStringLiteral("출입구1 INC_2"),
+         779,
          {inclinometerGroup(QStringLiteral("B"))}},
         {QStringLiteral("AreaC"),
          QStringLiteral("C"),
          QStringLiteral("출입구1"),
          771,
          {strainGroup(QStringLiteral("C"), 6),
-          waterLevelGroup(QStringLiteral("C"), QRect(520, 46, 265, 87), {{1, w1, 26}, {2, w11, 101}, {3, w2, 177}}),
+          waterLevelGroup(QStringLiteral("C"), QRect(520, 46, 265, 87),
+                          {{1, w1, 26}, {2, w11, 101}, {3, w2, 177}}),
           loadCellGroup(QStringLiteral("C"), 347, kColumnsX.mid(0, 4))}},
-        {QStringLiteral("AreaD"), QStringLiteral("D"), QStringLiteral("출입구2 INC_1"), 779,
+        {QStringLiteral("AreaD"),
+         QStringLiteral("D"),
+         QStringLiteral("출입구2 INC_1"),
+         779,
          {inclinometerGroup(QStringLiteral("D"))}},
-        {QStringLiteral("AreaE"), QStringLiteral("E"), QStringLiteral("출입구2 INC_2"), 779,
+        {QStringLiteral("AreaE"),
+         QStringLiteral("E"),
+         QStringLiteral("출입구2 INC_2"),
+         779,
          {inclinometerGroup(QStringLiteral("E"))}},
         {QStringLiteral("AreaF"),
          QStringLiteral("F"),
@@ -123,10 +140,11 @@ QList<StatusCellPlace> statusCells(const StatusGroup& group, const QString& area
     QList<StatusCellPlace> cells;
     for (const StatusColumn& column : group.columns) {
         for (const StatusRow& row : group.rows) {
-            const SensorCode code{areaLetter.at(0), group.sensorType, 11, column.point, row.channel};
-            cells.append({code.toString(),
-                          QRect(column.x, row.y + group.blockOffsets.value(column.block), kCellWidth, kCellHeight),
-                          group.sensorType == SensorType::LoadCell && row.channel == 0});
+            const SensorCode code{areaLetter.at(0), group.sensorType, kBoardPosition, column.point, row.channel};
+            cells.append(
+                {code.toString(),
+                 QRect(column.x, row.y + group.blockOffsets.value(column.block), kCellWidth, kCellHeight),
+                 group.sensorType == SensorType::LoadCell && row.channel == 0});
         }
     }
     return cells;
@@ -136,9 +154,9 @@ QList<StatusCaptionPlace> statusCaptions(const StatusGroup& group) {
     using namespace StatusGeometry;
     QList<StatusCaptionPlace> captions;
     for (const StatusColumn& column : group.columns)
-        captions.append({column.caption,
-                         QRect(column.x, group.captionY + group.blockOffsets.value(column.block), kCellWidth,
-                               kCaptionHeight)});
+        captions.append(
+            {column.caption, QRect(column.x, group.captionY + group.blockOffsets.value(column.block),
+                                   kCellWidth, kCaptionHeight)});
     for (const int offset : group.blockOffsets) {
         for (const StatusRow& row : group.rows) {
             if (row.caption.isEmpty())

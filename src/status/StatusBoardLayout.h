@@ -27,7 +27,7 @@ struct StatusGroup {
     QString caption;
     QRect geometry; // on the page
     int sensorType;
-    int captionY;           // top of the column captions (within a block)
+    int captionY; // top of the column captions (within a block)
     QList<StatusColumn> columns;
     QList<StatusRow> rows;
     QList<int> blockOffsets; // vertical offset of each row band

@@ -34,7 +34,8 @@ QList<AreaCatalogueRow> readAreaCatalogue(const QSqlDatabase& db) {
         throw DatabaseError(Statements::allAreas, query.lastError());
     QList<AreaCatalogueRow> rows;
     while (query.next())
-        rows.append({query.value(QStringLiteral("ID")).toString(), query.value(QStringLiteral("지역")).toString()});
+        rows.append(
+            {query.value(QStringLiteral("ID")).toString(), query.value(QStringLiteral("지역")).toString()});
     if (query.lastError().isValid())
         throw DatabaseError(Statements::allAreas, query.lastError());
     std::stable_sort(rows.begin(), rows.end(),

@@ -38,15 +38,17 @@ QString boardStyleSheet() {
                "QWidget[statusPage=\"true\"] { background: white; }"
                "QLabel[statusTitle=\"true\"] { color: white; font: bold 13px Tahoma;"
                " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 #F7F6F5); }"
-               "QGroupBox { background: white; border: 1px solid #B4B4B4; border-radius: 6px; margin-top: 7px;"
+               "QGroupBox { background: white; border: 1px solid #B4B4B4; border-radius: 6px; margin-top: "
+               "7px;"
                " font: bold 13px Tahoma; color: %1; }"
-               "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top center; padding: 0 3px; }"
+               "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top center; padding: 0 "
+               "3px; }"
                "QLabel[statusCaption=\"true\"] { color: black; font: 13px Tahoma; }"
                "QLabel[statusCaption=\"bold\"] { color: black; font: bold 13px Tahoma; }"
                "QLabel[statusCell=\"true\"] { color: black; background: white; border: 1px solid #9C9C9C;"
-               " font: 13px \"MS Sans Serif\"; padding-right: 2px; }"
+               " font: 13px \"MS Sans Serif\"; padding-right: 1px; }"
                "QLabel[statusCell=\"combined\"] { color: black; background: %2; border: 1px solid #9C9C9C;"
-               " font: 13px \"MS Sans Serif\"; padding-right: 2px; }")
+               " font: 13px \"MS Sans Serif\"; padding-right: 1px; }")
         .arg(palette.color(QPalette::Highlight).name(), palette.color(QPalette::ToolTipBase).name());
 }
 
@@ -86,14 +88,16 @@ void TFStatus::buildPages() {
             group->setGeometry(groupLayout.geometry);
             for (const StatusCaptionPlace& place : statusCaptions(groupLayout)) {
                 auto* caption = new QLabel(place.text, group);
-                caption->setProperty("statusCaption", place.bold ? QStringLiteral("bold") : QStringLiteral("true"));
+                caption->setProperty("statusCaption",
+                                     place.bold ? QStringLiteral("bold") : QStringLiteral("true"));
                 caption->setAlignment(Qt::AlignCenter);
                 caption->setGeometry(place.geometry);
             }
             for (const StatusCellPlace& place : statusCells(groupLayout, pageLayout.areaLetter)) {
                 auto* cell = new QLabel(QStringLiteral("0"), group);
                 cell->setObjectName(place.code);
-                cell->setProperty("statusCell", place.combined ? QStringLiteral("combined") : QStringLiteral("true"));
+                cell->setProperty("statusCell",
+                                  place.combined ? QStringLiteral("combined") : QStringLiteral("true"));
                 cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 cell->setGeometry(place.geometry);
                 cell->setFixedSize(place.geometry.size());

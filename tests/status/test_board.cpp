@@ -77,17 +77,33 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("group");
         QTest::addColumn<QRect>("geometry");
-        QTest::newRow("first inclinometer X") << "A2011011" << "AreaA" << "지중경사계(mm)" << QRect(26, 46, 65, 18);
-        QTest::newRow("inclinometer Y, block 1") << "B2011122" << "AreaB" << "지중경사계(mm)"
-                                                 << QRect(100, 73 + 72, 65, 18);
-        QTest::newRow("last inclinometer level") << "E2011352" << "AreaE" << "지중경사계(mm)"
-                                                 << QRect(325, 73 + 216, 65, 18);
-        QTest::newRow("strain gauge") << "C0311061" << "AreaC" << "변형률계(σ)" << QRect(405, 46, 65, 18);
-        QTest::newRow("water level W1-1") << "C0511021" << "AreaC" << "지하수위계(m)" << QRect(101, 46, 65, 18);
-        QTest::newRow("load cell R") << "C0811040" << "AreaC" << "하중계(t)" << QRect(253, 124, 65, 18);
-        QTest::newRow("sixth load cell of F") << "F0811063" << "AreaF" << "하중계(t)" << QRect(407, 89, 65, 18);
-        QTest::newRow("single water level of F") << "F0511031" << "AreaF" << "지하수위계(m)" << QRect(30, 46, 65, 18);
-        QTest::newRow("page G") << "G0511021" << "TabSheet1" << "지하수위계(m)" << QRect(101, 46, 65, 18);
+        QTest::newRow("first inclinometer X") << "A2011011"
+                                              << "AreaA"
+                                              << "지중경사계(mm)" << QRect(26, 46, 65, 18);
+        QTest::newRow("inclinometer Y, block 1") << "B2011122"
+                                                 << "AreaB"
+                                                 << "지중경사계(mm)" << QRect(100, 73 + 72, 65, 18);
+        QTest::newRow("last inclinometer level") << "E2011352"
+                                                 << "AreaE"
+                                                 << "지중경사계(mm)" << QRect(325, 73 + 216, 65, 18);
+        QTest::newRow("strain gauge") << "C0311061"
+                                      << "AreaC"
+                                      << "변형률계(σ)" << QRect(405, 46, 65, 18);
+        QTest::newRow("water level W1-1") << "C0511021"
+                                          << "AreaC"
+                                          << "지하수위계(m)" << QRect(101, 46, 65, 18);
+        QTest::newRow("load cell R") << "C0811040"
+                                     << "AreaC"
+                                     << "하중계(t)" << QRect(253, 124, 65, 18);
+        QTest::newRow("sixth load cell of F") << "F0811063"
+                                              << "AreaF"
+                                              << "하중계(t)" << QRect(407, 89, 65, 18);
+        QTest::newRow("single water level of F") << "F0511031"
+                                                 << "AreaF"
+                                                 << "지하수위계(m)" << QRect(30, 46, 65, 18);
+        QTest::newRow("page G") << "G0511021"
+                                << "TabSheet1"
+                                << "지하수위계(m)" << QRect(101, 46, 65, 18);
     }
     void cellsSitWhereTheLayoutPutsThem() {
         QFETCH(QString, code);
@@ -146,10 +162,11 @@ private slots:
         QVERIFY(window.dialogs().errors.isEmpty());
 
         QCOMPARE(cellText(*board, "A2011011"), QStringLiteral("12.346"));
-        QCOMPARE(cellText(*board, "A2011012"), QStringLiteral("0"));    // empty reading
+        QCOMPARE(cellText(*board, "A2011012"), QStringLiteral("0")); // empty reading
         QCOMPARE(cellText(*board, "A2011021"), QStringLiteral("2.5"));
         QCOMPARE(cellText(*board, "A2011022"), QStringLiteral("0"));
-        QCOMPARE(cellText(*board, "A2011031"), QStringLiteral("0.00")); // lower-case column is no channel of A
+        QCOMPARE(cellText(*board, "A2011031"),
+                 QStringLiteral("0.00")); // lower-case column is no channel of A
         QCOMPARE(cellText(*board, "A2011032"), QStringLiteral("0.00")); // no column
         QCOMPARE(cellText(*board, "B2011011"), QStringLiteral("0"));    // empty table, not Area_A's B column
         QCOMPARE(cellText(*board, "B2011012"), QStringLiteral("0"));
@@ -262,8 +279,11 @@ private slots:
                 if (main)
                     main->Interval_TimerTimer();
             }
-            QString saveFileName(QWidget* p, const SaveFileRequest& r) override { return inner->saveFileName(p, r); }
-            void printPreview(QWidget* p, const QString& t, const std::function<void(QPrinter*)>& f) override {
+            QString saveFileName(QWidget* p, const SaveFileRequest& r) override {
+                return inner->saveFileName(p, r);
+            }
+            void printPreview(QWidget* p, const QString& t,
+                              const std::function<void(QPrinter*)>& f) override {
                 inner->printPreview(p, t, f);
             }
             int execDialog(QDialog& d) override { return inner->execDialog(d); }
