@@ -1,0 +1,60 @@
+#include "status/StatusReadings.h"
+
+#include "data/AreaLetters.h"
+#include "data/DatabaseError.h"
+#include "data/SensorCode.h"
+#include "data/SqlDialect.h"
+#include "data/Statements.h"
+
+#include <algorithm>
+#include <QSqlError>
+#include <QSqlQuery>
+
+ReadingColumns readLatestAreaRow(const QSqlDatabase& db, const SqlDialect& dialect, const QString& letter) {
+    return readReadingColumns(db, dialect.latestRowStatement(areaTableName(letter)));
+}
+
+QList<ChannelReading> latestChannelReadings(const ReadingColumns& latest, const QString& letter) {
+    QList<ChannelReading> readings;
+    const bool hasRow = latest.rowCount() > 0;
+    for (qsizetype c = 1; c < latest.names.size(); ++c) {
+        const QString& name = latest.names.at(c);
+        if (!name.startsWith(letter, Qt::CaseSensitive) || !sensorTypeOf(name))
+            continue;
+        const auto& column = latest.values.at(c - 1);
+        readings.append({name, hasRow ? column.back() : 0.0});
+    }
+    return readings;
+}
+
+QList<AreaCatalogueRow> readAreaCatalogue(const QSqlDatabase& db) {
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(Statements::allAreas))
+        throw DatabaseError(Statements::allAreas, query.lastError());
+    QList<AreaCatalogueRow> rows;
+    while (query.next())
+        rows.append(
+            {query.value(QStringLiteral("ID")).toString(), query.value(QStringLiteral("지역")).toString()});
+    if (query.lastError().isValid())
+        throw DatabaseError(Statements::allAreas, query.lastError());
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const AreaCatalogueRow& a, const AreaCatalogueRow& b) { return a.id < b.id; });
+    return rows;
+}
+
+QList<QPair<int, QString>> pageCaptionsFromCatalogue(const QList<AreaCatalogueRow>& rows,
+                                                     const QStringList& pageNames) {
+    QList<QPair<int, QString>> captions;
+    const qsizetype passes = std::min(rows.size(), pageNames.size());
+    for (qsizetype i = 0; i < passes; ++i) {
+        const QString wanted = QStringLiteral("Area") + rows.at(i).id;
+        for (qsizetype page = 0; page < pageNames.size(); ++page) {
+            if (pageNames.at(page).compare(wanted, Qt::CaseInsensitive) == 0) {
+                captions.append({static_cast<int>(page), rows.at(i).name});
+                break;
+            }
+        }
+    }
+    return captions;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "data/ColumnReader.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+class SqlDialect;
+
+// One channel's latest value; NaN when the reading is empty.
+struct ChannelReading {
+    QString code;
+    double value;
+};
+
+// Reads only the latest row (in time order) of an area's reading table. Throws DatabaseError, e.g. when
+// the table is missing.
+ReadingColumns readLatestAreaRow(const QSqlDatabase& db, const SqlDialect& dialect, const QString& letter);
+
+// The channels of an area in a latest-row result, in column order: the columns whose first character is
+// the area letter (exact case) and whose characters 2-3 are a type number. Other columns (the time, other
+// areas, names that only start with the letter) are no channels. Without a row every channel reads 0.
+QList<ChannelReading> latestChannelReadings(const ReadingColumns& latest, const QString& letter);
+
+// An area of the catalogue: its ID and display name.
+struct AreaCatalogueRow {
+    QString id;
+    QString name;
+};
+
+// The area catalogue sorted by ID ascending. Throws DatabaseError.
+QList<AreaCatalogueRow> readAreaCatalogue(const QSqlDatabase& db);
+
+// Page captions from the catalogue: the i-th row (for i below the page count) names the page whose name is
+// "Area" + its ID, letter case ignored; rows without such a page, and pages past the last row, change
+// nothing. Returns (page index, caption) pairs.
+QList<QPair<int, QString>> pageCaptionsFromCatalogue(const QList<AreaCatalogueRow>& rows,
+                                                     const QStringList& pageNames);

@@ -1,0 +1,198 @@
+#include "status/TFStatus.h"
+
+#include "data/AreaLetters.h"
+#include "data/DatabaseError.h"
+#include "data/SensorCode.h"
+#include "shell/ServerSession.h"
+#include "shell/TMainForm.h"
+#include "shell/UserDialogs.h"
+#include "status/StatusBoardLayout.h"
+#include "status/StatusReadings.h"
+#include "status/StatusValueFormat.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+QPointer<TFStatus> FStatus;
+
+namespace {
+
+const QString kNotConnected = QStringLiteral("데이터 베이스에 연결되어 있지 않습니다.");
+const QString kResetText = QStringLiteral("0.00");
+
+// Look of the board: white pages on a light tab control with an orange bar on the active tab, rounded
+// group boxes captioned in the active-caption colour, flat bordered value cells.
+QString boardStyleSheet() {
+    const QPalette palette = QApplication::palette();
+    return QStringLiteral(
+               "QTabWidget::pane { background: #F7F6F5; border: 1px solid #C8C8C8; }"
+               "QTabBar::tab { height: 20px; padding: 0 10px; background: #F7F6F5; border: 1px solid #C8C8C8;"
+               " border-bottom: none; margin-right: 1px; }"
+               "QTabBar::tab:selected { background: white; border-top: 3px solid #F09B14; }"
+               "QWidget[statusPage=\"true\"] { background: white; }"
+               "QLabel[statusTitle=\"true\"] { color: white; font: bold 13px Tahoma;"
+               " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 #F7F6F5); }"
+               "QGroupBox { background: white; border: 1px solid #B4B4B4; border-radius: 6px; margin-top: "
+               "7px;"
+               " font: bold 13px Tahoma; color: %1; }"
+               "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top center; padding: 0 "
+               "3px; }"
+               "QLabel[statusCaption=\"true\"] { color: black; font: 13px Tahoma; }"
+               "QLabel[statusCaption=\"bold\"] { color: black; font: bold 13px Tahoma; }"
+               "QLabel[statusCell=\"true\"] { color: black; background: white; border: 1px solid #9C9C9C;"
+               " font: 13px \"MS Sans Serif\"; padding-right: 1px; }"
+               "QLabel[statusCell=\"combined\"] { color: black; background: %2; border: 1px solid #9C9C9C;"
+               " font: 13px \"MS Sans Serif\"; padding-right: 1px; }")
+        .arg(palette.color(QPalette::Highlight).name(), palette.color(QPalette::ToolTipBase).name());
+}
+
+} // namespace
+
+TFStatus::TFStatus(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("FStatus"));
+    setWindowTitle(QStringLiteral("데이터 수집 상황"));
+    setStyleSheet(boardStyleSheet());
+    buildPages();
+}
+
+void TFStatus::buildPages() {
+    using namespace StatusGeometry;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("RzPageControl1"));
+    pages_->tabBar()->setExpanding(false);
+    layout->addWidget(pages_);
+
+    for (const StatusPage& pageLayout : statusBoardPages()) {
+        auto* page = new QWidget;
+        page->setObjectName(pageLayout.objectName);
+        page->setProperty("statusPage", true);
+        page->setAttribute(Qt::WA_StyledBackground);
+
+        auto* title = new QLabel(QStringLiteral("Point_A"), page);
+        title->setProperty("statusTitle", true);
+        title->setAlignment(Qt::AlignCenter);
+        title->setGeometry(kTitleBarLeft, kTitleBarTop, pageLayout.titleBarWidth, kTitleBarHeight);
+
+        for (const StatusGroup& groupLayout : pageLayout.groups) {
+            auto* group = new QGroupBox(groupLayout.caption, page);
+            group->setObjectName(groupLayout.objectName);
+            group->setAlignment(Qt::AlignHCenter);
+            group->setGeometry(groupLayout.geometry);
+            for (const StatusCaptionPlace& place : statusCaptions(groupLayout)) {
+                auto* caption = new QLabel(place.text, group);
+                caption->setProperty("statusCaption",
+                                     place.bold ? QStringLiteral("bold") : QStringLiteral("true"));
+                caption->setAlignment(Qt::AlignCenter);
+                caption->setGeometry(place.geometry);
+            }
+            for (const StatusCellPlace& place : statusCells(groupLayout, pageLayout.areaLetter)) {
+                auto* cell = new QLabel(QStringLiteral("0"), group);
+                cell->setObjectName(place.code);
+                cell->setProperty("statusCell",
+                                  place.combined ? QStringLiteral("combined") : QStringLiteral("true"));
+                cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                cell->setGeometry(place.geometry);
+                cell->setFixedSize(place.geometry.size());
+                cells_.insert(place.code.toUpper(), cell);
+            }
+        }
+        pages_->addTab(page, pageLayout.designCaption);
+    }
+    pages_->setCurrentIndex(0);
+}
+
+QLabel* TFStatus::cell(const QString& code) const {
+    return cells_.value(code.toUpper());
+}
+
+bool TFStatus::FormCreate() {
+    using namespace StatusGeometry;
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->resize(kWindowWidth, kWindowHeight);
+    else
+        resize(kWindowWidth, kWindowHeight);
+
+    try {
+        LoadAreaCaptions();
+    } catch (const DatabaseError& e) {
+        // The board stays open with its design texts; a later refresh fills it.
+        reportError(this, e.text);
+        return true;
+    }
+    if (MainForm && MainForm->Connected()) {
+        RefreshValues();
+        return true;
+    }
+    userDialogs().message(this, kNotConnected);
+    closeBoard();
+    return false;
+}
+
+void TFStatus::LoadAreaCaptions() {
+    if (!MainForm)
+        return;
+    const QList<AreaCatalogueRow> rows = readAreaCatalogue(MainForm->SensorIDConnection());
+    QStringList pageNames;
+    for (int i = 0; i < pages_->count(); ++i)
+        pageNames << pages_->widget(i)->objectName();
+    for (const auto& [page, caption] : pageCaptionsFromCatalogue(rows, pageNames))
+        pages_->setTabText(page, caption);
+}
+
+void TFStatus::RefreshValues() {
+    // A refresh asked for while the previous one's error report is still open (a timer tick during the
+    // modal report) is dropped, so reports never pile up.
+    if (closed_ || errorReportOpen_ || !MainForm || !MainForm->session().isOpen(ServerSession::Data))
+        return;
+    ResetValues();
+    try {
+        const QSqlDatabase db = MainForm->DBConnection();
+        for (int area = 0; area < kAreaCount; ++area) {
+            const QString letter = areaLetter(area);
+            const ReadingColumns latest = readLatestAreaRow(db, MainForm->session().dialect(), letter);
+            for (const ChannelReading& reading : latestChannelReadings(latest, letter))
+                ShowValue(reading.code, reading.value);
+        }
+    } catch (const DatabaseError& e) {
+        // Cells not reached keep "0.00"; the next tick tries again.
+        errorReportOpen_ = true;
+        reportError(this, e.text);
+        errorReportOpen_ = false;
+    }
+    if (QWidget* page = pages_->currentWidget())
+        page->update();
+}
+
+void TFStatus::ShowValue(const QString& code, double value) {
+    const auto type = sensorTypeOf(code);
+    QLabel* target = cell(code);
+    if (!type || !target)
+        return;
+    target->setText(formatReadingText(value, statusDecimals(*type)));
+}
+
+void TFStatus::ResetValues() {
+    for (QLabel* target : std::as_const(cells_))
+        target->setText(kResetText);
+}
+
+void TFStatus::closeEvent(QCloseEvent* event) {
+    closed_ = true;
+    QWidget::closeEvent(event);
+}
+
+void TFStatus::closeBoard() {
+    closed_ = true;
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
+    else
+        close();
+}

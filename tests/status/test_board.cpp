@@ -1,0 +1,304 @@
+#include "shell/TMainForm.h"
+#include "shell/ViewFactories.h"
+#include "status/StatusBoardLayout.h"
+#include "status/TFStatus.h"
+#include "support/RecordingDialogs.h"
+#include "support/TestSite.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+
+const QString kNotConnected = QStringLiteral("데이터 베이스에 연결되어 있지 않습니다.");
+
+// A site whose seven area tables exist; `areas` overrides or drops (empty list) a table's statements.
+void addAreaTables(TestSite& site, const QMap<QString, QStringList>& areas) {
+    QStringList statements;
+    for (const QString letter : {"A", "B", "C", "D", "E", "F", "G"}) {
+        if (areas.contains(letter))
+            statements += areas.value(letter);
+        else
+            statements << QStringLiteral("CREATE TABLE Area_%1 (날짜 TEXT)").arg(letter);
+    }
+    site.exec("ST_Data", statements);
+}
+
+QString cellText(TFStatus& board, const QString& code) {
+    QLabel* cell = board.cell(code);
+    return cell ? cell->text() : QStringLiteral("<no cell>");
+}
+
+// The page and group a cell lies in, and its place in the group.
+struct CellPlace {
+    QString page;
+    QString group;
+    QRect geometry;
+};
+
+CellPlace placeOf(TFStatus& board, const QString& code) {
+    QLabel* cell = board.findChild<QLabel*>(code);
+    if (!cell)
+        return {};
+    auto* group = qobject_cast<QGroupBox*>(cell->parentWidget());
+    return {group ? group->parentWidget()->objectName() : QString(), group ? group->title() : QString(),
+            cell->geometry()};
+}
+
+} // namespace
+
+class BoardTest : public QObject {
+    Q_OBJECT
+private slots:
+    void boardHoldsTheLayoutsCells() {
+        TFStatus board;
+        QCOMPARE(board.findChildren<QLabel*>(QRegularExpression("^[A-G]\\d{7}$")).size(), 337);
+        QTabWidget* pages = board.pageControl();
+        QCOMPARE(pages->count(), 7);
+        const QStringList names{"AreaA", "AreaB", "AreaC", "AreaD", "AreaE", "AreaF", "TabSheet1"};
+        const QStringList captions{"출입구1 INC_1", "출입구1 INC_2", "출입구1",         "출입구2 INC_1",
+                                   "출입구2 INC_2", "출입구2",       "출입구2 지하수위"};
+        for (int i = 0; i < 7; ++i) {
+            QCOMPARE(pages->widget(i)->objectName(), names[i]);
+            QCOMPARE(pages->tabText(i), captions[i]);
+        }
+        QCOMPARE(pages->currentIndex(), 0);
+        const QList<int> cellsPerPage{70, 70, 25, 70, 70, 30, 2};
+        for (int i = 0; i < 7; ++i)
+            QCOMPARE(pages->widget(i)->findChildren<QLabel*>(QRegularExpression("^[A-G]\\d{7}$")).size(),
+                     cellsPerPage[i]);
+    }
+
+    void cellsSitWhereTheLayoutPutsThem_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("first inclinometer X") << "A2011011"
+                                              << "AreaA"
+                                              << "지중경사계(mm)" << QRect(26, 46, 65, 18);
+        QTest::newRow("inclinometer Y, block 1") << "B2011122"
+                                                 << "AreaB"
+                                                 << "지중경사계(mm)" << QRect(100, 73 + 72, 65, 18);
+        QTest::newRow("last inclinometer level") << "E2011352"
+                                                 << "AreaE"
+                                                 << "지중경사계(mm)" << QRect(325, 73 + 216, 65, 18);
+        QTest::newRow("strain gauge") << "C0311061"
+                                      << "AreaC"
+                                      << "변형률계(σ)" << QRect(405, 46, 65, 18);
+        QTest::newRow("water level W1-1") << "C0511021"
+                                          << "AreaC"
+                                          << "지하수위계(m)" << QRect(101, 46, 65, 18);
+        QTest::newRow("load cell R") << "C0811040"
+                                     << "AreaC"
+                                     << "하중계(t)" << QRect(253, 124, 65, 18);
+        QTest::newRow("sixth load cell of F") << "F0811063"
+                                              << "AreaF"
+                                              << "하중계(t)" << QRect(407, 89, 65, 18);
+        QTest::newRow("single water level of F") << "F0511031"
+                                                 << "AreaF"
+                                                 << "지하수위계(m)" << QRect(30, 46, 65, 18);
+        QTest::newRow("page G") << "G0511021"
+                                << "TabSheet1"
+                                << "지하수위계(m)" << QRect(101, 46, 65, 18);
+    }
+    void cellsSitWhereTheLayoutPutsThem() {
+        QFETCH(QString, code);
+        QFETCH(QString, page);
+        QFETCH(QString, group);
+        QFETCH(QRect, geometry);
+        TFStatus board;
+        const CellPlace place = placeOf(board, code);
+        QCOMPARE(place.page, page);
+        QCOMPARE(place.group, group);
+        QCOMPARE(place.geometry, geometry);
+        QCOMPARE(board.findChild<QLabel*>(code)->text(), QStringLiteral("0"));
+    }
+
+    void captionsFollowTheLayout() {
+        QStringList inclinometer;
+        QList<QRect> rows;
+        for (const StatusCaptionPlace& c : statusCaptions(statusBoardPages().at(0).groups.at(0))) {
+            if (c.bold)
+                rows << c.geometry;
+            else
+                inclinometer << c.text;
+        }
+        QCOMPARE(inclinometer.size(), 35);
+        QCOMPARE(inclinometer.first(), QStringLiteral("A00"));
+        QCOMPARE(inclinometer.last(), QStringLiteral("A68"));
+        QCOMPARE(rows.size(), 8); // X and Y for each of the four bands
+        QCOMPARE(rows.first(), QRect(10, 47, 14, 16));
+        QStringList water;
+        for (const StatusCaptionPlace& c : statusCaptions(statusBoardPages().at(2).groups.at(1)))
+            water << c.text;
+        QCOMPARE(water, (QStringList{"W1", "W1-1", "W2"}));
+    }
+
+    void refreshShowsTheLatestRowOfEveryArea() {
+        TestSite site;
+        site.addEmptyDatabases();
+        site.exec("Sensor_ID", {"INSERT INTO Area VALUES ('B', 'Bee'), ('A', 'Aye'), ('Z', 'Zed')"});
+        addAreaTables(
+            site,
+            {{"A",
+              {"CREATE TABLE Area_A (날짜 TEXT, A2011011 REAL, A2011012 REAL, A2011021 REAL, A2011022 REAL, "
+               "A2011991 REAL, B2011011 REAL, AXY REAL, a2011031 REAL)",
+               // rows out of time order: the latest one is in the middle
+               "INSERT INTO Area_A VALUES ('2026-01-01 00:00:00', 1, 1, 1, 1, 1, 1, 1, 1)",
+               "INSERT INTO Area_A VALUES ('2026-03-01 00:00:00', 12.3456, NULL, 2.5, -0.0004, 5, 6, 7, 8)",
+               "INSERT INTO Area_A VALUES ('2026-02-01 00:00:00', 9, 9, 9, 9, 9, 9, 9, 9)"}},
+             {"B", {"CREATE TABLE Area_B (날짜 TEXT, B2011011 REAL, B2011012 REAL)"}},
+             {"G",
+              {"CREATE TABLE Area_G (날짜 TEXT, G0511011 REAL)",
+               "INSERT INTO Area_G VALUES ('2026-03-01 00:00:00', 0.0125)"}}});
+        TestMainWindow window;
+        window.connect(site.folder());
+        TFStatus* board = FStatus;
+        QVERIFY(board);
+        QVERIFY(window.dialogs().errors.isEmpty());
+
+        QCOMPARE(cellText(*board, "A2011011"), QStringLiteral("12.346"));
+        QCOMPARE(cellText(*board, "A2011012"), QStringLiteral("0")); // empty reading
+        QCOMPARE(cellText(*board, "A2011021"), QStringLiteral("2.5"));
+        QCOMPARE(cellText(*board, "A2011022"), QStringLiteral("0"));
+        QCOMPARE(cellText(*board, "A2011031"),
+                 QStringLiteral("0.00")); // lower-case column is no channel of A
+        QCOMPARE(cellText(*board, "A2011032"), QStringLiteral("0.00")); // no column
+        QCOMPARE(cellText(*board, "B2011011"), QStringLiteral("0"));    // empty table, not Area_A's B column
+        QCOMPARE(cellText(*board, "B2011012"), QStringLiteral("0"));
+        QCOMPARE(cellText(*board, "B2011021"), QStringLiteral("0.00"));
+        QCOMPARE(cellText(*board, "G0511011"), QStringLiteral("0.013"));
+
+        QTabWidget* pages = board->pageControl();
+        QCOMPARE(pages->tabText(0), QStringLiteral("Aye"));
+        QCOMPARE(pages->tabText(1), QStringLiteral("Bee"));
+        QCOMPARE(pages->tabText(2), QStringLiteral("출입구1")); // the catalogue ran out of rows
+        QCOMPARE(pages->tabText(6), QStringLiteral("출입구2 지하수위"));
+        QCOMPARE(board->windowTitle(), QStringLiteral("데이터 수집 상황"));
+        QCOMPARE(board->objectName(), QStringLiteral("FStatus"));
+    }
+
+    void missingAreaTableStopsTheRefresh() {
+        TestSite site;
+        site.addEmptyDatabases();
+        addAreaTables(site, {{"C",
+                              {"CREATE TABLE Area_C (날짜 TEXT, C0311011 REAL)",
+                               "INSERT INTO Area_C VALUES ('2026-03-01 00:00:00', 3.25)"}},
+                             {"D", {}},
+                             {"G",
+                              {"CREATE TABLE Area_G (날짜 TEXT, G0511011 REAL)",
+                               "INSERT INTO Area_G VALUES ('2026-03-01 00:00:00', 1)"}}});
+        TestMainWindow window;
+        window.connect(site.folder());
+        TFStatus* board = FStatus;
+        QVERIFY(board);
+        QCOMPARE(window.dialogs().errors.size(), 1);
+        QVERIFY(window.dialogs().errors.first().contains("Area_D"));
+        QCOMPARE(cellText(*board, "C0311011"), QStringLiteral("3.25"));
+        QCOMPARE(cellText(*board, "G0511011"), QStringLiteral("0.00"));
+
+        // Each tick tries again and reports again, once.
+        window.main().Interval_TimerTimer();
+        QCOMPARE(window.dialogs().errors.size(), 2);
+    }
+
+    void openingWhileDisconnectedClosesTheBoard() {
+        TestSite site;
+        site.addEmptyDatabases();
+        site.exec("Sensor_ID", {"INSERT INTO Area VALUES ('A', 'Aye')"});
+        addAreaTables(site, {});
+        TestMainWindow window;
+        window.connect(site.folder());
+        window.main().Server_DisConnectClick();
+        window.dialogs().clear();
+
+        // The catalogue connection is opened again for the captions, then the board gives up.
+        TMainForm& main = window.main();
+        QCOMPARE(openStatusView(main), nullptr);
+        QCOMPARE(window.dialogs().messages, QStringList{kNotConnected});
+        QVERIFY(window.dialogs().errors.isEmpty());
+        QTRY_COMPARE(main.mdiArea()->subWindowList().size(), 1); // only the board of the login
+    }
+
+    void openingBeforeAnyLoginReportsTheCatalogueError() {
+        TestMainWindow window;
+        QWidget* board = openStatusView(window.main());
+        QVERIFY(board);
+        QCOMPARE(window.dialogs().errors.size(), 1);
+        QVERIFY(window.dialogs().messages.isEmpty());
+        QCOMPARE(qobject_cast<TFStatus*>(board)->cell("A2011011")->text(), QStringLiteral("0"));
+    }
+
+    void timerRefreshesOnlyTheBoardOpenedLast() {
+        TestSite site;
+        site.addEmptyDatabases();
+        addAreaTables(site, {{"G",
+                              {"CREATE TABLE Area_G (날짜 TEXT, G0511011 REAL)",
+                               "INSERT INTO Area_G VALUES ('2026-03-01 00:00:00', 1)"}}});
+        TestMainWindow window;
+        window.connect(site.folder(), 1);
+        QPointer<TFStatus> first = FStatus;
+        window.main().Status_ViewClick();
+        QPointer<TFStatus> second = FStatus;
+        QVERIFY(first && second && first != second);
+
+        site.exec("ST_Data", {"INSERT INTO Area_G VALUES ('2026-03-02 00:00:00', 2)"});
+        window.main().Interval_TimerTimer();
+        QCOMPARE(cellText(*first, "G0511011"), QStringLiteral("1"));
+        QCOMPARE(cellText(*second, "G0511011"), QStringLiteral("2"));
+
+        // Closing the board ends its refreshes; ticks then do nothing.
+        qobject_cast<QWidget*>(second->parent())->close();
+        QTRY_VERIFY(!second);
+        QVERIFY(!FStatus);
+        site.exec("ST_Data", {"INSERT INTO Area_G VALUES ('2026-03-03 00:00:00', 3)"});
+        window.main().Interval_TimerTimer();
+        QCOMPARE(cellText(*first, "G0511011"), QStringLiteral("1"));
+        QVERIFY(window.dialogs().errors.isEmpty());
+    }
+
+    void noRefreshStartsWhileItsErrorReportIsOpen() {
+        TestSite site;
+        site.addEmptyDatabases();
+        addAreaTables(site, {{"A", {}}});
+        TestMainWindow window;
+
+        // Dialogs whose error report lets the refresh timer tick while it is open.
+        class TickingDialogs final : public UserDialogs {
+        public:
+            RecordingDialogs* inner;
+            TMainForm* main = nullptr;
+            int errors = 0;
+            void message(QWidget* parent, const QString& text) override { inner->message(parent, text); }
+            void error(QWidget*, const QString&) override {
+                ++errors;
+                if (main)
+                    main->Interval_TimerTimer();
+            }
+            QString saveFileName(QWidget* p, const SaveFileRequest& r) override {
+                return inner->saveFileName(p, r);
+            }
+            void printPreview(QWidget* p, const QString& t,
+                              const std::function<void(QPrinter*)>& f) override {
+                inner->printPreview(p, t, f);
+            }
+            int execDialog(QDialog& d) override { return inner->execDialog(d); }
+        } ticking;
+        ticking.inner = &window.dialogs();
+        setUserDialogs(&ticking);
+        window.connect(site.folder());
+        QCOMPARE(ticking.errors, 1);
+
+        ticking.main = &window.main();
+        window.main().Interval_TimerTimer();
+        QCOMPARE(ticking.errors, 2); // one per tick, none from the tick during the report
+        setUserDialogs(&window.dialogs());
+    }
+};
+
+QTEST_MAIN(BoardTest)
+#include "test_board.moc"
