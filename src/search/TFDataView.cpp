@@ -164,7 +164,10 @@ void TFDataView::Button1Click() {
 void TFDataView::showResult() {
     clearPanel();
     QTableView* grid = ui_->DBAdvGrid1;
-    grid->horizontalHeader()->reset();
+    // 날짜 is widened to show a whole date-time; the channel columns keep the default width.
+    const int dateWidth = grid->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 12;
+    grid->horizontalHeader()->resizeSection(
+        0, std::max(dateWidth, grid->horizontalHeader()->defaultSectionSize()));
     // The newest reading is current.
     if (model_->rowCount() > 0) {
         const QModelIndex newest = model_->index(model_->rowCount() - 1, 0);
