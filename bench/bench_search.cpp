@@ -1,0 +1,122 @@
+// Data search: one year of one inclinometer area (70 channels) from the converted data into the grid's
+// model, against a plain sqlite3 loop that steps the same statement and reads every value.
+#include "BenchRunner.h"
+
+#include "data/DatabaseError.h"
+#include "data/SqlDialect.h"
+#include "data/Statements.h"
+#include "search/DataSearch.h"
+#include "search/ReadingTableModel.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <sqlite3.h>
+
+namespace {
+
+QSqlDatabase openSite(const QString& folder, const QString& name) {
+    QSqlDatabase db =
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_search_") + name);
+    db.setDatabaseName(QDir(folder).filePath(name + QStringLiteral(".sqlite")));
+    db.open();
+    return db;
+}
+
+QString firstAreaName(const QSqlDatabase& catalogue) {
+    QSqlQuery query(catalogue);
+    query.exec(QStringLiteral("SELECT 지역 FROM Area WHERE ID = 'A'"));
+    return query.next() ? query.value(0).toString() : QString();
+}
+
+// Steps the statement and touches every value as the raw baseline: no conversion into containers.
+double rawLoop(const QString& path, const QString& statement, const QString& from, const QString& to) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray text = statement.toUtf8();
+    sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr);
+    const QByteArray fromText = from.toUtf8();
+    const QByteArray toText = to.toUtf8();
+    sqlite3_bind_text(stmt, sqlite3_bind_parameter_index(stmt, ":STDate"), fromText.constData(), -1,
+                      SQLITE_STATIC);
+    sqlite3_bind_text(stmt, sqlite3_bind_parameter_index(stmt, ":ENDate"), toText.constData(), -1,
+                      SQLITE_STATIC);
+    const int columns = sqlite3_column_count(stmt);
+    double sum = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        sum += double(sqlite3_column_bytes(stmt, 0));
+        for (int c = 1; c < columns; ++c)
+            sum += sqlite3_column_double(stmt, c);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return sum;
+}
+
+void measure(const BenchContext& context, const QSqlDatabase& catalogue, const QSqlDatabase& readings) {
+    const SqliteDialect dialect;
+    const DataSearch search(catalogue, readings, dialect);
+
+    QSqlQuery last(readings);
+    last.exec(QStringLiteral("SELECT MAX(날짜) FROM Area_A"));
+    const QDate end =
+        last.next() ? QDate::fromString(last.value(0).toString().left(10), Qt::ISODate) : QDate();
+    SearchRequest request;
+    request.areaName = firstAreaName(catalogue);
+    request.typeName = QStringLiteral("지중경사계");
+    request.allTypes = false;
+    request.start = end.addDays(-364);
+    request.end = end;
+
+    try {
+        const SearchResult probe = search.run(request);
+        printNote(QStringLiteral("search: area A, type 20, %1 rows x %2 channels")
+                      .arg(probe.readings.rowCount())
+                      .arg(probe.channels.size()));
+        const QString statement =
+            Statements::searchReadings(dialect, QStringLiteral("Area_A"), probe.channels);
+        const QString from =
+            QDateTime(request.start, QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString to =
+            QDateTime(request.end.addDays(1), QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString path = QDir(context.siteFolder).filePath(QStringLiteral("ST_Data.sqlite"));
+        volatile double sink = 0;
+        const double baseline =
+            medianMilliseconds(5, [&] { sink = sink + rawLoop(path, statement, from, to); });
+        const double reader = medianMilliseconds(5, [&] {
+            sink = sink + double(readReadingColumns(
+                                     readings, statement,
+                                     {{QStringLiteral(":STDate"), from}, {QStringLiteral(":ENDate"), to}})
+                                     .rowCount());
+        });
+        printNote(QStringLiteral("reader alone: %1 ms").arg(reader));
+        ReadingTableModel model;
+        const double searched =
+            medianMilliseconds(5, [&] { model.setReadings(search.run(request).readings); });
+        printFigure(QStringLiteral("search 1 year x 70 channels into the model"), searched,
+                    QStringLiteral("raw sqlite3 loop, same statement"), baseline);
+
+        // What the grid asks for one screen of rows at the end of the result (70 channels, 40 rows).
+        const int rows = model.rowCount();
+        const double screen = medianMilliseconds(21, [&] {
+            for (int r = std::max(0, rows - 40); r < rows; ++r)
+                for (int c = 0; c < model.columnCount(); ++c)
+                    sink = sink + double(model.data(model.index(r, c)).toString().size());
+        });
+        printBudgetFigure(QStringLiteral("grid texts of one screen (40 rows x 71 columns)"), screen, 16.0);
+    } catch (const DatabaseError& e) {
+        printNote(QStringLiteral("search failed: ") + e.text);
+    }
+}
+
+void benchSearch(const BenchContext& context) {
+    measure(context, openSite(context.siteFolder, QStringLiteral("Sensor_ID")),
+            openSite(context.siteFolder, QStringLiteral("ST_Data")));
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_search_Sensor_ID"));
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_search_ST_Data"));
+}
+
+static BenchRegistration reg("search", benchSearch);
+
+} // namespace

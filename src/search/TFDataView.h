@@ -1,0 +1,59 @@
+#pragma once
+
+#include "data/Statements.h"
+
+#include <memory>
+#include <QPointer>
+#include <QWidget>
+
+class ReadingTableModel;
+class TMainForm;
+struct SensorPanelTexts;
+struct WorkbookResult;
+
+namespace Ui {
+class TFDataView;
+}
+
+// The data search window "데이터 보기": area, type and period on top, the result grid below, the sensor
+// of the focused column in the "센서 정보" panel, and the export of the result to a workbook.
+class TFDataView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFDataView(TMainForm& main, QWidget* parent = nullptr);
+    ~TFDataView() override;
+
+    // Fills the area and type lists and sets the default period.
+    void FormCreate();
+
+    // Result column c (0 = 날짜) and the code and heading of its channel (c >= 1).
+    ReadingTableModel& resultModel() const { return *model_; }
+    const QList<Statements::ChannelColumn>& resultChannels() const { return channels_; }
+
+public slots:
+    void Button1Click();
+    void RzButton1Click();
+    // Grid column indices count the indicator column as 0 and 날짜 as 1.
+    void DBAdvGrid1ColChanging(int fromColumn, int toColumn);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void connectSignals();
+    void setUpGrid();
+    void detachResult();
+    void showResult();
+    void showPanel(const SensorPanelTexts& texts);
+    void clearPanel();
+    // Writes the result to path with a cancellable progress window.
+    WorkbookResult exportResult(const QString& path);
+
+    TMainForm& main_;
+    std::unique_ptr<Ui::TFDataView> ui_;
+    ReadingTableModel* model_ = nullptr;
+    QList<Statements::ChannelColumn> channels_;
+};
+
+// The search window opened last; cleared when it is destroyed.
+extern QPointer<TFDataView> FDataView;

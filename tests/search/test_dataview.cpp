@@ -1,0 +1,293 @@
+#include "export/WorkbookReadBack.h"
+#include "search/ReadingTableModel.h"
+#include "search/TFDataView.h"
+#include "shell/TMainForm.h"
+#include "shell/ViewFactories.h"
+#include "support/RecordingDialogs.h"
+#include "support/TestSite.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kNotInstalled = QStringLiteral("설치되지 않은 센서 타입입니다.");
+const QString kSaved = QStringLiteral("엑셀 파일로 저장했습니다.");
+
+// Area A of a small site: two load-cell channels whose names hold blanks, quotes and brackets, an
+// inclinometer X/Y pair, and a column that no catalogue row describes; table columns out of code order.
+void fillSite(TestSite& site) {
+    site.addEmptyDatabases();
+    site.exec("Sensor_ID",
+              {"INSERT INTO Area VALUES ('A', '1공구'), ('B', '2공구')",
+               "INSERT INTO Sensor_Type (ID, Type, Count) VALUES (3, '변형률계', 4), (8, '하중계', 2), "
+               "(20, '지중경사계', 2), (21, '미설치', 0)",
+               "INSERT INTO Position_Name VALUES (11, '1번 홀')",
+               "INSERT INTO Sensor_Info VALUES ('A0801010', '하중계 [1]'), ('A0801013', 'LC 1 \"3\"'), "
+               "('A2011011', 'INC Xx-1'), ('A2011012', 'INC Xx-1')"});
+    const QString columns =
+        "(날짜 TEXT, A2011012 REAL, A0801013 REAL, A2011011 REAL, A0801010 REAL, Z9999990 REAL)";
+    site.exec("ST_Data",
+              {"CREATE TABLE Area_A " + columns,
+               "INSERT INTO Area_A VALUES ('2026-02-28 23:59:59', 9, 9, 9, 9, 9), "
+               "('2026-03-01 00:00:00', 1.25, 2, 3, 4, 5), ('2026-03-01 12:00:00', 1.5, NULL, 3, 4, 5), "
+               "('2026-03-02 00:00:00', 1.75, 2, 3, 4, 5), ('2026-03-02 00:00:01', 8, 8, 8, 8, 8)",
+               "CREATE TABLE Area_B (날짜 TEXT)"});
+    site.exec("ST_DataRaw", {"CREATE TABLE Area_A " + columns,
+                             "INSERT INTO Area_A VALUES ('2026-03-01 06:00:00', 101, 102, 103, 104, 105)"});
+}
+
+struct Search {
+    QString area = "1공구";
+    QString type = "All";
+    QDate start{2026, 3, 1};
+    QDate end{2026, 3, 1};
+    bool raw = false;
+};
+
+QStringList headings(const QAbstractItemModel& model) {
+    QStringList out;
+    for (int c = 0; c < model.columnCount(); ++c)
+        out << model.headerData(c, Qt::Horizontal).toString();
+    return out;
+}
+
+QStringList rowTexts(const QAbstractItemModel& model, int row) {
+    QStringList out;
+    for (int c = 0; c < model.columnCount(); ++c)
+        out << model.data(model.index(row, c)).toString();
+    return out;
+}
+
+class Fixture {
+public:
+    Fixture() {
+        fillSite(site);
+        window.connect(site.folder());
+        view = qobject_cast<TFDataView*>(openDataView(window.main()));
+    }
+    void search(const Search& s) {
+        view->findChild<QComboBox*>("RzComboBox1")->setCurrentText(s.area);
+        view->findChild<QComboBox*>("RzComboBox2")->setCurrentText(s.type);
+        view->findChild<QDateEdit*>("RzDateTimePicker1")->setDate(s.start);
+        view->findChild<QDateEdit*>("RzDateTimePicker2")->setDate(s.end);
+        view->findChild<QCheckBox*>("RzCheckBox1")->setChecked(s.raw);
+        QTest::mouseClick(view->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+    }
+    QAbstractItemModel& grid() { return *view->findChild<QTableView*>("DBAdvGrid1")->model(); }
+    void focusColumn(int modelColumn) {
+        QTableView* table = view->findChild<QTableView*>("DBAdvGrid1");
+        table->selectionModel()->setCurrentIndex(table->model()->index(0, modelColumn),
+                                                 QItemSelectionModel::ClearAndSelect);
+    }
+    QStringList panel() {
+        QStringList out;
+        for (const char* name : {"RzLabel3", "RzLabel8", "RzLabel6", "RzLabel14", "RzLabel10"})
+            out << view->findChild<QLabel*>(name)->text();
+        return out;
+    }
+
+    TestSite site;
+    TestMainWindow window;
+    QPointer<TFDataView> view;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Search)
+
+class DataViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void opensWithListsAndDefaults() {
+        Fixture f;
+        QVERIFY(f.view);
+        QCOMPARE(f.view->objectName(), QStringLiteral("FDataView"));
+        QCOMPARE(f.view->windowTitle(), QStringLiteral("데이터 보기"));
+        QCOMPARE(FDataView.data(), f.view.data());
+        auto* areas = f.view->findChild<QComboBox*>("RzComboBox1");
+        auto* types = f.view->findChild<QComboBox*>("RzComboBox2");
+        QCOMPARE(areas->currentText(), QStringLiteral("1공구"));
+        QCOMPARE(areas->count(), 2);
+        QStringList typeNames;
+        for (int i = 0; i < types->count(); ++i)
+            typeNames << types->itemText(i);
+        QCOMPARE(typeNames, (QStringList{"All", "변형률계", "하중계", "지중경사계"}));
+        QCOMPARE(f.view->findChild<QDateEdit*>("RzDateTimePicker2")->date(), QDate::currentDate());
+        QCOMPARE(f.view->findChild<QDateEdit*>("RzDateTimePicker1")->date(),
+                 QDate::currentDate().addDays(-7));
+        QVERIFY(f.window.dialogs().messages.isEmpty());
+    }
+
+    void searches_data() {
+        QTest::addColumn<Search>("search");
+        QTest::addColumn<QStringList>("headings");
+        QTest::addColumn<QList<QStringList>>("rows");
+        const QStringList all = {"날짜", "하중계 [1]", "LC 1 \"3\"", "INC Xx-1", "INC Xx-1", "Z9999990"};
+        QTest::newRow("All: every column in code order, the whole first day and the next midnight")
+            << Search{} << all
+            << QList<QStringList>{{"2026-03-01", "4.000", "2.000", "3.000", "1.250", "5.000"},
+                                  {"2026-03-01 12:00:00", "4.000", "", "3.000", "1.500", "5.000"},
+                                  {"2026-03-02", "4.000", "2.000", "3.000", "1.750", "5.000"}};
+        Search inclinometer;
+        inclinometer.type = "지중경사계";
+        QTest::newRow("inclinometer: Y channel named from X, lower-case x kept")
+            << inclinometer << QStringList{"날짜", "INC Xx-1", "INC Yx-1"}
+            << QList<QStringList>{{"2026-03-01", "3.000", "1.250"},
+                                  {"2026-03-01 12:00:00", "3.000", "1.500"},
+                                  {"2026-03-02", "3.000", "1.750"}};
+        Search loadCell;
+        loadCell.type = "하중계";
+        loadCell.end = QDate(2026, 3, 2);
+        QTest::newRow("load cell: names with blanks, quotes and a closing bracket")
+            << loadCell << QStringList{"날짜", "하중계 [1]", "LC 1 \"3\""}
+            << QList<QStringList>{{"2026-03-01", "4.000", "2.000"},
+                                  {"2026-03-01 12:00:00", "4.000", ""},
+                                  {"2026-03-02", "4.000", "2.000"},
+                                  {"2026-03-02 00:00:01", "8.000", "8.000"}};
+        Search empty;
+        empty.start = empty.end = QDate(2025, 1, 1);
+        QTest::newRow("empty period keeps the columns") << empty << all << QList<QStringList>{};
+        Search raw;
+        raw.raw = true;
+        QTest::newRow("raw data") << raw << all
+                                  << QList<QStringList>{{"2026-03-01 06:00:00", "104.000", "102.000",
+                                                         "103.000", "101.000", "105.000"}};
+    }
+    void searches() {
+        QFETCH(Search, search);
+        QFETCH(QStringList, headings);
+        QFETCH(QList<QStringList>, rows);
+        Fixture f;
+        f.search(search);
+        QCOMPARE(f.window.dialogs().messages, QStringList{});
+        QCOMPARE(f.window.dialogs().errors, QStringList{});
+        QCOMPARE(::headings(f.grid()), headings);
+        QCOMPARE(f.grid().rowCount(), rows.size());
+        for (int r = 0; r < rows.size(); ++r)
+            QCOMPARE(rowTexts(f.grid(), r), rows.at(r));
+        if (!rows.isEmpty()) // the newest reading is current
+            QCOMPARE(f.view->findChild<QTableView*>("DBAdvGrid1")->currentIndex().row(), rows.size() - 1);
+    }
+
+    void refusesSearches_data() {
+        QTest::addColumn<QString>("area");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("type without columns") << "1공구"
+                                              << "변형률계";
+        QTest::newRow("table without sensor columns") << "2공구"
+                                                      << "All";
+    }
+    void refusesSearches() {
+        QFETCH(QString, area);
+        QFETCH(QString, type);
+        Fixture f;
+        f.search(Search{});
+        QVERIFY(f.grid().columnCount() > 0);
+        Search s;
+        s.area = area;
+        s.type = type;
+        f.search(s);
+        QCOMPARE(f.window.dialogs().messages, QStringList{kNotInstalled});
+        QCOMPARE(f.grid().columnCount(), 0); // the previous result is no longer shown
+    }
+
+    void searchNeedsLogin() {
+        TestSite site;
+        fillSite(site);
+        TestMainWindow window;
+        auto* view = qobject_cast<TFDataView*>(openDataView(window.main()));
+        QVERIFY(view);
+        QCOMPARE(window.dialogs().messages,
+                 QStringList{QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다.")});
+        QCOMPARE(view->findChild<QComboBox*>("RzComboBox1")->count(), 0);
+        window.dialogs().clear();
+        view->Button1Click();
+        QCOMPARE(window.dialogs().messages, QStringList{QStringLiteral("로그인 되어 있지 않습니다.")});
+        QVERIFY(window.dialogs().errors.isEmpty());
+    }
+
+    void panelFollowsTheFocusedColumn() {
+        Fixture f;
+        f.search(Search{});
+        const QStringList cleared(5, QString());
+        QCOMPARE(f.panel(), cleared);
+        f.focusColumn(1);
+        QCOMPARE(f.panel(), (QStringList{"1공구", "홀 지정없음", "하중계", "통합", "하중계 [1]"}));
+        f.focusColumn(2);
+        QCOMPARE(f.panel(), (QStringList{"1공구", "홀 지정없음", "하중계", "3 포트", "LC 1 \"3\""}));
+        f.focusColumn(3);
+        QCOMPARE(f.panel(), (QStringList{"1공구", "1번 홀", "지중경사계", "X축", "INC Xx-1"}));
+        // Two columns share a heading; the panel follows the column's own code.
+        f.focusColumn(4);
+        QCOMPARE(f.panel(), (QStringList{"1공구", "1번 홀", "지중경사계", "Y축", "INC Xx-1"}));
+        f.focusColumn(5);
+        QCOMPARE(f.panel(),
+                 (QStringList{"지역정보 오류", "홀 지정없음", "센서타입 오류", "통합", "Z9999990"}));
+        f.focusColumn(0); // 날짜 leaves the panel as it is
+        QCOMPARE(f.panel(),
+                 (QStringList{"지역정보 오류", "홀 지정없음", "센서타입 오류", "통합", "Z9999990"}));
+        f.search(Search{});
+        QCOMPARE(f.panel(), cleared);
+        QVERIFY(f.window.dialogs().errors.isEmpty());
+    }
+
+    void exportsTheResult_data() {
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("xlsx") << "Data.xlsx";
+        QTest::newRow("xls") << "Data.xls";
+    }
+    void exportsTheResult() {
+        QFETCH(QString, fileName);
+        Fixture f;
+        Search s;
+        s.end = QDate(2026, 3, 2);
+        f.search(s);
+        QTemporaryDir out;
+        const QString path = out.filePath(fileName);
+        f.window.dialogs().saveAnswers.push_back(path);
+        QTest::mouseClick(f.view->findChild<QPushButton*>("RzButton1"), Qt::LeftButton);
+        QCOMPARE(f.window.dialogs().saveTitles, QStringList{QStringLiteral("데이터 저장")});
+        QCOMPARE(f.window.dialogs().errors, QStringList{});
+        QCOMPARE(f.window.dialogs().messages, QStringList{kSaved});
+
+        QString error;
+        const QList<readback::Sheet> sheets = readback::read(path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(sheets.size(), 1);
+        QCOMPARE(sheets[0].name, QStringLiteral("1공구 All"));
+        QCOMPARE(sheets[0].rows.size(), 5);
+        QCOMPARE(sheets[0].rows[0], (QStringList{"s:날짜", "s:하중계 [1]", "s:LC 1 \"3\"", "s:INC Xx-1",
+                                                 "s:INC Xx-1", "s:Z9999990"}));
+        QCOMPARE(sheets[0].rows[1],
+                 (QStringList{"d:2026-03-01 00:00:00", "n:4.0", "n:2.0", "n:3.0", "n:1.25", "n:5.0"}));
+        QCOMPARE(sheets[0].rows[2],
+                 (QStringList{"d:2026-03-01 12:00:00", "n:4.0", "", "n:3.0", "n:1.5", "n:5.0"}));
+        QCOMPARE(sheets[0].rows[4],
+                 (QStringList{"d:2026-03-02 00:00:01", "n:8.0", "n:8.0", "n:8.0", "n:8.0", "n:8.0"}));
+    }
+
+    void exportCancelledOrFailing() {
+        Fixture f;
+        f.search(Search{});
+        QTemporaryDir out;
+        // Cancelled in the dialog: nothing written, nothing said.
+        QTest::mouseClick(f.view->findChild<QPushButton*>("RzButton1"), Qt::LeftButton);
+        QVERIFY(f.window.dialogs().messages.isEmpty());
+        QVERIFY(QDir(out.path()).isEmpty());
+        // A folder that does not exist: the error report, no confirmation.
+        f.window.dialogs().saveAnswers.push_back(out.filePath("missing/Data.xlsx"));
+        QTest::mouseClick(f.view->findChild<QPushButton*>("RzButton1"), Qt::LeftButton);
+        QCOMPARE(f.window.dialogs().errors.size(), 1);
+        QVERIFY(f.window.dialogs().messages.isEmpty());
+    }
+};
+
+QTEST_MAIN(DataViewTest)
+#include "test_dataview.moc"
