@@ -70,6 +70,8 @@ public:
     Fixture() {
         fillSite(site);
         window.connect(site.folder());
+        // The status board that opens after a login may report this small site's missing area tables.
+        window.dialogs().clear();
         view = qobject_cast<TFDataView*>(openDataView(window.main()));
     }
     void search(const Search& s) {
