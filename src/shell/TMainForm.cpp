@@ -313,6 +313,13 @@ void TMainForm::SpTBX_SHelpClick() {
     shellOpen(this, QFileInfo(programFileName()).completeBaseName() + QStringLiteral(".chm"));
 }
 
+bool TMainForm::event(QEvent* event) {
+    // Hints are shown as tool tips; as status tips they would cover the connection state in panel 0.
+    if (event->type() == QEvent::StatusTip)
+        return true;
+    return QMainWindow::event(event);
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
     session_->disconnectServer();
     QMainWindow::closeEvent(event);

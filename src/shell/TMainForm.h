@@ -65,6 +65,7 @@ public slots:
     void DisconnectServer();
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
