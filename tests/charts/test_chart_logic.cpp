@@ -32,7 +32,8 @@ void ChartLogicTest::leafChannels_data() {
     QTest::addColumn<QString>("first");
     QTest::addColumn<int>("type");
     QTest::addColumn<QStringList>("codes");
-    QTest::newRow("load cell: four") << "C0801011" << 8 << QStringList{"C0801010", "C0801011", "C0801012", "C0801013"};
+    QTest::newRow("load cell: four") << "C0801011" << 8
+                                     << QStringList{"C0801010", "C0801011", "C0801012", "C0801013"};
     QTest::newRow("type 2: two") << "C0201011" << 2 << QStringList{"C0201011", "C0201012"};
     QTest::newRow("type 15: two") << "C1501011" << 15 << QStringList{"C1501011", "C1501012"};
     QTest::newRow("type 22: two") << "C2201013" << 22 << QStringList{"C2201013", "C2201012"};
@@ -72,7 +73,8 @@ void ChartLogicTest::lookupAndDigit() {
 void ChartLogicTest::seriesTypes() {
     QVERIFY(!hasSeries(12) && !hasSeries(20) && !hasSeries(22));
     QVERIFY(hasSeries(3) && hasSeries(8) && hasSeries(9));
-    QVERIFY(isExcludedTypeName(QStringLiteral("지중경사계")) && isExcludedTypeName(QStringLiteral("내공변위계")) &&
+    QVERIFY(isExcludedTypeName(QStringLiteral("지중경사계")) &&
+            isExcludedTypeName(QStringLiteral("내공변위계")) &&
             isExcludedTypeName(QStringLiteral("도상침하계")));
     QVERIFY(!isExcludedTypeName(QStringLiteral("하중계")));
 }
