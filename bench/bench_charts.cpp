@@ -3,6 +3,8 @@
 #include "BenchRunner.h"
 
 #include "charts/TFChartView.h"
+#include "data/ChartStatements.h"
+#include "data/ColumnReader.h"
 #include "platform/RegistryStore.h"
 #include "plot/PlotTime.h"
 #include "plot/PlotWidget.h"
@@ -106,6 +108,13 @@ void benchCharts(const BenchContext& c) {
         const double raw =
             rawColumnRead(c.siteFolder, "SELECT \"날짜\", \"C0301011\" FROM \"Area_C\" ORDER BY \"날짜\";");
         printFigure(QStringLiteral("tick one sensor, whole history, to first frame"), tick,
+                    QStringLiteral("raw sqlite3 read of the column"), raw);
+        const double reader = medianMilliseconds(5, [&] {
+            readReadingColumns(main.DBConnection(),
+                               Statements::channelHistory(main.session().dialect(), QStringLiteral("Area_C"),
+                                                          {QStringLiteral("C0301011")}));
+        });
+        printFigure(QStringLiteral("of which the column reader alone"), reader,
                     QStringLiteral("raw sqlite3 read of the column"), raw);
 
         // Ten channels: six strain gauges and one four-channel load cell of area C.
