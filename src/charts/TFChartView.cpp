@@ -74,7 +74,7 @@ void TFChartView::buildTree() {
         }
         lastAtDepth[std::size_t(n.depth)] = item;
         nodes_.push_back(item);
-        lastStates_.push_back(n.checkable ? Qt::Unchecked : Qt::CheckState(-1));
+        lastStates_.push_back(n.checkable ? int(Qt::Unchecked) : -1);
     }
 }
 
@@ -140,6 +140,7 @@ void TFChartView::connectSignals() {
     connect(ui->Button2, &QPushButton::clicked, this, &TFChartView::Button2Click);
     connect(ui->AdvOfficeColorSelector1, &ColorSelector::colorSelected, this,
             &TFChartView::AdvOfficeColorSelector1SelectColor);
+    ui->RzCheckTree1->installEventFilter(this);
     connect(ui->DBChart1->chart().verticalAxis(), &PlotAxis::rangeRefused, this,
             [this](const QString& text) { reportError(this, text); });
 }
@@ -275,9 +276,9 @@ void TFChartView::CreateSeries() {
 void TFChartView::onItemChanged(QTreeWidgetItem* item) {
     const int index = item->data(0, Qt::UserRole).toInt();
     const Qt::CheckState state = item->checkState(0);
-    if (lastStates_[std::size_t(index)] == state)
+    if (lastStates_[std::size_t(index)] == int(state))
         return;
-    lastStates_[std::size_t(index)] = state;
+    lastStates_[std::size_t(index)] = int(state);
     RzCheckTree1StateChange(item, state);
 }
 
@@ -386,7 +387,7 @@ void TFChartView::uncheckAllSilently() {
         if (!sensorTreeLayout()[i].checkable)
             continue;
         nodes_[i]->setCheckState(0, Qt::Unchecked);
-        lastStates_[i] = Qt::Unchecked;
+        lastStates_[i] = int(Qt::Unchecked);
     }
 }
 
@@ -594,6 +595,16 @@ void TFChartView::AdvOfficeColorSelector1SelectColor(const QColor& color) {
     QString error;
     if (!colors.save(&error))
         reportError(this, error);
+}
+
+void TFChartView::RzCheckTree1MouseLeave() {
+    ui->AdvToolPanel1->setFocus();
+}
+
+bool TFChartView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->RzCheckTree1 && event->type() == QEvent::Leave)
+        RzCheckTree1MouseLeave();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFChartView::FormClose() {

@@ -67,9 +67,11 @@ public slots:
     void RzButton8Click();
     void Button2Click();
     void AdvOfficeColorSelector1SelectColor(const QColor& color);
+    void RzCheckTree1MouseLeave();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildTree();
@@ -96,7 +98,7 @@ private:
     std::vector<SensorTypeSettings> sensorTypes_;
     int currentType_ = -1;
     std::vector<QTreeWidgetItem*> nodes_;
-    std::vector<Qt::CheckState> lastStates_;
+    std::vector<int> lastStates_; // -1 for nodes without a check box
     ColorBand* band_ = nullptr;
     bool closed_ = false;
 };
