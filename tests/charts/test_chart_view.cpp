@@ -13,8 +13,10 @@
 #include "support/TestSite.h"
 
 #include <cmath>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -58,6 +60,8 @@ private slots:
     void valueAxisButtonsAndClamping();
     void mouseZoomKeepsFieldsInStep();
     void bandDragStoresUnroundedLimit();
+    void pointOptionsReachOnlyTheChosenType();
+    void colourPickRecoloursAndIsKept();
     void periodBoundsInclusive();
     void legendTextWithoutCatalogueRow();
     void notConnectedMessage();
@@ -262,6 +266,43 @@ void ChartViewTest::bandDragStoresUnroundedLimit() {
     QCOMPARE(field->text(), QStringLiteral("3.28"));
     QCOMPARE(band->start(), 3.28);
     QCOMPARE(band->end(), -3.28);
+}
+
+void ChartViewTest::pointOptionsReachOnlyTheChosenType() {
+    auto* types = view_->findChild<QComboBox*>(QStringLiteral("RzComboBox2"));
+    const int loadCells = types->findText(QStringLiteral("하중계"));
+    types->setCurrentIndex(loadCells);
+    view_->RzComboBox2Change(loadCells);
+    view_->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
+    view_->findChild<QDoubleSpinBox*>(QStringLiteral("RzNumericEdit2"))->setValue(9.7);
+    view_->RzButton8Click();
+    const int area = 2;
+    for (const ChannelRow& row : view_->channelTable().rows()) {
+        if (row.sensorCode[0] != u'C' || row.seriesIndex < 0)
+            continue;
+        PlotSeries* s = view_->areaSeries(area)[std::size_t(row.seriesIndex)];
+        if (sensorTypeOf(row.sensorCode) == SensorType::LoadCell) {
+            QCOMPARE(s->markerSize(), QSize(9, 9));
+            QVERIFY(s->markersVisible());
+        } else {
+            QVERIFY(s->markerSize() != QSize(9, 9));
+        }
+    }
+}
+
+void ChartViewTest::colourPickRecoloursAndIsKept() {
+    auto* tree = view_->findChild<QTreeWidget*>(QStringLiteral("RzCheckTree1"));
+    tree->setCurrentItem(view_->node(kStrainC01));
+    view_->RzCheckTree1MouseDown(view_->node(kStrainC01));
+    const QString code = view_->currentSensorCode();
+    QVERIFY(code.startsWith(QStringLiteral("C03")));
+    QCOMPARE(view_->findChild<QLabel*>(QStringLiteral("Label4"))->text(), code);
+    view_->AdvOfficeColorSelector1SelectColor(QColor(10, 20, 30));
+    const ChannelRow& row = view_->channelTable().rows()[std::size_t(view_->channelTable().findCode(code))];
+    QCOMPARE(view_->areaSeries(2)[std::size_t(row.seriesIndex)]->color(), QColor(10, 20, 30));
+    IniFile ini(iniDir_.filePath(QStringLiteral("client.INI")));
+    QCOMPARE(ini.value(QStringLiteral("CSeries Color"), code), QString::number(10 + 20 * 256 + 30 * 65536));
+    QCOMPARE(main_->main().statusPanelText(3), view_->node(kStrainC01)->text(0) + QStringLiteral("  11"));
 }
 
 void ChartViewTest::periodBoundsInclusive() {
