@@ -1,13 +1,19 @@
 #include "shell/ViewFactories.h"
 
+#include "charts/TFChartView.h"
+#include "platform/ProgramPaths.h"
 #include "search/TFDataView.h"
 #include "shell/TMainForm.h"
 #include "status/TFStatus.h"
 
 #include <QMdiSubWindow>
 
-QWidget* openChartView(TMainForm&) {
-    return nullptr;
+QWidget* openChartView(TMainForm& main) {
+    auto* view = new TFChartView(writableSettingsPath(QStringLiteral(".INI")));
+    main.addView(view);
+    FChartView = view;
+    view->FormCreate();
+    return view;
 }
 
 QWidget* openDataView(TMainForm& main) {

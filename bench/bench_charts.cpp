@@ -1,0 +1,176 @@
+// Sensor chart window: creation, first frame of a ticked sensor against the raw column read, and
+// zoom/pan frames with ten ticked channels.
+#include "BenchRunner.h"
+
+#include "charts/TFChartView.h"
+#include "data/ChartStatements.h"
+#include "data/ColumnReader.h"
+#include "platform/RegistryStore.h"
+#include "plot/PlotTime.h"
+#include "plot/PlotWidget.h"
+#include "shell/TFPassword.h"
+#include "shell/TMainForm.h"
+#include "shell/UserDialogs.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTreeWidgetItem>
+#include <sqlite3.h>
+
+namespace {
+
+// Answers the login dialog with the site folder and stays silent otherwise.
+class QuietDialogs : public UserDialogs {
+public:
+    explicit QuietDialogs(QString site) : site_(std::move(site)) {}
+    void message(QWidget*, const QString& text) override { printNote(QStringLiteral("message: ") + text); }
+    void error(QWidget*, const QString& text) override { printNote(QStringLiteral("error: ") + text); }
+    QString saveFileName(QWidget*, const SaveFileRequest&) override { return {}; }
+    void printPreview(QWidget*, const QString&, const std::function<void(QPrinter*)>&) override {}
+    int execDialog(QDialog& dialog) override {
+        if (auto* server = dialog.findChild<QLineEdit*>(QStringLiteral("Server1"))) {
+            server->setText(site_);
+            dialog.findChild<QSpinBox*>(QStringLiteral("ElSpinEdit1"))->setValue(0);
+            QMetaObject::invokeMethod(&dialog, "Button1Click");
+        }
+        return dialog.result();
+    }
+
+private:
+    QString site_;
+};
+
+// The raw read of one channel's whole history: a plain sqlite3 loop over the same rows.
+double rawColumnRead(const QString& site, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QDir(site).filePath(QStringLiteral("ST_Data.sqlite")).toUtf8().constData(), &db,
+                    SQLITE_OPEN_READONLY, nullptr);
+    const double ms = medianMilliseconds(5, [&] {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        std::vector<double> values;
+        std::vector<std::string> times;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            times.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+            values.push_back(sqlite3_column_double(stmt, 1));
+        }
+        sqlite3_finalize(stmt);
+    });
+    sqlite3_close(db);
+    return ms;
+}
+
+void frame(PlotWidget* chart) {
+    QImage image(chart->size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    chart->render(painter, image.rect());
+}
+
+void benchCharts(const BenchContext& c) {
+    QTemporaryDir dir;
+    QuietDialogs dialogs(c.siteFolder);
+    setUserDialogs(&dialogs);
+    {
+        TMainForm main(fileRegistryStore(dir.filePath(QStringLiteral("registry.json"))),
+                       QStringLiteral("dflt"));
+        TFPassword password(&main);
+        FPassword = &password;
+        main.Server_ConnectClick();
+        if (!main.Connected()) {
+            printNote(QStringLiteral("could not connect to the site"));
+            return;
+        }
+        const QString ini = dir.filePath(QStringLiteral("bench.INI"));
+        const double create = medianMilliseconds(5, [&] {
+            TFChartView view(ini);
+            view.FormCreate();
+        });
+        printBudgetFigure(QStringLiteral("chart window creation"), create, 300);
+
+        QPointer<TFChartView> view = new TFChartView(ini);
+        main.addView(view);
+        view->FormCreate();
+        view->resize(1400, 900);
+        auto* chart = view->findChild<PlotWidget*>(QStringLiteral("DBChart1"));
+        constexpr int strainC01 = 11;
+        const double tick = medianMilliseconds(5, [&] {
+            view->RzButton4Click(); // whole history, nothing read yet
+            view->node(strainC01)->setCheckState(0, Qt::Checked);
+            frame(chart);
+        });
+        const double raw =
+            rawColumnRead(c.siteFolder, "SELECT \"날짜\", \"C0301011\" FROM \"Area_C\" ORDER BY \"날짜\";");
+        printFigure(QStringLiteral("tick one sensor, whole history, to first frame"), tick,
+                    QStringLiteral("raw sqlite3 read of the column"), raw);
+        const double reader = medianMilliseconds(5, [&] {
+            readReadingColumns(main.DBConnection(),
+                               Statements::channelHistory(main.session().dialect(), QStringLiteral("Area_C"),
+                                                          {QStringLiteral("C0301011")}));
+        });
+        printFigure(QStringLiteral("of which the column reader alone"), reader,
+                    QStringLiteral("raw sqlite3 read of the column"), raw);
+
+        // Ten channels: six strain gauges and one four-channel load cell of area C.
+        view->RzButton4Click();
+        for (int node : {11, 12, 13, 14, 15, 16, 22})
+            view->node(node)->setCheckState(0, Qt::Checked);
+        frame(chart);
+        PlotAxis* bottom = chart->chart().horizontalAxis(0);
+        const double t0 = bottom->minimum();
+        const double t1 = bottom->maximum();
+        int step = 0;
+        const double zoom = medianMilliseconds(21, [&] {
+            const double span = (t1 - t0) / (2 + step++ % 5);
+            chart->zoomTo(0, t0 + span / 3, t0 + span / 3 + span, -30, 30);
+            frame(chart);
+        });
+        printBudgetFigure(QStringLiteral("zoom frame, ten channels"), zoom, 16);
+        chart->undoZoom();
+        frame(chart);
+        const double pan = medianMilliseconds(21, [&] {
+            chart->panBy(0, QPoint(25, 0));
+            frame(chart);
+        });
+        printBudgetFigure(QStringLiteral("pan frame, ten channels"), pan, 16);
+
+        // GEO_CHART_SCREENSHOT=folder: pictures of the window with the strain gauges and load cells of
+        // area C over the last week and over the whole history, for a look by eye.
+        const QString shots = qEnvironmentVariable("GEO_CHART_SCREENSHOT");
+        if (!shots.isEmpty()) {
+            view->close();
+            view = new TFChartView(ini);
+            main.addView(view);
+            view->FormCreate();
+            view->RzButton3Click();
+            view->node(10)->setCheckState(0, Qt::Checked);
+            view->node(21)->setCheckState(0, Qt::Checked);
+            view->node(8)->setExpanded(true);
+            view->node(9)->setExpanded(true);
+            view->node(10)->setExpanded(true);
+            main.resize(1600, 1000);
+            main.show();
+            view->parentWidget()->showMaximized();
+            QCoreApplication::processEvents();
+            main.grab().save(QDir(shots).filePath(QStringLiteral("chart_week.png")));
+            view->RzButton4Click();
+            view->node(21)->setCheckState(0, Qt::Checked);
+            QCoreApplication::processEvents();
+            main.grab().save(QDir(shots).filePath(QStringLiteral("chart_all.png")));
+        }
+        if (view)
+            delete view;
+        FPassword = nullptr;
+    }
+    setUserDialogs(nullptr);
+}
+
+BenchRegistration reg("charts", benchCharts);
+
+} // namespace

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+// Arithmetic and rules of the sensor chart window that need no widget: channel codes of a tree leaf,
+// value/time axis steps, the alarm-limit band drag, point options of a sensor type and INI colours.
+namespace ChartLogic {
+
+// Types whose tree leaves give no channel rows (drawn as depth profiles or not at all).
+bool isExcludedTypeName(const QString& typeName);
+// Types whose data columns get no series.
+bool hasSeries(int typeNumber);
+// Types 9 and 12 are catalogued under the sensor name without its axis letter.
+QString lookupName(const QString& sensorName, int typeNumber);
+// Channel digit of a leaf: the axis letter (Y 2, Z 3, else 1) for types 2, 9, 12 and 22; else 1.
+int channelDigit(const QString& sensorName, int typeNumber);
+// The channel codes of one leaf, from its first code: four (0..3) for type 8, two (as built, then
+// ending in 2) for types 2, 15, 22 and 28, one otherwise.
+QStringList leafChannelCodes(const QString& firstCode, int typeNumber);
+// The code with its last character replaced by the digit.
+QString withChannel(const QString& code, int digit);
+
+struct Range {
+    double minimum;
+    double maximum;
+    bool operator==(const Range&) const = default;
+};
+// "축소" / "확대": the range widened or narrowed by 5 % of its half-width at each end.
+Range widened(Range range);
+Range narrowed(Range range);
+// "확대" of the time axis: each end moves only while the order of the ends is kept.
+Range narrowedTime(Range range);
+// Whole minutes of a time range in plot milliseconds, truncated towards zero.
+int spanMinutes(Range range);
+// The value-axis field rule: a minimum above the maximum becomes the maximum (and the reverse).
+double clampedMinimum(double wanted, double currentMaximum);
+double clampedMaximum(double wanted, double currentMinimum);
+
+// The alarm limit after a band edge was dragged to (start, end), given the limit shown in the field
+// before the drag: the start edge moved when it no longer shows that limit, else the end edge moved.
+double draggedLimit(double fieldValue, double bandStart, double bandEnd);
+
+// Point options of a sensor type from its ETC flags: bit 7 shows markers, bits 0-3 are their size.
+struct PointOptions {
+    bool visible;
+    int size;
+};
+PointOptions pointOptions(int etc);
+
+// Colours as the INI file keeps them: R + 256 G + 65536 B.
+qint64 colorNumber(const QColor& color);
+QColor colorFromNumber(qint64 number);
+// A new pseudo-random colour.
+QColor randomColor();
+
+// INI numbers: decimals in shortest general form with "." (24, -24, 2.5), whole numbers as signed text.
+QString decimalText(double value);
+double readDecimal(const QString& text, double fallback);
+qint64 readWhole(const QString& text, qint64 fallback);
+
+} // namespace ChartLogic

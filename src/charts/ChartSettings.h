@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QColor>
+#include <QSqlDatabase>
+#include <QString>
+#include <vector>
+
+// Value-axis range and time span kept in section "ChartRange" of the INI file.
+struct ChartRange {
+    double vMin = -24;
+    double vMax = 24;
+    int mTime = 60;
+};
+
+// Reads "ChartRange"; on the first run (no "VMax") writes and returns -24, 24 and 60. Missing or
+// unreadable values take the given axis range and 60 minutes.
+ChartRange loadChartRange(const QString& iniPath, double axisMinimum, double axisMaximum);
+void saveChartRange(const QString& iniPath, const ChartRange& range);
+
+// Series colours, section "<letter>Series Color", key = sensor code. A channel without a key gets a
+// new pseudo-random colour, which is written so it keeps it from then on. Call save() once at the end.
+class SeriesColors {
+public:
+    explicit SeriesColors(const QString& iniPath);
+    ~SeriesColors();
+    QColor colorFor(const QString& areaLetter, const QString& code);
+    void setColor(const QString& areaLetter, const QString& code, const QColor& color);
+    bool save(QString* error = nullptr);
+
+private:
+    struct Data;
+    Data* data_;
+};
+
+// Display settings of one sensor type, from Sensor_Type.
+struct SensorTypeSettings {
+    int id = 0;
+    QString type;
+    double vMin = 0;
+    double vMax = 0;
+    int mTime = 0;
+    double limit = 0;
+    int etc = 0;
+    QString unit;
+};
+
+// The installed sensor types offered by the chart window, in type-number order. Throws DatabaseError.
+std::vector<SensorTypeSettings> loadChartSensorTypes(const QSqlDatabase& sensorId);

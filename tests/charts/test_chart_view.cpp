@@ -1,0 +1,353 @@
+#include "charts/ChannelReadings.h"
+#include "charts/ChannelTable.h"
+#include "charts/ChartLogic.h"
+#include "charts/TFChartView.h"
+#include "data/SensorCode.h"
+#include "data/SqlDialect.h"
+#include "demo/DemoSite.h"
+#include "platform/IniFile.h"
+#include "plot/PlotTime.h"
+#include "plot/PlotWidget.h"
+#include "shell/TMainForm.h"
+#include "support/RecordingDialogs.h"
+#include "support/TestSite.h"
+
+#include <cmath>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+// Node indexes of the fixed tree used below.
+constexpr int kInclinometerLeafA = 3;
+constexpr int kStrainC01 = 11;
+constexpr int kWaterC01 = 18;
+constexpr int kLoadCellTypeC = 21;
+constexpr int kLoadC01 = 22;
+constexpr int kRootC = 8;
+
+int activeSeries(const TFChartView& view) {
+    int count = 0;
+    for (int a = 0; a < kAreaCount; ++a)
+        for (PlotSeries* s : view.areaSeries(a))
+            count += (s && s->isActive()) ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+class ChartViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void seriesPerDataColumn();
+    void channelRowsPerLeaf_data();
+    void channelRowsPerLeaf();
+    void iniFirstRunHoldsRangeAndColours();
+    void tickingTypeNodeShowsItsChannels();
+    void typeFilterUnchecksAndExpands();
+    void typeSettingsLoadLimitAndAxis();
+    void valueAxisButtonsAndClamping();
+    void mouseZoomKeepsFieldsInStep();
+    void bandDragStoresUnroundedLimit();
+    void pointOptionsReachOnlyTheChosenType();
+    void colourPickRecoloursAndIsKept();
+    void periodBoundsInclusive();
+    void legendTextWithoutCatalogueRow();
+    void notConnectedMessage();
+
+private:
+    QTemporaryDir siteDir_;
+    QTemporaryDir iniDir_;
+    std::unique_ptr<TestMainWindow> main_;
+    QPointer<TFChartView> view_;
+};
+
+void ChartViewTest::initTestCase() {
+    QString error;
+    DemoSiteOptions options;
+    options.folder = siteDir_.path();
+    options.days = 3;
+    options.end = QDateTime(QDate(2024, 5, 10), QTime(12, 0));
+    QVERIFY2(writeDemoSite(options, &error), qPrintable(error));
+}
+
+void ChartViewTest::init() {
+    main_ = std::make_unique<TestMainWindow>();
+    main_->connect(siteDir_.path());
+    QVERIFY(main_->main().Connected());
+    QFile::remove(iniDir_.filePath(QStringLiteral("client.INI")));
+    view_ = new TFChartView(iniDir_.filePath(QStringLiteral("client.INI")));
+    main_->main().addView(view_);
+    QVERIFY(view_->FormCreate());
+    QCOMPARE(main_->dialogs().messages, QStringList{});
+    QCOMPARE(main_->dialogs().errors, QStringList{});
+}
+
+void ChartViewTest::cleanup() {
+    delete view_;
+    main_.reset();
+}
+
+void ChartViewTest::seriesPerDataColumn() {
+    for (int a = 0; a < kAreaCount; ++a) {
+        const QStringList codes = demoChannelCodes(areaLetter(a));
+        QCOMPARE(view_->areaSeriesCount(a), int(codes.size()));
+        for (int j = 0; j < codes.size(); ++j) {
+            const bool expected = ChartLogic::hasSeries(sensorTypeOf(codes[j]).value_or(0));
+            QCOMPARE(view_->areaSeries(a)[std::size_t(j)] != nullptr, expected);
+            if (expected)
+                QVERIFY(!view_->areaSeries(a)[std::size_t(j)]->isActive());
+        }
+    }
+    // Every channel row with a series points at the slot whose column carries its code.
+    for (const ChannelRow& row : view_->channelTable().rows()) {
+        if (row.seriesIndex < 0)
+            continue;
+        const int a = row.sensorCode[0].unicode() - u'A';
+        QCOMPARE(demoChannelCodes(areaLetter(a))[row.seriesIndex], row.sensorCode);
+    }
+}
+
+void ChartViewTest::channelRowsPerLeaf_data() {
+    QTest::addColumn<int>("node");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("lastDigits");
+    QTest::newRow("inclinometer leaf") << kInclinometerLeafA << 0 << "";
+    QTest::newRow("strain gauge") << kStrainC01 << 1 << "1";
+    QTest::newRow("water level") << kWaterC01 << 1 << "1";
+    QTest::newRow("load cell") << kLoadC01 << 4 << "0123";
+}
+
+void ChartViewTest::channelRowsPerLeaf() {
+    QFETCH(int, node);
+    QString digits;
+    QString prefix;
+    for (const ChannelRow& row : view_->channelTable().rows()) {
+        if (row.nodeIndex != node)
+            continue;
+        digits += row.sensorCode.right(1);
+        if (prefix.isEmpty())
+            prefix = row.sensorCode.left(7);
+        QCOMPARE(row.sensorCode.left(7), prefix);
+        QVERIFY(row.seriesIndex >= 0);
+    }
+    QTEST(int(digits.size()), "rows");
+    QTEST(digits, "lastDigits");
+}
+
+void ChartViewTest::iniFirstRunHoldsRangeAndColours() {
+    IniFile ini(iniDir_.filePath(QStringLiteral("client.INI")));
+    QCOMPARE(ini.value(QStringLiteral("ChartRange"), QStringLiteral("VMax")), QStringLiteral("24"));
+    QCOMPARE(ini.value(QStringLiteral("ChartRange"), QStringLiteral("VMin")), QStringLiteral("-24"));
+    QCOMPARE(ini.value(QStringLiteral("ChartRange"), QStringLiteral("MTime")), QStringLiteral("60"));
+    for (int a = 0; a < kAreaCount; ++a) {
+        const QStringList keys = ini.keys(areaLetter(a) + QStringLiteral("Series Color"));
+        int withSeries = 0;
+        for (PlotSeries* s : view_->areaSeries(a)) {
+            if (!s)
+                continue;
+            ++withSeries;
+            const QString value = ini.value(areaLetter(a) + QStringLiteral("Series Color"), s->title());
+            QCOMPARE(ChartLogic::colorFromNumber(value.toLongLong()), s->color());
+        }
+        QCOMPARE(int(keys.size()), withSeries);
+    }
+}
+
+void ChartViewTest::tickingTypeNodeShowsItsChannels() {
+    view_->node(kLoadCellTypeC)->setCheckState(0, Qt::Checked);
+    QCOMPARE(activeSeries(*view_), 16);
+    QCOMPARE(view_->node(kRootC)->checkState(0), Qt::PartiallyChecked);
+    const int area = 2;
+    for (const ChannelRow& row : view_->channelTable().rows()) {
+        if (row.nodeIndex < kLoadC01 || row.nodeIndex > kLoadC01 + 3)
+            continue;
+        PlotSeries* s = view_->areaSeries(area)[std::size_t(row.seriesIndex)];
+        QVERIFY(s->isActive() && s->inLegend());
+        QCOMPARE(int(s->size()), 3 * 144);
+        QVERIFY(s->title().startsWith(QStringLiteral("출입구1 ")));
+    }
+    view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
+    QCOMPARE(activeSeries(*view_), 17);
+    view_->node(kLoadCellTypeC)->setCheckState(0, Qt::Unchecked);
+    QCOMPARE(activeSeries(*view_), 1);
+    view_->node(kStrainC01)->setCheckState(0, Qt::Unchecked);
+    QCOMPARE(activeSeries(*view_), 0);
+    QCOMPARE(view_->node(kRootC)->checkState(0), Qt::Unchecked);
+}
+
+void ChartViewTest::typeFilterUnchecksAndExpands() {
+    view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
+    auto* filter = view_->findChild<QComboBox*>(QStringLiteral("RzComboBox1"));
+    const int loadCells = filter->findText(QStringLiteral("하중계"));
+    QVERIFY(loadCells >= 0);
+    filter->setCurrentIndex(loadCells);
+    view_->RzComboBox1Change(loadCells);
+    QCOMPARE(view_->findChild<QComboBox*>(QStringLiteral("RzComboBox2"))->currentIndex(), loadCells);
+    QCOMPARE(activeSeries(*view_), 0);
+    QCOMPARE(view_->node(kStrainC01)->checkState(0), Qt::Unchecked);
+    QVERIFY(view_->node(kLoadCellTypeC)->isExpanded());
+    QVERIFY(view_->node(kRootC)->isExpanded());
+    QVERIFY(!view_->node(10)->isExpanded()); // strain gauge type node of area C
+}
+
+void ChartViewTest::typeSettingsLoadLimitAndAxis() {
+    auto* types = view_->findChild<QComboBox*>(QStringLiteral("RzComboBox2"));
+    QVERIFY(types->count() > 0);
+    const double limit = main_->main().settings().limit;
+    QCOMPARE(view_->findChild<QDoubleSpinBox*>(QStringLiteral("RzNumericEdit1"))->value(), limit);
+    QCOMPARE(view_->limitBand()->start(), limit);
+    QCOMPARE(view_->limitBand()->end(), -limit);
+}
+
+void ChartViewTest::valueAxisButtonsAndClamping() {
+    auto* minSpin = view_->findChild<QDoubleSpinBox*>(QStringLiteral("RzSpinEdit3"));
+    auto* maxSpin = view_->findChild<QDoubleSpinBox*>(QStringLiteral("RzSpinEdit4"));
+    minSpin->setValue(-20);
+    maxSpin->setValue(20);
+    view_->RzButton1Click();
+    QCOMPARE(minSpin->value(), -21.0);
+    QCOMPARE(maxSpin->value(), 21.0);
+    PlotAxis* left = view_->findChild<PlotWidget*>(QStringLiteral("DBChart1"))->chart().verticalAxis();
+    QCOMPARE(left->minimum(), -21.0);
+    QCOMPARE(left->maximum(), 21.0);
+    minSpin->setValue(-20);
+    maxSpin->setValue(20);
+    view_->RzButton2Click();
+    QCOMPARE(left->minimum(), -19.0);
+    QCOMPARE(left->maximum(), 19.0);
+    minSpin->setValue(30); // above the maximum
+    QCOMPARE(minSpin->value(), 19.0);
+    QCOMPARE(left->minimum(), 19.0);
+    QVERIFY(main_->dialogs().errors.isEmpty());
+}
+
+void ChartViewTest::mouseZoomKeepsFieldsInStep() {
+    view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
+    auto* chart = view_->findChild<PlotWidget*>(QStringLiteral("DBChart1"));
+    auto* minutes = view_->findChild<QSpinBox*>(QStringLiteral("RzSpinEdit5"));
+    minutes->setValue(60);
+    const double t0 = plotTime(QDateTime(QDate(2024, 5, 9), QTime(6, 0)));
+    chart->zoomTo(0, t0, t0 + 90.4 * kMsPerMinute, -5.03, 7.26);
+    QCOMPARE(minutes->value(), 90);
+    PlotAxis* bottom = chart->chart().horizontalAxis(0);
+    QCOMPARE(bottom->minimum(), t0);
+    QCOMPARE(bottom->maximum(), t0 + 90 * kMsPerMinute);
+    QCOMPARE(view_->findChild<QDoubleSpinBox*>(QStringLiteral("RzSpinEdit3"))->value(), -5.0);
+    QCOMPARE(view_->findChild<QDoubleSpinBox*>(QStringLiteral("RzSpinEdit4"))->value(), 7.3);
+    QCOMPARE(chart->chart().verticalAxis()->minimum(), -5.0);
+    QCOMPARE(chart->chart().verticalAxis()->maximum(), 7.3);
+    // A zoom far above the old range keeps its own range rather than being clamped by the old maximum.
+    chart->zoomTo(0, t0, t0 + 30 * kMsPerMinute, 100, 200);
+    QCOMPARE(chart->chart().verticalAxis()->minimum(), 100.0);
+    QCOMPARE(chart->chart().verticalAxis()->maximum(), 200.0);
+}
+
+void ChartViewTest::bandDragStoresUnroundedLimit() {
+    auto* field = view_->findChild<QDoubleSpinBox*>(QStringLiteral("RzNumericEdit1"));
+    field->setValue(2.5);
+    view_->RzButton7Click();
+    ColorBand* band = view_->limitBand();
+    band->setEnd(-3.276);
+    emit band->resized();
+    QCOMPARE(main_->main().settings().limit, 3.276);
+    QCOMPARE(field->value(), 3.28);
+    QCOMPARE(field->text(), QStringLiteral("3.28"));
+    QCOMPARE(band->start(), 3.28);
+    QCOMPARE(band->end(), -3.28);
+}
+
+void ChartViewTest::pointOptionsReachOnlyTheChosenType() {
+    auto* types = view_->findChild<QComboBox*>(QStringLiteral("RzComboBox2"));
+    const int loadCells = types->findText(QStringLiteral("하중계"));
+    types->setCurrentIndex(loadCells);
+    view_->RzComboBox2Change(loadCells);
+    view_->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
+    view_->findChild<QDoubleSpinBox*>(QStringLiteral("RzNumericEdit2"))->setValue(9.7);
+    view_->RzButton8Click();
+    const int area = 2;
+    for (const ChannelRow& row : view_->channelTable().rows()) {
+        if (row.sensorCode[0] != u'C' || row.seriesIndex < 0)
+            continue;
+        PlotSeries* s = view_->areaSeries(area)[std::size_t(row.seriesIndex)];
+        if (sensorTypeOf(row.sensorCode) == SensorType::LoadCell) {
+            QCOMPARE(s->markerSize(), QSize(9, 9));
+            QVERIFY(s->markersVisible());
+        } else {
+            QVERIFY(s->markerSize() != QSize(9, 9));
+        }
+    }
+}
+
+void ChartViewTest::colourPickRecoloursAndIsKept() {
+    auto* tree = view_->findChild<QTreeWidget*>(QStringLiteral("RzCheckTree1"));
+    tree->setCurrentItem(view_->node(kStrainC01));
+    view_->RzCheckTree1MouseDown(view_->node(kStrainC01));
+    const QString code = view_->currentSensorCode();
+    QVERIFY(code.startsWith(QStringLiteral("C03")));
+    QCOMPARE(view_->findChild<QLabel*>(QStringLiteral("Label4"))->text(), code);
+    view_->AdvOfficeColorSelector1SelectColor(QColor(10, 20, 30));
+    const ChannelRow& row = view_->channelTable().rows()[std::size_t(view_->channelTable().findCode(code))];
+    QCOMPARE(view_->areaSeries(2)[std::size_t(row.seriesIndex)]->color(), QColor(10, 20, 30));
+    IniFile ini(iniDir_.filePath(QStringLiteral("client.INI")));
+    QCOMPARE(ini.value(QStringLiteral("CSeries Color"), code), QString::number(10 + 20 * 256 + 30 * 65536));
+    QCOMPARE(main_->main().statusPanelText(3), view_->node(kStrainC01)->text(0) + QStringLiteral("  11"));
+}
+
+void ChartViewTest::periodBoundsInclusive() {
+    TestSite site;
+    site.exec(QStringLiteral("ST_Data"),
+              {QStringLiteral("CREATE TABLE Area_C (날짜 TEXT, C0301011 REAL)"),
+               QStringLiteral(
+                   "INSERT INTO Area_C VALUES ('2024-01-01 23:59:59', 1), ('2024-01-02 00:00:00', 2), "
+                   "('2024-01-02 23:50:00', 3), ('2024-01-03 00:00:00', 4), ('2024-01-03 00:00:01', 5)")});
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("period"));
+    db.setDatabaseName(site.folder() + QStringLiteral("/ST_Data.sqlite"));
+    QVERIFY(db.open());
+    {
+        SqliteDialect dialect;
+        ChannelReadings readings;
+        readings.setPeriod(std::make_pair(QDate(2024, 1, 2), QDate(2024, 1, 2)));
+        const auto day = readings.columns(db, dialect, QStringLiteral("C"), {QStringLiteral("C0301011")});
+        QCOMPARE(*day[0].values, (std::vector<double>{2, 3, 4}));
+        readings.setPeriod(std::nullopt);
+        const auto all = readings.columns(db, dialect, QStringLiteral("C"), {QStringLiteral("C0301011")});
+        QCOMPARE(all[0].values->size(), std::size_t(5));
+    }
+    db.close();
+    db = {};
+    QSqlDatabase::removeDatabase(QStringLiteral("period"));
+}
+
+void ChartViewTest::legendTextWithoutCatalogueRow() {
+    QCOMPARE(channelLegendText(main_->main().SensorIDConnection(), QStringLiteral("C9999991")),
+             QStringLiteral(" "));
+    const ChannelRow& row = view_->channelTable().rows().front();
+    QVERIFY(channelLegendText(main_->main().SensorIDConnection(), row.sensorCode).size() > 2);
+}
+
+void ChartViewTest::notConnectedMessage() {
+    main_->main().DisconnectServer();
+    main_->dialogs().messages.clear();
+    auto* view = new TFChartView(iniDir_.filePath(QStringLiteral("other.INI")));
+    main_->main().addView(view);
+    view->FormCreate();
+    QVERIFY(main_->dialogs().messages.contains(
+        QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다.")));
+    QCOMPARE(view->channelTable().rows().size(), std::size_t(0));
+    delete view;
+}
+
+QTEST_MAIN(ChartViewTest)
+#include "test_chart_view.moc"
