@@ -1,0 +1,171 @@
+#include "plot/PixelReduction.h"
+
+#include <algorithm>
+#include <limits>
+
+MinMaxPyramid::MinMaxPyramid(const std::vector<double>& values) : base_(&values) {
+    const std::vector<double>* lowerMin = &values;
+    const std::vector<double>* lowerMax = &values;
+    while (lowerMin->size() > kFanOut) {
+        const std::size_t blocks = (lowerMin->size() + kFanOut - 1) / kFanOut;
+        std::vector<double> mins(blocks), maxs(blocks);
+        for (std::size_t b = 0; b < blocks; ++b) {
+            double mn = std::numeric_limits<double>::infinity();
+            double mx = -mn;
+            const std::size_t end = std::min(lowerMin->size(), (b + 1) * kFanOut);
+            for (std::size_t i = b * kFanOut; i < end; ++i) {
+                // NaN compares false both ways and so never becomes an extreme.
+                mn = std::min(mn, (*lowerMin)[i] < mn ? (*lowerMin)[i] : mn);
+                mx = std::max(mx, (*lowerMax)[i] > mx ? (*lowerMax)[i] : mx);
+            }
+            mins[b] = mn;
+            maxs[b] = mx;
+        }
+        minima_.push_back(std::move(mins));
+        maxima_.push_back(std::move(maxs));
+        lowerMin = &minima_.back();
+        lowerMax = &maxima_.back();
+    }
+}
+
+void MinMaxPyramid::query(std::size_t begin, std::size_t end, double& minimum, double& maximum) const {
+    minimum = std::numeric_limits<double>::infinity();
+    maximum = -minimum;
+    std::size_t level = 0;
+    while (begin < end) {
+        const double* mins = level == 0 ? base_->data() : minima_[level - 1].data();
+        const double* maxs = level == 0 ? base_->data() : maxima_[level - 1].data();
+        const bool top = level == minima_.size();
+        if (top || end - begin < 2 * kFanOut) {
+            for (std::size_t i = begin; i < end; ++i) {
+                minimum = std::min(minimum, mins[i]);
+                maximum = std::max(maximum, maxs[i]);
+            }
+            return;
+        }
+        while (begin % kFanOut != 0) {
+            minimum = std::min(minimum, mins[begin]);
+            maximum = std::max(maximum, maxs[begin]);
+            ++begin;
+        }
+        while (end % kFanOut != 0) {
+            --end;
+            minimum = std::min(minimum, mins[end]);
+            maximum = std::max(maximum, maxs[end]);
+        }
+        begin /= kFanOut;
+        end /= kFanOut;
+        ++level;
+    }
+}
+
+std::vector<std::uint32_t> gapIndexes(const std::vector<double>& values) {
+    std::vector<std::uint32_t> gaps;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (std::isnan(values[i]))
+            gaps.push_back(std::uint32_t(i));
+    }
+    return gaps;
+}
+
+ReducedSeries reduceToPixelRuns(const SeriesColumns& s, const PixelMapping& keyMap, const PixelMapping& valueMap,
+                                int keyFrom, int keyTo) {
+    ReducedSeries out;
+    if (s.size == 0)
+        return out;
+    const bool ascending = keyMap.scale >= 0;
+    auto pixelAt = [&](std::size_t i) { return keyMap.toPixel(s.keys[i]); };
+    // Index order runs along increasing pixels when ascending, decreasing otherwise.
+    auto beforeWindow = [&](int p) { return ascending ? p < keyFrom : p > keyTo; };
+    auto notAfterWindow = [&](int p) { return ascending ? p <= keyTo : p >= keyFrom; };
+    std::size_t lo = 0, hi = s.size;
+    {
+        std::size_t a = 0, b = s.size;
+        while (a < b) {
+            const std::size_t m = (a + b) / 2;
+            if (beforeWindow(pixelAt(m)))
+                a = m + 1;
+            else
+                b = m;
+        }
+        lo = a > 0 ? a - 1 : 0;
+        a = lo, b = s.size;
+        while (a < b) {
+            const std::size_t m = (a + b) / 2;
+            if (notAfterWindow(pixelAt(m)))
+                a = m + 1;
+            else
+                b = m;
+        }
+        hi = std::min(s.size, a + 1);
+    }
+    const std::vector<std::uint32_t> noGaps;
+    const std::vector<std::uint32_t>& gaps = s.gaps ? *s.gaps : noGaps;
+    auto gap = std::lower_bound(gaps.begin(), gaps.end(), std::uint32_t(lo));
+
+    auto emitRun = [&](int column, std::size_t begin, std::size_t end) {
+        PixelRun run;
+        run.key = column;
+        run.first = valueMap.toPixel(s.values[begin]);
+        run.last = valueMap.toPixel(s.values[end - 1]);
+        double mn, mx;
+        if (s.pyramid) {
+            s.pyramid->query(begin, end, mn, mx);
+        } else {
+            mn = std::numeric_limits<double>::infinity();
+            mx = -mn;
+            for (std::size_t k = begin; k < end; ++k) {
+                mn = std::min(mn, s.values[k]);
+                mx = std::max(mx, s.values[k]);
+            }
+        }
+        const int a = valueMap.toPixel(mn), b = valueMap.toPixel(mx);
+        run.low = std::min(a, b);
+        run.high = std::max(a, b);
+        run.count = std::uint32_t(end - begin);
+        run.joinedToPrevious = begin > lo && !std::isnan(s.values[begin - 1]);
+        run.markerBegin = run.markerEnd = std::uint32_t(out.markerPixels.size());
+        if (run.count <= kMarkerDetailLimit) {
+            for (std::size_t k = begin; k < end; ++k) {
+                const int p = valueMap.toPixel(s.values[k]);
+                if (out.markerPixels.size() == run.markerBegin || out.markerPixels.back() != p)
+                    out.markerPixels.push_back(p);
+            }
+            run.markerEnd = std::uint32_t(out.markerPixels.size());
+        }
+        out.runs.push_back(run);
+    };
+
+    std::size_t i = lo;
+    while (i < hi) {
+        const int column = pixelAt(i);
+        // End of this pixel column: gallop, then bisect, so dense and sparse columns both cost little.
+        std::size_t known = i, probe = i + 1, step = 1;
+        while (probe < hi && pixelAt(probe) == column) {
+            known = probe;
+            step *= 2;
+            probe = known + step;
+        }
+        std::size_t a = known + 1, b = std::min(probe, hi);
+        while (a < b) {
+            const std::size_t m = (a + b) / 2;
+            if (pixelAt(m) == column)
+                a = m + 1;
+            else
+                b = m;
+        }
+        const std::size_t columnEnd = a;
+        // A gap inside the column splits it into separate runs, as the full drawing breaks the line there.
+        std::size_t begin = i;
+        while (begin < columnEnd) {
+            while (gap != gaps.end() && *gap < begin)
+                ++gap;
+            const std::size_t end = (gap != gaps.end() && *gap < columnEnd) ? std::size_t(*gap) : columnEnd;
+            if (end > begin)
+                emitRun(column, begin, end);
+            begin = end < columnEnd ? end + 1 : columnEnd;
+        }
+        i = columnEnd;
+    }
+    return out;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Maps a data value to a whole device pixel. Every drawn coordinate of a series goes through this one
+// rounding, so a reduced series and the full series land on exactly the same pixels.
+struct PixelMapping {
+    double offset = 0;
+    double scale = 1;
+
+    int toPixel(double value) const {
+        const double p = offset + value * scale;
+        // Far-away points are pinned well outside any device so that integer conversion stays defined.
+        return int(std::lround(std::clamp(p, -4.0e6, 4.0e6)));
+    }
+};
+
+// Minimum and maximum of any index range in O(log n): blocks of 16 values summarised level by level.
+// Built once per series; the reduction of a view then costs per pixel column, not per point.
+class MinMaxPyramid {
+public:
+    MinMaxPyramid() = default;
+    explicit MinMaxPyramid(const std::vector<double>& values);
+
+    // Minimum and maximum of values[begin, end), which must hold no NaN.
+    void query(std::size_t begin, std::size_t end, double& minimum, double& maximum) const;
+
+private:
+    static constexpr std::size_t kFanOut = 16;
+    const std::vector<double>* base_ = nullptr;
+    std::vector<std::vector<double>> minima_; // level 1.. (level 0 is the values themselves)
+    std::vector<std::vector<double>> maxima_;
+};
+
+// What one pixel column (or row, for series keyed vertically) holds of one unbroken stretch of a series:
+// the pixels of its first and last point and of its extremes. Adjacent runs are joined by a line unless
+// joinedToPrevious is false (a gap, or the first run of the view).
+struct PixelRun {
+    int key = 0;
+    int first = 0;
+    int last = 0;
+    int low = 0;
+    int high = 0;
+    std::uint32_t count = 0;
+    bool joinedToPrevious = false;
+    // Marker pixels of this run when it holds few points (markerBegin..markerEnd in markerPixels);
+    // an empty range means the run's markers form one solid stack from low to high.
+    std::uint32_t markerBegin = 0;
+    std::uint32_t markerEnd = 0;
+};
+
+struct ReducedSeries {
+    std::vector<PixelRun> runs;
+    std::vector<int> markerPixels;
+};
+
+// Runs with at most this many points keep each marker; longer ones draw their markers as one stack.
+constexpr std::uint32_t kMarkerDetailLimit = 8;
+
+// The sorted-key view of one series: keys ascending (time, or depth for horizontal-line series), values
+// with NaN for gaps; gaps lists the indexes of NaN values.
+struct SeriesColumns {
+    const double* keys = nullptr;
+    const double* values = nullptr;
+    std::size_t size = 0;
+    const std::vector<std::uint32_t>* gaps = nullptr;
+    const MinMaxPyramid* pyramid = nullptr;
+};
+
+// Reduces a series to pixel runs for key pixels keyFrom..keyTo (inclusive; pass a margin of a few
+// pixels beyond the visible area). The picture drawn from the runs equals the picture of every point
+// drawn as width-w line segments between rounded pixels (see SeriesPainter).
+ReducedSeries reduceToPixelRuns(const SeriesColumns& series, const PixelMapping& keyMap,
+                                const PixelMapping& valueMap, int keyFrom, int keyTo);
+
+// Indexes of the NaN values, for SeriesColumns::gaps.
+std::vector<std::uint32_t> gapIndexes(const std::vector<double>& values);

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "plot/ColorBand.h"
+#include "plot/PixelReduction.h"
+#include "plot/PlotAxis.h"
+#include "plot/PlotLegend.h"
+#include "plot/PlotSeries.h"
+
+#include <QColor>
+#include <QFont>
+#include <QMarginsF>
+#include <QObject>
+#include <QRect>
+#include <vector>
+
+class QPainter;
+
+// Where everything of a chart lands inside one target rectangle; computed by PlotChart::layout and
+// used both to draw and to turn mouse positions into values.
+struct PlotLayout {
+    QRect bounds;
+    QRect titleRect;
+    QRect plotRect;               // union of all plot areas
+    std::vector<QRect> areaRects; // per area; empty when its horizontal axis is hidden
+    QRect legendRect;             // empty when no legend is drawn
+    QRect legendScrollBar;        // empty when the entries fit and the bar is not forced
+    int legendRowHeight = 0;
+    int legendVisibleRows = 0;
+    int legendFirstEntry = 0; // first entry drawn, after clamping
+    std::vector<PlotSeries*> legendEntries;
+};
+
+// The whole chart as data: title, one shared vertical axis, one or more plot areas side by side with
+// their own horizontal axes, series, colour bands and the legend. It draws itself onto any QPainter
+// (screen, image, printer, SVG, PDF); PlotWidget adds the mouse on top.
+class PlotChart : public QObject {
+    Q_OBJECT
+public:
+    explicit PlotChart(QObject* parent = nullptr);
+    ~PlotChart() override;
+
+    QString title() const { return title_; }
+    void setTitle(const QString& title);
+    QFont titleFont() const { return titleFont_; }
+    void setTitleFont(const QFont& font);
+    QColor titleColor() const { return titleColor_; }
+    void setTitleColor(const QColor& color);
+    QColor backgroundColor() const { return background_; }
+    void setBackgroundColor(const QColor& color);
+    QColor plotBackgroundColor() const { return plotBackground_; }
+    void setPlotBackgroundColor(const QColor& color);
+    // Extra room (pixels) around everything, e.g. the bottom margin of a profile chart.
+    QMargins margins() const { return margins_; }
+    void setMargins(const QMargins& margins);
+    // Page margins in percent of the page (left, top, right, bottom) and whether printing keeps the
+    // chart's proportions or stretches it to the margins.
+    QMarginsF printMargins() const { return printMargins_; }
+    bool printProportional() const { return printProportional_; }
+    void setPrintMargins(const QMarginsF& percent, bool proportional);
+
+    bool antialiased() const { return antialiased_; }
+    void setAntialiased(bool on);
+    // Off draws every point (the reference picture); on draws the per-pixel reduction.
+    bool dataReduction() const { return reduction_; }
+    void setDataReduction(bool on);
+
+    PlotAxis* verticalAxis() const { return vertical_; }
+    int areaCount() const { return int(horizontal_.size()); }
+    PlotAxis* horizontalAxis(int area) const;
+    // Adds a plot area with its own horizontal axis over the given part of the width; returns its index.
+    int addArea(double startFraction, double endFraction);
+
+    PlotSeries* addSeries(SeriesKind kind, int area = 0);
+    void removeSeries(PlotSeries* series);
+    void clearSeries();
+    const std::vector<PlotSeries*>& series() const { return series_; }
+
+    ColorBand* addBand(PlotAxis* axis);
+    const std::vector<ColorBand*>& bands() const { return bands_; }
+
+    PlotLegend* legend() const { return legend_; }
+
+    // Automatic axes take the span of their active series; called before every draw.
+    void updateAutomaticRanges();
+    PlotLayout layout(const QRect& bounds) const;
+    // Draws the chart filling bounds in the painter's coordinates.
+    void render(QPainter& painter, const QRect& bounds);
+
+    // Value <-> pixel conversions of the layout's areas.
+    PixelMapping horizontalMapping(const PlotLayout& layout, int area) const;
+    PixelMapping verticalMapping(const PlotLayout& layout) const;
+
+    // The data as comma-separated text: one block per series with its title and its points.
+    QString toCsv() const;
+
+signals:
+    void changed();
+
+private:
+    void paintArea(QPainter& painter, const PlotLayout& layout, int area) const;
+    void paintVerticalAxis(QPainter& painter, const PlotLayout& layout) const;
+    void paintHorizontalAxis(QPainter& painter, const PlotLayout& layout, int area) const;
+    void paintLegend(QPainter& painter, const PlotLayout& layout) const;
+    void watch(QObject* part);
+
+    QString title_;
+    QFont titleFont_;
+    QColor titleColor_ = Qt::black;
+    QColor background_{Qt::white};
+    QColor plotBackground_{Qt::white};
+    QMargins margins_{8, 8, 8, 8};
+    QMarginsF printMargins_{15, 8, 15, 8};
+    bool printProportional_ = true;
+    bool antialiased_ = true;
+    bool reduction_ = true;
+    PlotAxis* vertical_;
+    std::vector<PlotAxis*> horizontal_;
+    std::vector<PlotSeries*> series_;
+    std::vector<ColorBand*> bands_;
+    PlotLegend* legend_;
+};

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "plot/PixelReduction.h"
+
+#include <QColor>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <memory>
+#include <vector>
+
+// A shared, immutable column of doubles: series of one area share their time column without copying.
+using DataColumn = std::shared_ptr<const std::vector<double>>;
+
+// The eight point-marker shapes, in the order the windows index them.
+enum class MarkerShape { Rectangle, Circle, Triangle, DownTriangle, Diamond, LeftTriangle, RightTriangle, Hexagon };
+
+// Time series: x ascending along the horizontal axis, y may be NaN (a gap). Horizontal-line series:
+// (horizontal value, vertical value) points joined in ascending order of the vertical value, as depth
+// profiles are drawn.
+enum class SeriesKind { Time, HorizontalLine };
+
+// One line series with optional point markers. It keeps its data as plain columns and caches the pixel
+// reduction of the last view, so redraws of an unchanged view cost nothing and pans cost per pixel.
+class PlotSeries : public QObject {
+    Q_OBJECT
+public:
+    PlotSeries(SeriesKind kind, int area, QObject* parent = nullptr);
+
+    SeriesKind kind() const { return kind_; }
+    // Index of the plot area (and so of the horizontal axis) the series is drawn in.
+    int area() const { return area_; }
+    void setArea(int area);
+
+    // Time series: x (plot time or any ascending number) and y of equal length.
+    // Horizontal-line series: horizontal and vertical values; they are ordered by the vertical value.
+    void setData(DataColumn x, DataColumn y);
+    void setData(std::vector<double> x, std::vector<double> y);
+    // Data as drawn: keys are x for time series and the vertical value for horizontal-line series.
+    const std::vector<double>& keys() const { return *keys_; }
+    const std::vector<double>& values() const { return *values_; }
+    std::size_t size() const { return keys_->size(); }
+    // The horizontal and vertical value of point i, whatever the kind.
+    double horizontalAt(std::size_t i) const;
+    double verticalAt(std::size_t i) const;
+    // Extent of the data along each axis, NaN-free; false when the series holds no drawable point.
+    bool horizontalExtent(double& minimum, double& maximum) const;
+    bool verticalExtent(double& minimum, double& maximum) const;
+
+    QString title() const { return title_; }
+    void setTitle(const QString& title);
+    QColor color() const { return color_; }
+    void setColor(const QColor& color);
+    int lineWidth() const { return lineWidth_; }
+    void setLineWidth(int width);
+    MarkerShape markerShape() const { return markerShape_; }
+    void setMarkerShape(MarkerShape shape);
+    QSize markerSize() const { return markerSize_; }
+    void setMarkerSize(QSize size);
+    bool markersVisible() const { return markersVisible_; }
+    void setMarkersVisible(bool visible);
+    // Inactive series are not drawn and take no part in automatic ranges.
+    bool isActive() const { return active_; }
+    void setActive(bool active);
+    bool inLegend() const { return inLegend_; }
+    void setInLegend(bool shown);
+
+    // The reduction for a view, from the cache when the view is unchanged.
+    const ReducedSeries& reduced(const PixelMapping& keyMap, const PixelMapping& valueMap, int keyFrom,
+                                 int keyTo) const;
+    SeriesColumns columns() const;
+
+signals:
+    void changed();
+
+private:
+    void dataChanged();
+
+    SeriesKind kind_;
+    int area_;
+    DataColumn keys_;
+    DataColumn values_;
+    std::vector<std::uint32_t> gaps_;
+    std::unique_ptr<MinMaxPyramid> pyramid_;
+    double keyMin_ = 0, keyMax_ = 0, valueMin_ = 0, valueMax_ = 0;
+    bool hasExtent_ = false;
+
+    QString title_;
+    QColor color_ = Qt::blue;
+    int lineWidth_ = 2;
+    MarkerShape markerShape_ = MarkerShape::Rectangle;
+    QSize markerSize_{4, 4};
+    bool markersVisible_ = true;
+    bool active_ = true;
+    bool inLegend_ = true;
+
+    struct CacheKey {
+        double keyOffset, keyScale, valueOffset, valueScale;
+        int from, to;
+        bool operator==(const CacheKey&) const = default;
+    };
+    mutable CacheKey cacheKey_{};
+    mutable bool cacheValid_ = false;
+    mutable ReducedSeries cache_;
+};

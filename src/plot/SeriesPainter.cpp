@@ -1,0 +1,208 @@
+#include "plot/SeriesPainter.h"
+
+#include <QLine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRect>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Lines and rectangles go to the painter in batches: one call per batch is what keeps QPainter fast.
+constexpr std::size_t kBatch = 4096;
+
+QPoint devicePoint(int key, int value, bool keyIsHorizontal) {
+    return keyIsHorizontal ? QPoint(key, value) : QPoint(value, key);
+}
+
+// Rectangle covering a width-w line with flat caps from value a to value b at one key pixel.
+QRectF spanRect(int key, int low, int high, double width, bool keyIsHorizontal) {
+    const double half = width / 2.0;
+    return keyIsHorizontal ? QRectF(key - half, low, width, high - low) : QRectF(low, key - half, high - low, width);
+}
+
+QPen linePen(const SeriesStyle& style) {
+    return QPen(style.color, style.lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+}
+
+class MarkerStamper {
+public:
+    MarkerStamper(QPainter& painter, const SeriesStyle& style)
+        : painter_(painter), sprite_(markerSprite(style)), dx_(sprite_.width() / 2), dy_(sprite_.height() / 2),
+          markerWidth_(style.markerSize.width()), markerHeight_(style.markerSize.height()), color_(style.color) {}
+
+    void stamp(QPoint p) { painter_.drawImage(p.x() - dx_, p.y() - dy_, sprite_); }
+
+    // Markers crowded along a key from low to high merge into one stack: two end markers and the band
+    // of the markers' width between their centres.
+    void stack(int key, int low, int high, bool keyIsHorizontal) {
+        stamp(devicePoint(key, low, keyIsHorizontal));
+        stamp(devicePoint(key, high, keyIsHorizontal));
+        if (high > low) {
+            const QRectF band = keyIsHorizontal
+                                    ? QRectF(key - markerWidth_ / 2.0, low, markerWidth_, high - low)
+                                    : QRectF(low, key - markerHeight_ / 2.0, high - low, markerHeight_);
+            painter_.fillRect(band, color_);
+        }
+    }
+
+private:
+    QPainter& painter_;
+    QImage sprite_;
+    int dx_, dy_;
+    int markerWidth_, markerHeight_;
+    QColor color_;
+};
+
+} // namespace
+
+QPainterPath markerPath(MarkerShape shape, QSizeF size) {
+    const double w = size.width() / 2.0, h = size.height() / 2.0;
+    QPainterPath path;
+    auto polygon = [&](std::initializer_list<QPointF> points) {
+        path.addPolygon(QPolygonF(points));
+        path.closeSubpath();
+    };
+    switch (shape) {
+    case MarkerShape::Rectangle:
+        path.addRect(QRectF(-w, -h, 2 * w, 2 * h));
+        break;
+    case MarkerShape::Circle:
+        path.addEllipse(QPointF(0, 0), w, h);
+        break;
+    case MarkerShape::Triangle:
+        polygon({{0, -h}, {w, h}, {-w, h}});
+        break;
+    case MarkerShape::DownTriangle:
+        polygon({{-w, -h}, {w, -h}, {0, h}});
+        break;
+    case MarkerShape::Diamond:
+        polygon({{0, -h}, {w, 0}, {0, h}, {-w, 0}});
+        break;
+    case MarkerShape::LeftTriangle:
+        polygon({{-w, 0}, {w, -h}, {w, h}});
+        break;
+    case MarkerShape::RightTriangle:
+        polygon({{w, 0}, {-w, -h}, {-w, h}});
+        break;
+    case MarkerShape::Hexagon:
+        polygon({{-w / 2, -h}, {w / 2, -h}, {w, 0}, {w / 2, h}, {-w / 2, h}, {-w, 0}});
+        break;
+    }
+    return path;
+}
+
+QImage markerSprite(const SeriesStyle& style) {
+    // Even sprite sizes centre the shape on a pixel corner, as the width-2 line is centred.
+    const int width = style.markerSize.width() + 2 + (style.markerSize.width() % 2);
+    const int height = style.markerSize.height() + 2 + (style.markerSize.height() % 2);
+    QImage sprite(width, height, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    QPainter p(&sprite);
+    p.setRenderHint(QPainter::Antialiasing, style.antialiased);
+    p.translate(width / 2.0, height / 2.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(style.color);
+    p.drawPath(markerPath(style.shape, QSizeF(style.markerSize)));
+    return sprite;
+}
+
+void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHorizontal, const SeriesStyle& style) {
+    const double width = style.lineWidth;
+    const double half = width / 2.0;
+    std::vector<QRectF> rects;
+    std::vector<QLine> lines;
+    rects.reserve(std::min(kBatch, reduced.runs.size()));
+    lines.reserve(std::min(kBatch, reduced.runs.size()));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(style.color);
+    auto flushRects = [&] {
+        if (!rects.empty())
+            painter.drawRects(rects.data(), int(rects.size()));
+        rects.clear();
+    };
+    auto flushLines = [&] {
+        if (lines.empty())
+            return;
+        painter.setPen(linePen(style));
+        painter.drawLines(lines.data(), int(lines.size()));
+        painter.setPen(Qt::NoPen);
+        lines.clear();
+    };
+    const PixelRun* previous = nullptr;
+    for (const PixelRun& run : reduced.runs) {
+        if (run.high > run.low)
+            rects.push_back(spanRect(run.key, run.low, run.high, width, keyIsHorizontal));
+        if (previous && run.joinedToPrevious) {
+            const int a = previous->last, b = run.first;
+            const bool sameKey = previous->key == run.key;
+            // A join between neighbouring keys whose ends lie inside both rectangles (less half the
+            // width) lies entirely inside them: drawing it would change no pixel.
+            const double inner = std::max(previous->low, run.low) + half;
+            const double outer = std::min(previous->high, run.high) - half;
+            const bool covered = std::abs(run.key - previous->key) == 1 && std::min(a, b) >= inner &&
+                                 std::max(a, b) <= outer;
+            if (!(sameKey && a == b) && !covered)
+                lines.emplace_back(devicePoint(previous->key, a, keyIsHorizontal),
+                                   devicePoint(run.key, b, keyIsHorizontal));
+        }
+        if (rects.size() >= kBatch)
+            flushRects();
+        if (lines.size() >= kBatch)
+            flushLines();
+        previous = &run;
+    }
+    flushRects();
+    flushLines();
+    painter.setBrush(Qt::NoBrush);
+    if (!style.markers)
+        return;
+    MarkerStamper stamper(painter, style);
+    for (const PixelRun& run : reduced.runs) {
+        if (run.markerEnd > run.markerBegin) {
+            for (std::uint32_t k = run.markerBegin; k < run.markerEnd; ++k)
+                stamper.stamp(devicePoint(run.key, reduced.markerPixels[k], keyIsHorizontal));
+        } else {
+            stamper.stack(run.key, run.low, run.high, keyIsHorizontal);
+        }
+    }
+}
+
+void paintEveryPoint(QPainter& painter, const SeriesColumns& series, const PixelMapping& keyMap,
+                     const PixelMapping& valueMap, bool keyIsHorizontal, const SeriesStyle& style) {
+    std::vector<QLine> lines;
+    lines.reserve(kBatch);
+    painter.setPen(linePen(style));
+    painter.setBrush(Qt::NoBrush);
+    bool havePrevious = false;
+    QPoint previous;
+    for (std::size_t i = 0; i < series.size; ++i) {
+        if (std::isnan(series.values[i])) {
+            havePrevious = false;
+            continue;
+        }
+        const QPoint p = devicePoint(keyMap.toPixel(series.keys[i]), valueMap.toPixel(series.values[i]),
+                                     keyIsHorizontal);
+        if (havePrevious && p != previous)
+            lines.emplace_back(previous, p);
+        previous = p;
+        havePrevious = true;
+        if (lines.size() >= kBatch) {
+            painter.drawLines(lines.data(), int(lines.size()));
+            lines.clear();
+        }
+    }
+    if (!lines.empty())
+        painter.drawLines(lines.data(), int(lines.size()));
+    if (!style.markers)
+        return;
+    MarkerStamper stamper(painter, style);
+    for (std::size_t i = 0; i < series.size; ++i) {
+        if (!std::isnan(series.values[i]))
+            stamper.stamp(devicePoint(keyMap.toPixel(series.keys[i]), valueMap.toPixel(series.values[i]),
+                                      keyIsHorizontal));
+    }
+}

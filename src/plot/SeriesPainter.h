@@ -1,0 +1,38 @@
+#pragma once
+
+#include "plot/PixelReduction.h"
+#include "plot/PlotSeries.h"
+
+#include <QColor>
+#include <QImage>
+#include <QSize>
+
+class QPainter;
+
+// How one series looks on the device.
+struct SeriesStyle {
+    QColor color;
+    int lineWidth = 2;
+    bool markers = true;
+    MarkerShape shape = MarkerShape::Rectangle;
+    QSize markerSize{4, 4};
+    bool antialiased = true;
+};
+
+// A small picture of one marker, stamped at every marker place (far cheaper than drawing the shape).
+QImage markerSprite(const SeriesStyle& style);
+
+// The path of a marker shape centred on (0, 0), also used for legend-free previews and tests.
+class QPainterPath;
+QPainterPath markerPath(MarkerShape shape, QSizeF size);
+
+// Draws a reduced series: each run's extent as one rectangle, lines only where runs join and the join
+// is not already covered by the rectangles, markers as sprites (or one stack for crowded runs). With
+// antialiasing off the result is pixel-identical to paintEveryPoint with the same mappings.
+// keyIsHorizontal: keys run along x (time series); otherwise along y (horizontal-line series).
+void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHorizontal, const SeriesStyle& style);
+
+// Draws every point: a line segment between consecutive points (rounded to pixels) and every marker.
+// The reference picture for exactness tests and the unreduced benchmark baseline.
+void paintEveryPoint(QPainter& painter, const SeriesColumns& series, const PixelMapping& keyMap,
+                     const PixelMapping& valueMap, bool keyIsHorizontal, const SeriesStyle& style);
