@@ -1,0 +1,181 @@
+#include "export/WorkbookExport.h"
+
+#include "export/ColumnWidths.h"
+#include "export/ExcelDate.h"
+#include "export/ReplacingFile.h"
+#include "export/SheetNames.h"
+#include "export/WorkbookSink.h"
+#include "export/WorkbookStyle.h"
+#include "export/XlsSink.h"
+#include "export/XlsxSink.h"
+
+#include <cmath>
+#include <memory>
+#include <QStringList>
+#include <vector>
+
+namespace {
+
+// How often the caller hears of progress: often enough for a smooth bar, rare enough to cost nothing.
+constexpr qint64 progressEveryRows = 256;
+
+WorkbookResult failure(const QString& detail) {
+    WorkbookResult result;
+    result.outcome = WorkbookResult::Outcome::Failed;
+    result.message = QStringLiteral("엑셀 파일을 저장하지 못했습니다.\n%1").arg(detail);
+    return result;
+}
+
+WorkbookResult cancelled() {
+    WorkbookResult result;
+    result.outcome = WorkbookResult::Outcome::Cancelled;
+    return result;
+}
+
+QString cellText(const QString& text) {
+    if (text.size() <= workbook_style::maxCellTextLength)
+        return text;
+    int length = workbook_style::maxCellTextLength;
+    if (text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length);
+}
+
+std::unique_ptr<WorkbookSink> sinkFor(WorkbookFormat format) {
+    if (format == WorkbookFormat::Xlsx)
+        return std::make_unique<XlsxSink>();
+    return std::make_unique<XlsSink>();
+}
+
+// Streams the source's rows into a sink, sheet after sheet, fitting widths on the way.
+class RowPump {
+public:
+    RowPump(const WorkbookSource& source, WorkbookSink& sink, const WorkbookProgress& progress)
+        : source_(source), sink_(sink), progress_(progress), widths_(source.columnCount()) {
+        for (int c = 0; c < source.columnCount(); ++c) {
+            kinds_.push_back(source.kind(c));
+            headings_.append(cellText(source.heading(c)));
+        }
+    }
+
+    // False when cancelled or when the sink failed.
+    bool writeSheet(const QString& name, qint64 firstRow, qint64 endRow, qint64 totalRows) {
+        if (!sink_.beginSheet(name))
+            return false;
+        widths_.clear();
+        for (int c = 0; c < int(kinds_.size()); ++c) {
+            if (!headings_.at(c).isEmpty())
+                sink_.writeHeading(c, headings_.at(c));
+            widths_.fitHeading(c, headings_.at(c));
+        }
+        for (qint64 row = firstRow; row < endRow; ++row) {
+            if (row % progressEveryRows == 0) {
+                if (sink_.failed())
+                    return false;
+                if (progress_ && !progress_(row, totalRows)) {
+                    cancelled_ = true;
+                    return false;
+                }
+            }
+            writeRow(row, uint32_t(row - firstRow + 1));
+        }
+        sink_.endSheet(widths_);
+        return !sink_.failed();
+    }
+
+    bool wasCancelled() const { return cancelled_; }
+
+private:
+    void writeRow(qint64 row, uint32_t sheetRow) {
+        for (int c = 0; c < int(kinds_.size()); ++c) {
+            switch (kinds_[size_t(c)]) {
+            case CellKind::Number: {
+                const double value = source_.number(row, c);
+                if (std::isfinite(value)) {
+                    sink_.writeNumber(sheetRow, c, value);
+                    widths_.fitNumber(c, value);
+                }
+                break;
+            }
+            case CellKind::Date:
+                writeDate(sheetRow, c, source_.date(row, c));
+                break;
+            case CellKind::Text:
+                writeText(sheetRow, c, source_.text(row, c));
+                break;
+            }
+        }
+    }
+
+    void writeDate(uint32_t sheetRow, int column, const QDateTime& date) {
+        if (const auto serial = excelDateSerial(date)) {
+            sink_.writeDate(sheetRow, column, *serial);
+            widths_.fitDate(column);
+        } else if (date.isValid()) {
+            // Before March 1900 Excel cannot count the days right; keep the date readable as text.
+            writeText(sheetRow, column, date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        }
+    }
+
+    void writeText(uint32_t sheetRow, int column, const QString& text) {
+        if (text.isEmpty())
+            return;
+        const QString kept = cellText(text);
+        sink_.writeText(sheetRow, column, kept);
+        widths_.fitText(column, kept);
+    }
+
+    const WorkbookSource& source_;
+    WorkbookSink& sink_;
+    const WorkbookProgress& progress_;
+    std::vector<CellKind> kinds_;
+    QStringList headings_;
+    ColumnWidths widths_;
+    bool cancelled_ = false;
+};
+
+} // namespace
+
+WorkbookFormat workbookFormatForPath(const QString& path) {
+    return path.endsWith(QStringLiteral("xlsx"), Qt::CaseInsensitive) ? WorkbookFormat::Xlsx
+                                                                      : WorkbookFormat::Xls;
+}
+
+WorkbookResult writeWorkbook(const QString& path, const QString& sheetBaseName, const WorkbookSource& source,
+                             const WorkbookProgress& progress) {
+    // Declared before the sink so that the sink lets go of the temporary file before it is removed.
+    ReplacingFile file(path);
+    const std::unique_ptr<WorkbookSink> sink = sinkFor(workbookFormatForPath(path));
+    if (source.columnCount() > sink->maxColumns())
+        return failure(QStringLiteral("이 형식의 통합 문서에는 %1개까지의 열만 저장할 수 있습니다.")
+                           .arg(sink->maxColumns()));
+
+    QString error;
+    if (!file.create(&error))
+        return failure(QStringLiteral("%1: %2").arg(path, error));
+    if (!sink->open(file.temporaryPath()))
+        return failure(sink->errorText());
+
+    const qint64 total = source.rowCount();
+    const qint64 perSheet = workbook_style::dataRowsPerSheet;
+    // An empty result still gets one sheet with its heading row.
+    const qint64 sheets = std::max<qint64>(1, (total + perSheet - 1) / perSheet);
+    RowPump pump(source, *sink, progress);
+    QStringList names;
+    for (qint64 s = 0; s < sheets; ++s) {
+        names.append(nextSheetName(sheetBaseName, names));
+        if (!pump.writeSheet(names.last(), s * perSheet, std::min(total, (s + 1) * perSheet), total))
+            return pump.wasCancelled() ? cancelled() : failure(sink->errorText());
+    }
+    if (progress && !progress(total, total))
+        return cancelled();
+    if (!sink->finish())
+        return failure(sink->errorText());
+    if (!file.commit(&error))
+        return failure(QStringLiteral("%1: %2").arg(path, error));
+
+    WorkbookResult result;
+    result.outcome = WorkbookResult::Outcome::Written;
+    result.sheetCount = int(sheets);
+    return result;
+}

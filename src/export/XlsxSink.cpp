@@ -1,0 +1,92 @@
+#include "export/XlsxSink.h"
+
+#include "export/WorkbookStyle.h"
+
+#include <QFile>
+#include <xlsxwriter.h>
+
+namespace {
+
+lxw_format* detailFormat(lxw_workbook* workbook) {
+    lxw_format* format = workbook_add_format(workbook);
+    format_set_font_name(format, workbook_style::fontName);
+    format_set_font_size(format, workbook_style::fontPoints);
+    return format;
+}
+
+} // namespace
+
+XlsxSink::~XlsxSink() {
+    // Not finished (cancelled or failed): drop the workbook and its temporary files unwritten.
+    if (workbook_)
+        lxw_workbook_free(workbook_);
+}
+
+bool XlsxSink::open(const QString& path) {
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+#ifdef Q_OS_WIN
+    const QByteArray name = path.toUtf8(); // the library opens UTF-8 names as wide names there
+#else
+    const QByteArray name = QFile::encodeName(path);
+#endif
+    workbook_ = workbook_new_opt(name.constData(), &options);
+    if (!workbook_) {
+        error_ = LXW_ERROR_MEMORY_MALLOC_FAILED;
+        return false;
+    }
+    heading_ = detailFormat(workbook_);
+    format_set_bold(heading_);
+    format_set_pattern(heading_, LXW_PATTERN_SOLID);
+    format_set_bg_color(heading_, workbook_style::headingFillRgb);
+    number_ = detailFormat(workbook_);
+    format_set_num_format(number_, workbook_style::numberFormat);
+    date_ = detailFormat(workbook_);
+    format_set_num_format(date_, workbook_style::dateFormat);
+    text_ = detailFormat(workbook_);
+    return true;
+}
+
+bool XlsxSink::beginSheet(const QString& name) {
+    sheet_ = workbook_add_worksheet(workbook_, name.toUtf8().constData());
+    if (!sheet_) {
+        sheetError_ = QStringLiteral("시트 이름을 쓸 수 없습니다: %1").arg(name);
+        error_ = LXW_ERROR_SHEETNAME_ALREADY_USED;
+        return false;
+    }
+    return true;
+}
+
+void XlsxSink::writeHeading(int column, const QString& text) {
+    note(worksheet_write_string(sheet_, 0, lxw_col_t(column), text.toUtf8().constData(), heading_));
+}
+
+void XlsxSink::writeNumber(uint32_t row, int column, double value) {
+    note(worksheet_write_number(sheet_, row, lxw_col_t(column), value, number_));
+}
+
+void XlsxSink::writeDate(uint32_t row, int column, double excelSerial) {
+    note(worksheet_write_number(sheet_, row, lxw_col_t(column), excelSerial, date_));
+}
+
+void XlsxSink::writeText(uint32_t row, int column, const QString& text) {
+    note(worksheet_write_string(sheet_, row, lxw_col_t(column), text.toUtf8().constData(), text_));
+}
+
+void XlsxSink::endSheet(const ColumnWidths& widths) {
+    for (int c = 0; c < widths.columnCount(); ++c)
+        note(worksheet_set_column(sheet_, lxw_col_t(c), lxw_col_t(c), widths.width(c), nullptr));
+}
+
+bool XlsxSink::finish() {
+    lxw_workbook* workbook = workbook_;
+    workbook_ = nullptr; // closing frees it, whatever the outcome
+    note(workbook_close(workbook));
+    return error_ == 0;
+}
+
+QString XlsxSink::errorText() const {
+    if (!sheetError_.isEmpty())
+        return sheetError_;
+    return QString::fromUtf8(lxw_strerror(lxw_error(error_)));
+}

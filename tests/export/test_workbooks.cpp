@@ -1,0 +1,241 @@
+#include "export/ColumnTableSource.h"
+#include "export/WorkbookExport.h"
+#include "WorkbookReadBack.h"
+
+#include <cmath>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <unistd.h>
+
+namespace {
+
+const double empty = std::nan("");
+
+double msecs(const char* localDateTime) {
+    return double(QDateTime::fromString(QString::fromLatin1(localDateTime), Qt::ISODate).toMSecsSinceEpoch());
+}
+
+// Three readings of a small site: a midnight date, an empty reading in each column, Korean headings.
+ColumnTableSource smallResult() {
+    ColumnTableSource source;
+    source.addDateColumn(QStringLiteral("날짜"),
+                         {msecs("2024-03-01T00:00:00"), msecs("2024-03-01T10:20:30"), empty});
+    source.addNumberColumn(QStringLiteral("경사계 1-X"), {1.25, -0.125, empty});
+    source.addNumberColumn(QStringLiteral("수위계"), {empty, 12345.678, 0.0});
+    source.addTextColumn(QStringLiteral("비고"), {QStringLiteral("정상"), QString(),
+                                                  QStringLiteral("센서 교체 후 재측정한 값입니다")});
+    return source;
+}
+
+// One column whose value is its row number, long enough for three sheets.
+class CountingSource : public WorkbookSource {
+public:
+    explicit CountingSource(qint64 rows, int columns = 1) : rows_(rows), columns_(columns) {}
+    int columnCount() const override { return columns_; }
+    QString heading(int column) const override { return QStringLiteral("번호 %1").arg(column); }
+    CellKind kind(int) const override { return CellKind::Number; }
+    qint64 rowCount() const override { return rows_; }
+    double number(qint64 row, int column) const override { return double(row) + column / 10.0; }
+
+private:
+    qint64 rows_;
+    int columns_;
+};
+
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void addFormatRows() {
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("xlsx") << QStringLiteral("xlsx");
+    QTest::newRow("xls") << QStringLiteral("xls");
+}
+
+} // namespace
+
+class WorkbookTest : public QObject {
+    Q_OBJECT
+private slots:
+    void writesCellsAndLooks_data() { addFormatRows(); }
+    void writesCellsAndLooks() {
+        QFETCH(QString, suffix);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("결과.") + suffix);
+        QList<qint64> reported;
+        const WorkbookResult result =
+            writeWorkbook(path, QStringLiteral("단순 변위"), smallResult(), [&](qint64 done, qint64 total) {
+                reported << done << total;
+                return true;
+            });
+        QVERIFY2(result.written(), qPrintable(result.message));
+        QCOMPARE(reported.mid(reported.size() - 2), (QList<qint64>{3, 3}));
+
+        QString error;
+        const QList<readback::Sheet> sheets = readback::read(path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(sheets.size(), 1);
+        const readback::Sheet& sheet = sheets.first();
+        QCOMPARE(sheet.name, QStringLiteral("단순 변위"));
+        const QList<QStringList> expected{
+            {"s:날짜", "s:경사계 1-X", "s:수위계", "s:비고"},
+            {"d:2024-03-01 00:00:00", "n:1.25", "", "s:정상"},
+            {"d:2024-03-01 10:20:30", "n:-0.125", "n:12345.678", ""},
+            {"", "", "n:0.0", "s:센서 교체 후 재측정한 값입니다"},
+        };
+        QCOMPARE(sheet.rows, expected);
+
+        const QString heading = QStringLiteral("Arial|b|BFCDDB|General|");
+        QCOMPARE(sheet.looks.at(0), QStringList(4, heading));
+        QCOMPARE(sheet.looks.at(1).at(0), QStringLiteral("Arial|||yyyy-mm-dd hh:mm:ss|"));
+        QCOMPARE(sheet.looks.at(1).at(1), QStringLiteral("Arial|||0.000|"));
+
+        // Fitted: a date needs its 19 characters, the long Korean remark more than a short reading.
+        QCOMPARE(sheet.widths.size(), 4);
+        QVERIFY(sheet.widths.at(0) >= 19);
+        QVERIFY(sheet.widths.at(3) > sheet.widths.at(2) + 10);
+        QVERIFY(sheet.widths.at(2) < 15);
+    }
+
+    void splitsRowsOverSheets_data() { addFormatRows(); }
+    void splitsRowsOverSheets() {
+        QFETCH(QString, suffix);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("split.") + suffix);
+        // Three columns make the .xls big enough to need the container's extended allocation table.
+        const WorkbookResult result =
+            writeWorkbook(path, QStringLiteral("누적 변위"), CountingSource(2 * 65535 + 1, 3));
+        QVERIFY2(result.written(), qPrintable(result.message));
+        QCOMPARE(result.sheetCount, 3);
+
+        QString error;
+        const QList<readback::Sheet> sheets = readback::read(path, &error, 2);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(sheets.size(), 3);
+        const QStringList names{QStringLiteral("누적 변위"), QStringLiteral("누적 변위 (2)"),
+                                QStringLiteral("누적 변위 (3)")};
+        const QStringList headings{"s:번호 0", "s:번호 1", "s:번호 2"};
+        const QList<int> rowCounts{65536, 65536, 2};
+        const QList<QStringList> firstData{{"n:0.0", "n:0.1", "n:0.2"},
+                                           {"n:65535.0", "n:65535.1", "n:65535.2"},
+                                           {"n:131070.0", "n:131070.1", "n:131070.2"}};
+        const QList<QStringList> lastData{{"n:65534.0", "n:65534.1", "n:65534.2"},
+                                          {"n:131069.0", "n:131069.1", "n:131069.2"},
+                                          {"n:131070.0", "n:131070.1", "n:131070.2"}};
+        for (int s = 0; s < 3; ++s) {
+            QCOMPARE(sheets[s].name, names[s]);
+            QCOMPARE(sheets[s].rowCount, rowCounts[s]);
+            QCOMPARE(sheets[s].rows.first(), headings);
+            QCOMPARE(sheets[s].rows.at(1), firstData[s]);
+            QCOMPARE(sheets[s].rows.last(), lastData[s]);
+        }
+    }
+
+    void emptyResultGetsHeadingRow_data() { addFormatRows(); }
+    void emptyResultGetsHeadingRow() {
+        QFETCH(QString, suffix);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("empty.") + suffix);
+        QVERIFY(writeWorkbook(path, QStringLiteral("A All"), CountingSource(0, 2)).written());
+        QString error;
+        const QList<readback::Sheet> sheets = readback::read(path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(sheets.size(), 1);
+        QCOMPARE(sheets[0].rows, (QList<QStringList>{{"s:번호 0", "s:번호 1"}}));
+    }
+
+    void cancelLeavesNothingBehind_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("xlsx, new file") << QStringLiteral("xlsx") << false;
+        QTest::newRow("xlsx, over an existing file") << QStringLiteral("xlsx") << true;
+        QTest::newRow("xls, new file") << QStringLiteral("xls") << false;
+        QTest::newRow("xls, over an existing file") << QStringLiteral("xls") << true;
+    }
+    void cancelLeavesNothingBehind() {
+        QFETCH(QString, suffix);
+        QFETCH(bool, existing);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Data.") + suffix);
+        const QByteArray before("the workbook of yesterday");
+        if (existing) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(before);
+        }
+        const WorkbookResult result = writeWorkbook(path, QStringLiteral("A All"), CountingSource(5000),
+                                                    [](qint64 done, qint64) { return done < 1000; });
+        QCOMPARE(result.outcome, WorkbookResult::Outcome::Cancelled);
+        QCOMPARE(filesIn(dir.path()),
+                 existing ? QStringList{QStringLiteral("Data.") + suffix} : QStringList{});
+        if (existing)
+            QCOMPARE(contentOf(path), before);
+    }
+
+    void writeFailureLeavesNothingBehind_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("failure");
+        for (const QString& suffix : {QStringLiteral("xlsx"), QStringLiteral("xls")}) {
+            for (const char* failure : {"missing folder", "target is a folder", "read-only folder"})
+                QTest::addRow("%s, %s", qPrintable(suffix), failure)
+                    << suffix << QString::fromLatin1(failure);
+        }
+    }
+    void writeFailureLeavesNothingBehind() {
+        QFETCH(QString, suffix);
+        QFETCH(QString, failure);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(folder));
+        QString path = QDir(folder).filePath(QStringLiteral("Data.") + suffix);
+        QByteArray before;
+        if (failure == QLatin1String("missing folder")) {
+            path = dir.filePath(QStringLiteral("nowhere/Data.") + suffix);
+        } else if (failure == QLatin1String("target is a folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            if (geteuid() == 0)
+                QSKIP("permissions do not stop the superuser");
+            before = "the workbook of yesterday";
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(before);
+            file.close();
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        const WorkbookResult result = writeWorkbook(path, QStringLiteral("A All"), smallResult());
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QCOMPARE(result.outcome, WorkbookResult::Outcome::Failed);
+        QVERIFY(!result.message.isEmpty());
+        QCOMPARE(filesIn(folder), before.isEmpty() ? QStringList{} : QStringList{QFileInfo(path).fileName()});
+        QCOMPARE(filesIn(dir.path()), QStringList{});
+        if (!before.isEmpty())
+            QCOMPARE(contentOf(path), before);
+    }
+
+    void replacesAnExistingFile_data() { addFormatRows(); }
+    void replacesAnExistingFile() {
+        QFETCH(QString, suffix);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Data.") + suffix);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("old");
+        }
+        QVERIFY(writeWorkbook(path, QStringLiteral("A All"), smallResult()).written());
+        QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("Data.") + suffix});
+        QString error;
+        QCOMPARE(readback::read(path, &error).size(), 1);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+};
+
+QTEST_GUILESS_MAIN(WorkbookTest)
+#include "test_workbooks.moc"
