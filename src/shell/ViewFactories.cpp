@@ -1,5 +1,6 @@
 #include "shell/ViewFactories.h"
 
+#include "profiles/TFSumChartView.h"
 #include "shell/TMainForm.h"
 
 QWidget* openChartView(TMainForm&) {
@@ -14,8 +15,12 @@ QWidget* openStatusView(TMainForm&) {
     return nullptr;
 }
 
-QWidget* openSumChartView(TMainForm&) {
-    return nullptr;
+QWidget* openSumChartView(TMainForm& main) {
+    auto* view = new TFSumChartView;
+    main.addView(view);
+    FSumChartView = view;
+    view->FormCreate();
+    return FSumChartView.data();
 }
 
 void refreshLatestStatusView() {}
