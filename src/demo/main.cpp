@@ -1,3 +1,82 @@
-int main() {
+// geodemo: writes the demo site, an embedded site with generated readings, into a folder.
+#include "demo/DemoSite.h"
+
+#include <cstdio>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace {
+
+bool parse(const QCoreApplication& app, DemoSiteOptions& options, QString& error) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Writes a demo monitoring site (Sensor_ID, ST_Data and "
+                                                    "ST_DataRaw as .sqlite files) into a folder."));
+    parser.addHelpOption();
+    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Site folder (created if missing)."),
+                                 QStringLiteral("folder"));
+    const QCommandLineOption days(QStringLiteral("days"), QStringLiteral("Days of readings (default 365)."),
+                                  QStringLiteral("n"), QStringLiteral("365"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the readings (default 1)."),
+                                  QStringLiteral("s"), QStringLiteral("1"));
+    const QCommandLineOption end(
+        QStringLiteral("end"),
+        QStringLiteral("Time of the last reading, \"yyyy-MM-dd HH:mm:ss\" (default now)."),
+        QStringLiteral("time"));
+    parser.addOptions({out, days, seed, end});
+    parser.process(app);
+
+    bool ok = true;
+    options.folder = parser.value(out);
+    options.days = parser.value(days).toInt(&ok);
+    if (options.folder.isEmpty() || !ok) {
+        error = options.folder.isEmpty() ? QStringLiteral("--out is required") : QStringLiteral("bad --days");
+        return false;
+    }
+    options.seed = parser.value(seed).toUInt(&ok);
+    if (!ok) {
+        error = QStringLiteral("bad --seed");
+        return false;
+    }
+    if (parser.isSet(end)) {
+        options.end = QDateTime::fromString(parser.value(end), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!options.end.isValid()) {
+            error = QStringLiteral("bad --end, expected \"yyyy-MM-dd HH:mm:ss\"");
+            return false;
+        }
+    } else {
+        options.end = QDateTime::currentDateTime(); // fixed once, so the summary names the same readings
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    DemoSiteOptions options;
+    QString error;
+    if (!parse(app, options, error)) {
+        std::fprintf(stderr, "geodemo: %s\n", qPrintable(error));
+        return 2;
+    }
+    int shown = -1;
+    options.progress = [&shown](int percent) {
+        if (percent / 10 != shown / 10) {
+            shown = percent;
+            std::printf("geodemo: %3d %%\n", percent);
+            std::fflush(stdout);
+        }
+        return true;
+    };
+    QElapsedTimer timer;
+    timer.start();
+    if (!writeDemoSite(options, &error)) {
+        std::fprintf(stderr, "geodemo: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("geodemo: %d days from %s written to %s in %.1f s\n", options.days,
+                qPrintable(demoFirstReading(options).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))),
+                qPrintable(options.folder), static_cast<double>(timer.elapsed()) / 1000.0);
     return 0;
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "demo/DemoClock.h"
+
+#include <cstdint>
+#include <functional>
+#include <QString>
+
+namespace demo {
+
+enum class ReadingUnits { Converted, Raw };
+
+// Told after each committed batch how many rows per area are written; returning false stops the run.
+using BatchDone = std::function<bool(std::int64_t rows)>;
+
+// Writes the reading tables Area_A .. Area_G with an index on 날짜 into a new file at path. Converted and
+// raw files of one seed hold the same readings, the raw ones through a linear transform per channel.
+void writeReadings(const QString& path, const DemoClock& clock, std::uint64_t seed, ReadingUnits units,
+                   const BatchDone& batchDone);
+
+} // namespace demo

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// The demo site: an embedded site folder with Sensor_ID.sqlite, ST_Data.sqlite and ST_DataRaw.sqlite
+// for the installation's seven areas, every channel of the status board and of the sensor tree, and a
+// reading every 10 minutes.
+struct DemoSiteOptions {
+    QString folder;   // created when missing; the three files in it are replaced
+    int days = 365;   // readings per area = days x 144
+    quint32 seed = 1; // the same seed and end give the same files
+    QDateTime end;    // time of the last reading, rounded down to 10 minutes; invalid = now
+    // Told the percentage done after each batch of rows; returning false stops and fails the run.
+    std::function<bool(int percent)> progress;
+};
+
+// Writes the site. Files are written under temporary names and renamed only when all three are complete,
+// so an interrupted run never leaves a site that looks finished. On failure returns false and says why.
+bool writeDemoSite(const DemoSiteOptions& options, QString* error);
+
+// The area IDs "A" .. "G".
+QStringList demoAreaIds();
+// The channel columns of an area's reading tables, in table order (ascending sensor code).
+QStringList demoChannelCodes(const QString& areaId);
+// The time of the first reading a site with these options holds.
+QDateTime demoFirstReading(const DemoSiteOptions& options);
