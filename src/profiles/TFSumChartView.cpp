@@ -272,6 +272,7 @@ void TFSumChartView::LoadProfiles() {
         YSeries.assign(result.table.rowCount(), nullptr);
         loadedGeometry_ = geometry;
         model_->setResult(std::move(result));
+        ui_->DBGridEh2->resizeColumnToContents(0);
         loaded_ = true;
     } catch (const DatabaseError& e) {
         reportError(this, e.text);
