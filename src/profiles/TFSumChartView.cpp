@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QProgressBar>
 #include <QScopeGuard>
 
 QPointer<TFSumChartView> FSumChartView;
@@ -445,7 +446,14 @@ void TFSumChartView::RzButton2Click() {
     const QString sheet = ui_->RzRadioButton6->isChecked() ? kSimple : kCumulative;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const ProfileWorkbookSource source(model_->result());
-    const WorkbookResult written = writeWorkbook(path, sheet, source);
+    QProgressBar* bar = MainForm ? MainForm->statusProgress() : nullptr;
+    const WorkbookResult written = writeWorkbook(path, sheet, source, [bar](qint64 done, qint64 total) {
+        if (bar && total > 0)
+            bar->setValue(int(done * 100 / total));
+        return true;
+    });
+    if (bar)
+        bar->setValue(0);
     QGuiApplication::restoreOverrideCursor();
     if (written.written())
         userDialogs().message(this, kSaved);

@@ -261,6 +261,23 @@ private slots:
         QVERIFY(qFuzzyCompare(depth->minimum(), -69.225) && qFuzzyCompare(depth->maximum(), -1.775));
     }
 
+    void withoutLoginTheDepthAxisIsStillReset() {
+        TestMainWindow window;
+        QTemporaryDir iniDir;
+        TFSumChartView view(nullptr, iniDir.filePath("test.INI"));
+        view.FormCreate();
+        QCOMPARE(window.dialogs().messages, QStringList{"시스템 데이터 베이스에 연결 되어 있지 않습니다."});
+        PlotAxis* depth = view.chartWidget().chart().verticalAxis();
+        depth->setRange(-10, -5);
+        emit child<QComboBox>(view, "ComboBox2")->activated(2);
+        QCOMPARE(depth->minimum(), -71.0);
+        QCOMPARE(depth->maximum(), 0.0);
+        QCOMPARE(window.dialogs().messages.last(), QStringLiteral("로그인 되어 있지 않습니다."));
+        child<QPushButton>(view, "Button6")->click();
+        QCOMPARE(window.dialogs().messages.size(), 3);
+        QVERIFY(!QFile::exists(iniDir.filePath("test.INI")));
+    }
+
     void exportNamesTheSheetByMode() {
         Fixture f;
         f.load(true);
@@ -276,6 +293,7 @@ private slots:
         QCOMPARE(sheets[0].name, QStringLiteral("누적 변위"));
         QCOMPARE(sheets[0].rows[0],
                  (QStringList{"s:날짜", "s:INC A00 X", "s:INC A00 Y", "s:INC A02 X", "s:INC A02 Y"}));
+        QCOMPARE(sheets[0].rows[1].value(0), QStringLiteral("d:2026-03-02 00:00:00"));
         QCOMPARE(sheets[0].rows[1].value(1), QStringLiteral("n:1.5"));
     }
 };
