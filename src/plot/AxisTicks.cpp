@@ -2,10 +2,10 @@
 
 #include "plot/PlotTime.h"
 
-#include <QDateTime>
-#include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <QDateTime>
+#include <QStringList>
 
 namespace {
 
@@ -56,15 +56,40 @@ struct TimeStep {
     int months;
 };
 
-const TimeStep kTimeSteps[] = {
-    {1e3, 0},           {2e3, 0},           {5e3, 0},           {10e3, 0},         {15e3, 0},
-    {30e3, 0},          {60e3, 0},          {2 * 60e3, 0},      {5 * 60e3, 0},     {10 * 60e3, 0},
-    {15 * 60e3, 0},     {30 * 60e3, 0},     {3600e3, 0},        {2 * 3600e3, 0},   {3 * 3600e3, 0},
-    {6 * 3600e3, 0},    {12 * 3600e3, 0},   {kMsPerDay, 0},     {2 * kMsPerDay, 0}, {7 * kMsPerDay, 0},
-    {0, 1},             {0, 2},             {0, 3},             {0, 6},            {0, 12},
-    {0, 24},            {0, 60},            {0, 120},           {0, 240},          {0, 600}};
+const TimeStep kTimeSteps[] = {{1e3, 0},
+                               {2e3, 0},
+                               {5e3, 0},
+                               {10e3, 0},
+                               {15e3, 0},
+                               {30e3, 0},
+                               {60e3, 0},
+                               {2 * 60e3, 0},
+                               {5 * 60e3, 0},
+                               {10 * 60e3, 0},
+                               {15 * 60e3, 0},
+                               {30 * 60e3, 0},
+                               {3600e3, 0},
+                               {2 * 3600e3, 0},
+                               {3 * 3600e3, 0},
+                               {6 * 3600e3, 0},
+                               {12 * 3600e3, 0},
+                               {kMsPerDay, 0},
+                               {2 * kMsPerDay, 0},
+                               {7 * kMsPerDay, 0},
+                               {0, 1},
+                               {0, 2},
+                               {0, 3},
+                               {0, 6},
+                               {0, 12},
+                               {0, 24},
+                               {0, 60},
+                               {0, 120},
+                               {0, 240},
+                               {0, 600}};
 
-double approximateMs(const TimeStep& step) { return step.months ? step.months * 30.44 * kMsPerDay : step.ms; }
+double approximateMs(const TimeStep& step) {
+    return step.months ? step.months * 30.44 * kMsPerDay : step.ms;
+}
 
 } // namespace
 
@@ -125,7 +150,8 @@ AxisTicks dateTimeTicks(double minimumMs, double maximumMs, int maxTicks) {
         if (chosen->ms == 7 * kMsPerDay) {
             // Weeks start on Mondays: 1970-01-01 was a Thursday, so shift by four days.
             ticks.major.clear();
-            for (const double v : multiplesInside(minimumMs - 4 * kMsPerDay, maximumMs - 4 * kMsPerDay, chosen->ms))
+            for (const double v :
+                 multiplesInside(minimumMs - 4 * kMsPerDay, maximumMs - 4 * kMsPerDay, chosen->ms))
                 ticks.major.push_back(v + 4 * kMsPerDay);
         }
         return ticks;
@@ -165,5 +191,6 @@ QString dateTimeTickLabel(double ms, const QString& pattern, bool twoLines) {
     const qsizetype blank = pattern.indexOf(QLatin1Char(' '));
     if (blank < 0)
         return when.toString(pattern);
-    return when.toString(pattern.left(blank)) + QLatin1Char('\n') + when.toString(pattern.mid(blank + 1).trimmed());
+    return when.toString(pattern.left(blank)) + QLatin1Char('\n') +
+           when.toString(pattern.mid(blank + 1).trimmed());
 }

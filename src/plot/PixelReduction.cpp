@@ -59,6 +59,34 @@ void MinMaxPyramid::query(std::size_t begin, std::size_t end, double& minimum, d
     }
 }
 
+std::size_t MinMaxPyramid::firstAbove(std::size_t begin, std::size_t end, double threshold) const {
+    std::size_t i = begin;
+    while (i < end) {
+        // The largest aligned block at i that fits in the range and stays at or below the threshold.
+        std::size_t size = 1, level = 0;
+        while (level < maxima_.size()) {
+            const std::size_t next = size * kFanOut;
+            if (i % next != 0 || i + next > end || maxima_[level][i / next] > threshold)
+                break;
+            size = next;
+            ++level;
+        }
+        if (size == 1 && (*base_)[i] > threshold)
+            return i;
+        i += size;
+    }
+    return end;
+}
+
+std::vector<double> consecutiveSteps(const std::vector<double>& values) {
+    std::vector<double> steps(values.size(), 0.0);
+    for (std::size_t i = 0; i + 1 < values.size(); ++i) {
+        const double d = std::abs(values[i + 1] - values[i]);
+        steps[i] = std::isnan(d) ? 0.0 : d;
+    }
+    return steps;
+}
+
 std::vector<std::uint32_t> gapIndexes(const std::vector<double>& values) {
     std::vector<std::uint32_t> gaps;
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -68,8 +96,8 @@ std::vector<std::uint32_t> gapIndexes(const std::vector<double>& values) {
     return gaps;
 }
 
-ReducedSeries reduceToPixelRuns(const SeriesColumns& s, const PixelMapping& keyMap, const PixelMapping& valueMap,
-                                int keyFrom, int keyTo) {
+ReducedSeries reduceToPixelRuns(const SeriesColumns& s, const PixelMapping& keyMap,
+                                const PixelMapping& valueMap, int keyFrom, int keyTo, int markerExtent) {
     ReducedSeries out;
     if (s.size == 0)
         return out;
@@ -103,11 +131,7 @@ ReducedSeries reduceToPixelRuns(const SeriesColumns& s, const PixelMapping& keyM
     const std::vector<std::uint32_t>& gaps = s.gaps ? *s.gaps : noGaps;
     auto gap = std::lower_bound(gaps.begin(), gaps.end(), std::uint32_t(lo));
 
-    auto emitRun = [&](int column, std::size_t begin, std::size_t end) {
-        PixelRun run;
-        run.key = column;
-        run.first = valueMap.toPixel(s.values[begin]);
-        run.last = valueMap.toPixel(s.values[end - 1]);
+    auto extremes = [&](std::size_t begin, std::size_t end, int& low, int& high) {
         double mn, mx;
         if (s.pyramid) {
             s.pyramid->query(begin, end, mn, mx);
@@ -120,20 +144,40 @@ ReducedSeries reduceToPixelRuns(const SeriesColumns& s, const PixelMapping& keyM
             }
         }
         const int a = valueMap.toPixel(mn), b = valueMap.toPixel(mx);
-        run.low = std::min(a, b);
-        run.high = std::max(a, b);
+        low = std::min(a, b);
+        high = std::max(a, b);
+    };
+    const double jump = valueMap.scale != 0 ? (markerExtent - 1) / std::abs(valueMap.scale) : 0;
+    auto emitMarkers = [&](int column, std::size_t begin, std::size_t end) {
+        std::uint32_t pieces = 0;
+        while (begin < end) {
+            std::size_t pieceEnd = end;
+            if (s.stepPyramid && ++pieces < kMarkerPieceLimit && end - begin > kMarkerDetailLimit)
+                pieceEnd = std::min(end, s.stepPyramid->firstAbove(begin, end - 1, jump) + 1);
+            if (pieceEnd - begin <= kMarkerDetailLimit) {
+                // Repeated pixels stay: their markers blend again, as when every point is drawn.
+                for (std::size_t k = begin; k < pieceEnd; ++k) {
+                    const int p = valueMap.toPixel(s.values[k]);
+                    out.markers.push_back({column, p, p, false});
+                }
+            } else {
+                MarkerStack stack{column, 0, 0, true};
+                extremes(begin, pieceEnd, stack.low, stack.high);
+                out.markers.push_back(stack);
+            }
+            begin = pieceEnd;
+        }
+    };
+    auto emitRun = [&](int column, std::size_t begin, std::size_t end) {
+        PixelRun run;
+        run.key = column;
+        run.first = valueMap.toPixel(s.values[begin]);
+        run.last = valueMap.toPixel(s.values[end - 1]);
+        extremes(begin, end, run.low, run.high);
         run.count = std::uint32_t(end - begin);
         run.joinedToPrevious = begin > lo && !std::isnan(s.values[begin - 1]);
-        run.markerBegin = run.markerEnd = std::uint32_t(out.markerPixels.size());
-        if (run.count <= kMarkerDetailLimit) {
-            for (std::size_t k = begin; k < end; ++k) {
-                const int p = valueMap.toPixel(s.values[k]);
-                if (out.markerPixels.size() == run.markerBegin || out.markerPixels.back() != p)
-                    out.markerPixels.push_back(p);
-            }
-            run.markerEnd = std::uint32_t(out.markerPixels.size());
-        }
         out.runs.push_back(run);
+        emitMarkers(column, begin, end);
     };
 
     std::size_t i = lo;

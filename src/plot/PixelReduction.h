@@ -28,6 +28,8 @@ public:
 
     // Minimum and maximum of values[begin, end), which must hold no NaN.
     void query(std::size_t begin, std::size_t end, double& minimum, double& maximum) const;
+    // First index in [begin, end) whose value exceeds threshold, or end; skips whole blocks below it.
+    std::size_t firstAbove(std::size_t begin, std::size_t end, double threshold) const;
 
 private:
     static constexpr std::size_t kFanOut = 16;
@@ -47,19 +49,28 @@ struct PixelRun {
     int high = 0;
     std::uint32_t count = 0;
     bool joinedToPrevious = false;
-    // Marker pixels of this run when it holds few points (markerBegin..markerEnd in markerPixels);
-    // an empty range means the run's markers form one solid stack from low to high.
-    std::uint32_t markerBegin = 0;
-    std::uint32_t markerEnd = 0;
+};
+
+// Markers of one stretch of a run: a single marker (low == high, not crowded), or many markers so close
+// that they overlap into one stack from low to high.
+struct MarkerStack {
+    int key = 0;
+    int low = 0;
+    int high = 0;
+    bool crowded = false;
 };
 
 struct ReducedSeries {
     std::vector<PixelRun> runs;
-    std::vector<int> markerPixels;
+    std::vector<MarkerStack> markers;
 };
 
-// Runs with at most this many points keep each marker; longer ones draw their markers as one stack.
+// Markers of a run: a run is cut where consecutive points jump by more than a marker; each piece of at
+// most kMarkerDetailLimit points keeps its markers, longer pieces overlap into one stack. After
+// kMarkerPieceLimit pieces the rest of the run is one stack: a pixel column with that many wide jumps
+// (pure noise) reads as solid anyway, and the drawing cost stays per pixel, not per point.
 constexpr std::uint32_t kMarkerDetailLimit = 8;
+constexpr std::uint32_t kMarkerPieceLimit = 3;
 
 // The sorted-key view of one series: keys ascending (time, or depth for horizontal-line series), values
 // with NaN for gaps; gaps lists the indexes of NaN values.
@@ -69,13 +80,18 @@ struct SeriesColumns {
     std::size_t size = 0;
     const std::vector<std::uint32_t>* gaps = nullptr;
     const MinMaxPyramid* pyramid = nullptr;
+    // Over |value[i+1] - value[i]|, to tell crowded-but-smooth runs from jumping ones.
+    const MinMaxPyramid* stepPyramid = nullptr;
 };
+
+// |value[i+1] - value[i]| for every i (0 where either is NaN), for SeriesColumns::stepPyramid.
+std::vector<double> consecutiveSteps(const std::vector<double>& values);
 
 // Reduces a series to pixel runs for key pixels keyFrom..keyTo (inclusive; pass a margin of a few
 // pixels beyond the visible area). The picture drawn from the runs equals the picture of every point
 // drawn as width-w line segments between rounded pixels (see SeriesPainter).
 ReducedSeries reduceToPixelRuns(const SeriesColumns& series, const PixelMapping& keyMap,
-                                const PixelMapping& valueMap, int keyFrom, int keyTo);
+                                const PixelMapping& valueMap, int keyFrom, int keyTo, int markerExtent = 4);
 
 // Indexes of the NaN values, for SeriesColumns::gaps.
 std::vector<std::uint32_t> gapIndexes(const std::vector<double>& values);

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-PlotAxis::PlotAxis(Qt::Orientation orientation, QObject* parent) : QObject(parent), orientation_(orientation) {
+PlotAxis::PlotAxis(Qt::Orientation orientation, QObject* parent)
+    : QObject(parent), orientation_(orientation) {
     titleFont_.setBold(true);
 }
 

@@ -4,11 +4,11 @@
 #include "plot/PlotTime.h"
 #include "plot/SeriesPainter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStringList>
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -278,8 +278,9 @@ PlotLayout PlotChart::layout(const QRect& bounds) const {
         const int height = titleHeight + L.legendVisibleRows * L.legendRowHeight + 8;
         L.legendRect = QRect(origin, QSize(width, height));
         if (scroll)
-            L.legendScrollBar = QRect(L.legendRect.right() - kScrollBarWidth - 1, L.legendRect.top() + titleHeight + 3,
-                                      kScrollBarWidth, height - titleHeight - 6);
+            L.legendScrollBar =
+                QRect(L.legendRect.right() - kScrollBarWidth - 1, L.legendRect.top() + titleHeight + 3,
+                      kScrollBarWidth, height - titleHeight - 6);
         L.legendFirstEntry = std::clamp(legend_->firstVisibleEntry(), 0, entries - L.legendVisibleRows);
         if (!legend_->isOverlay())
             legendWidth = width + 10;
@@ -394,8 +395,9 @@ void PlotChart::paintArea(QPainter& painter, const PlotLayout& L, int area) cons
             continue;
         const PixelMapping& map = horizontal ? hmap : vmap;
         const int a = map.toPixel(band->start()), b = map.toPixel(band->end());
-        const QRect fill = horizontal ? QRect(QPoint(std::min(a, b), r.top()), QPoint(std::max(a, b), r.bottom()))
-                                      : QRect(QPoint(r.left(), std::min(a, b)), QPoint(r.right(), std::max(a, b)));
+        const QRect fill = horizontal
+                               ? QRect(QPoint(std::min(a, b), r.top()), QPoint(std::max(a, b), r.bottom()))
+                               : QRect(QPoint(r.left(), std::min(a, b)), QPoint(r.right(), std::max(a, b)));
         painter.fillRect(fill, band->fillColor());
         painter.setPen(QPen(band->edgeColor(), 1, Qt::DotLine));
         for (const int p : {a, b}) {
@@ -413,13 +415,16 @@ void PlotChart::paintArea(QPainter& painter, const PlotLayout& L, int area) cons
         const bool keyIsHorizontal = s->kind() == SeriesKind::Time;
         const PixelMapping& keyMap = keyIsHorizontal ? hmap : vmap;
         const PixelMapping& valueMap = keyIsHorizontal ? vmap : hmap;
-        const SeriesStyle style{s->color(),        s->lineWidth(),  s->markersVisible(),
-                                s->markerShape(),  s->markerSize(), antialiased_};
+        const SeriesStyle style{s->color(),       s->lineWidth(),  s->markersVisible(),
+                                s->markerShape(), s->markerSize(), antialiased_};
         const int margin = s->lineWidth() + std::max(s->markerSize().width(), s->markerSize().height()) + 2;
         const int from = (keyIsHorizontal ? r.left() : r.top()) - margin;
         const int to = (keyIsHorizontal ? r.right() : r.bottom()) + margin;
         if (reduction_)
-            paintReduced(painter, s->reduced(keyMap, valueMap, from, to), keyIsHorizontal, style);
+            paintReduced(painter,
+                         s->reduced(keyMap, valueMap, from, to,
+                                    keyIsHorizontal ? s->markerSize().height() : s->markerSize().width()),
+                         keyIsHorizontal, style);
         else
             paintEveryPoint(painter, s->columns(), keyMap, valueMap, keyIsHorizontal, style);
     }
@@ -462,8 +467,8 @@ void PlotChart::paintVerticalAxis(QPainter& painter, const PlotLayout& L) const 
         const QFontMetrics tfm(vertical_->titleFont());
         painter.translate(labelsLeft - 6 - tfm.descent(), r.center().y());
         painter.rotate(-90);
-        painter.drawText(QRect(-r.height() / 2, -tfm.ascent(), r.height(), tfm.height()), Qt::AlignHCenter | Qt::AlignTop,
-                         vertical_->title());
+        painter.drawText(QRect(-r.height() / 2, -tfm.ascent(), r.height(), tfm.height()),
+                         Qt::AlignHCenter | Qt::AlignTop, vertical_->title());
         painter.restore();
     }
 }
@@ -532,8 +537,8 @@ void PlotChart::paintLegend(QPainter& painter, const PlotLayout& L) const {
         const PlotSeries* s = L.legendEntries[std::size_t(L.legendFirstEntry + row)];
         const QRect symbolRect(box.left() + 8, y + (L.legendRowHeight - symbol) / 2, symbol, symbol);
         painter.fillRect(symbolRect, s->color());
-        painter.drawText(QRect(symbolRect.right() + 7, y, box.width(), L.legendRowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         s->title());
+        painter.drawText(QRect(symbolRect.right() + 7, y, box.width(), L.legendRowHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter, s->title());
         y += L.legendRowHeight;
     }
     if (!L.legendScrollBar.isEmpty()) {
@@ -541,11 +546,12 @@ void PlotChart::paintLegend(QPainter& painter, const PlotLayout& L) const {
         painter.fillRect(track, QColor(232, 232, 232));
         const int entries = int(L.legendEntries.size());
         const int thumbHeight = std::max(8, track.height() * L.legendVisibleRows / std::max(1, entries));
-        const int thumbTop =
-            track.top() + (entries > L.legendVisibleRows
-                               ? (track.height() - thumbHeight) * L.legendFirstEntry / (entries - L.legendVisibleRows)
-                               : 0);
-        painter.fillRect(QRect(track.left() + 1, thumbTop, track.width() - 2, thumbHeight), QColor(150, 150, 150));
+        const int thumbTop = track.top() + (entries > L.legendVisibleRows
+                                                ? (track.height() - thumbHeight) * L.legendFirstEntry /
+                                                      (entries - L.legendVisibleRows)
+                                                : 0);
+        painter.fillRect(QRect(track.left() + 1, thumbTop, track.width() - 2, thumbHeight),
+                         QColor(150, 150, 150));
     }
 }
 

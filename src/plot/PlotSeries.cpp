@@ -37,7 +37,8 @@ void PlotSeries::setData(DataColumn x, DataColumn y) {
             if (!std::isnan(key[i]))
                 order.push_back(i);
         }
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key[a] < key[b]; });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return key[a] < key[b]; });
         std::vector<double> k, v;
         k.reserve(order.size());
         v.reserve(order.size());
@@ -54,6 +55,8 @@ void PlotSeries::setData(DataColumn x, DataColumn y) {
 void PlotSeries::dataChanged() {
     gaps_ = gapIndexes(*values_);
     pyramid_ = std::make_unique<MinMaxPyramid>(*values_);
+    steps_ = consecutiveSteps(*values_);
+    stepPyramid_ = std::make_unique<MinMaxPyramid>(steps_);
     hasExtent_ = false;
     if (values_->size() > gaps_.size()) {
         double mn = std::numeric_limits<double>::infinity(), mx = -mn;
@@ -139,14 +142,16 @@ void PlotSeries::setInLegend(bool shown) {
 }
 
 SeriesColumns PlotSeries::columns() const {
-    return SeriesColumns{keys_->data(), values_->data(), keys_->size(), &gaps_, pyramid_.get()};
+    return SeriesColumns{keys_->data(), values_->data(), keys_->size(),
+                         &gaps_,        pyramid_.get(),  stepPyramid_.get()};
 }
 
-const ReducedSeries& PlotSeries::reduced(const PixelMapping& keyMap, const PixelMapping& valueMap, int keyFrom,
-                                         int keyTo) const {
-    const CacheKey key{keyMap.offset, keyMap.scale, valueMap.offset, valueMap.scale, keyFrom, keyTo};
+const ReducedSeries& PlotSeries::reduced(const PixelMapping& keyMap, const PixelMapping& valueMap,
+                                         int keyFrom, int keyTo, int markerExtent) const {
+    const CacheKey key{keyMap.offset, keyMap.scale, valueMap.offset, valueMap.scale,
+                       keyFrom,       keyTo,        markerExtent};
     if (!cacheValid_ || !(key == cacheKey_)) {
-        cache_ = reduceToPixelRuns(columns(), keyMap, valueMap, keyFrom, keyTo);
+        cache_ = reduceToPixelRuns(columns(), keyMap, valueMap, keyFrom, keyTo, markerExtent);
         cacheKey_ = key;
         cacheValid_ = true;
     }

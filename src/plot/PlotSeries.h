@@ -2,18 +2,27 @@
 
 #include "plot/PixelReduction.h"
 
+#include <memory>
 #include <QColor>
 #include <QObject>
 #include <QSize>
 #include <QString>
-#include <memory>
 #include <vector>
 
 // A shared, immutable column of doubles: series of one area share their time column without copying.
 using DataColumn = std::shared_ptr<const std::vector<double>>;
 
 // The eight point-marker shapes, in the order the windows index them.
-enum class MarkerShape { Rectangle, Circle, Triangle, DownTriangle, Diamond, LeftTriangle, RightTriangle, Hexagon };
+enum class MarkerShape {
+    Rectangle,
+    Circle,
+    Triangle,
+    DownTriangle,
+    Diamond,
+    LeftTriangle,
+    RightTriangle,
+    Hexagon
+};
 
 // Time series: x ascending along the horizontal axis, y may be NaN (a gap). Horizontal-line series:
 // (horizontal value, vertical value) points joined in ascending order of the vertical value, as depth
@@ -67,7 +76,7 @@ public:
 
     // The reduction for a view, from the cache when the view is unchanged.
     const ReducedSeries& reduced(const PixelMapping& keyMap, const PixelMapping& valueMap, int keyFrom,
-                                 int keyTo) const;
+                                 int keyTo, int markerExtent = 4) const;
     SeriesColumns columns() const;
 
 signals:
@@ -82,6 +91,8 @@ private:
     DataColumn values_;
     std::vector<std::uint32_t> gaps_;
     std::unique_ptr<MinMaxPyramid> pyramid_;
+    std::vector<double> steps_;
+    std::unique_ptr<MinMaxPyramid> stepPyramid_;
     double keyMin_ = 0, keyMax_ = 0, valueMin_ = 0, valueMax_ = 0;
     bool hasExtent_ = false;
 
@@ -96,7 +107,7 @@ private:
 
     struct CacheKey {
         double keyOffset, keyScale, valueOffset, valueScale;
-        int from, to;
+        int from, to, markerExtent;
         bool operator==(const CacheKey&) const = default;
     };
     mutable CacheKey cacheKey_{};

@@ -3,12 +3,12 @@
 #include "plot/PlotTime.h"
 #include "shell/UserDialogs.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QWheelEvent>
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -149,9 +149,11 @@ bool PlotWidget::bandEdgeAt(QPoint pos, ColorBand*& band, ColorBand::Edge& edge,
         const bool horizontal = b->axis() == h;
         if (!horizontal && b->axis() != chart_->verticalAxis())
             continue;
-        const PixelMapping map = horizontal ? chart_->horizontalMapping(layout_, area) : chart_->verticalMapping(layout_);
+        const PixelMapping map =
+            horizontal ? chart_->horizontalMapping(layout_, area) : chart_->verticalMapping(layout_);
         const int p = horizontal ? pos.x() : pos.y();
-        for (const auto& [value, which] : {std::pair{b->start(), ColorBand::Edge::Start}, {b->end(), ColorBand::Edge::End}}) {
+        for (const auto& [value, which] :
+             {std::pair{b->start(), ColorBand::Edge::Start}, {b->end(), ColorBand::Edge::End}}) {
             if (std::abs(map.toPixel(value) - p) <= kEdgeGrip) {
                 band = b;
                 edge = which;
@@ -295,7 +297,8 @@ void PlotWidget::hover(QPoint pos) {
             // Only the points near the mouse are looked at; a crowded column is sampled, not scanned whole.
             const std::size_t count = std::size_t(last - first);
             const std::size_t stride = std::max<std::size_t>(1, count / 4096);
-            for (std::size_t i = std::size_t(first - keys.begin()); i < std::size_t(last - keys.begin()); i += stride) {
+            for (std::size_t i = std::size_t(first - keys.begin()); i < std::size_t(last - keys.begin());
+                 i += stride) {
                 const double hx = s->horizontalAt(i), vy = s->verticalAt(i);
                 if (std::isnan(hx) || std::isnan(vy))
                     continue;
@@ -303,9 +306,10 @@ void PlotWidget::hover(QPoint pos) {
                 const int d2 = (p - pos).x() * (p - pos).x() + (p - pos).y() * (p - pos).y();
                 if (d2 < best) {
                     best = d2;
-                    const QString xText = h->scale() == AxisScale::DateTime
-                                              ? wallClockOf(hx).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                                              : QString::number(hx, 'g', 10);
+                    const QString xText =
+                        h->scale() == AxisScale::DateTime
+                            ? wallClockOf(hx).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                            : QString::number(hx, 'g', 10);
                     pendingTipText_ = xText + QStringLiteral(", ") + QString::number(vy, 'g', 10);
                     pendingTipAnchor_ = p;
                 }
@@ -340,7 +344,8 @@ void PlotWidget::paintPage(QPrinter& printer) {
     QSizeF logical = target.size() / scale;
     if (chart_->printProportional() && width() > 0 && height() > 0) {
         const QSizeF fitted = QSizeF(size()).scaled(logical, Qt::KeepAspectRatio);
-        target.translate((logical.width() - fitted.width()) * scale / 2, (logical.height() - fitted.height()) * scale / 2);
+        target.translate((logical.width() - fitted.width()) * scale / 2,
+                         (logical.height() - fitted.height()) * scale / 2);
         logical = fitted;
     }
     painter.translate(target.topLeft());

@@ -1,12 +1,12 @@
 #include "plot/SeriesPainter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QLine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRect>
-#include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace {
@@ -21,7 +21,8 @@ QPoint devicePoint(int key, int value, bool keyIsHorizontal) {
 // Rectangle covering a width-w line with flat caps from value a to value b at one key pixel.
 QRectF spanRect(int key, int low, int high, double width, bool keyIsHorizontal) {
     const double half = width / 2.0;
-    return keyIsHorizontal ? QRectF(key - half, low, width, high - low) : QRectF(low, key - half, high - low, width);
+    return keyIsHorizontal ? QRectF(key - half, low, width, high - low)
+                           : QRectF(low, key - half, high - low, width);
 }
 
 QPen linePen(const SeriesStyle& style) {
@@ -31,16 +32,28 @@ QPen linePen(const SeriesStyle& style) {
 class MarkerStamper {
 public:
     MarkerStamper(QPainter& painter, const SeriesStyle& style)
-        : painter_(painter), sprite_(markerSprite(style)), dx_(sprite_.width() / 2), dy_(sprite_.height() / 2),
-          markerWidth_(style.markerSize.width()), markerHeight_(style.markerSize.height()), color_(style.color) {}
+        : painter_(painter), sprite_(markerSprite(style)), crowd_(crowdSprite(sprite_)),
+          dx_(sprite_.width() / 2), dy_(sprite_.height() / 2), markerWidth_(style.markerSize.width()),
+          markerHeight_(style.markerSize.height()), color_(style.color) {}
 
     void stamp(QPoint p) { painter_.drawImage(p.x() - dx_, p.y() - dy_, sprite_); }
+
+    // Many markers stamped on one place blend their antialiased edges to full strength; a crowded run
+    // stamps this pre-blended sprite once instead.
+    static QImage crowdSprite(const QImage& single) {
+        QImage crowd = single;
+        QPainter p(&crowd);
+        for (int k = 0; k < 15; ++k)
+            p.drawImage(0, 0, single);
+        return crowd;
+    }
 
     // Markers crowded along a key from low to high merge into one stack: two end markers and the band
     // of the markers' width between their centres.
     void stack(int key, int low, int high, bool keyIsHorizontal) {
-        stamp(devicePoint(key, low, keyIsHorizontal));
-        stamp(devicePoint(key, high, keyIsHorizontal));
+        const QPoint a = devicePoint(key, low, keyIsHorizontal), b = devicePoint(key, high, keyIsHorizontal);
+        painter_.drawImage(a.x() - dx_, a.y() - dy_, crowd_);
+        painter_.drawImage(b.x() - dx_, b.y() - dy_, crowd_);
         if (high > low) {
             const QRectF band = keyIsHorizontal
                                     ? QRectF(key - markerWidth_ / 2.0, low, markerWidth_, high - low)
@@ -52,6 +65,7 @@ public:
 private:
     QPainter& painter_;
     QImage sprite_;
+    QImage crowd_;
     int dx_, dy_;
     int markerWidth_, markerHeight_;
     QColor color_;
@@ -110,7 +124,8 @@ QImage markerSprite(const SeriesStyle& style) {
     return sprite;
 }
 
-void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHorizontal, const SeriesStyle& style) {
+void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHorizontal,
+                  const SeriesStyle& style) {
     const double width = style.lineWidth;
     const double half = width / 2.0;
     std::vector<QRectF> rects;
@@ -143,8 +158,8 @@ void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHor
             // width) lies entirely inside them: drawing it would change no pixel.
             const double inner = std::max(previous->low, run.low) + half;
             const double outer = std::min(previous->high, run.high) - half;
-            const bool covered = std::abs(run.key - previous->key) == 1 && std::min(a, b) >= inner &&
-                                 std::max(a, b) <= outer;
+            const bool covered =
+                std::abs(run.key - previous->key) == 1 && std::min(a, b) >= inner && std::max(a, b) <= outer;
             if (!(sameKey && a == b) && !covered)
                 lines.emplace_back(devicePoint(previous->key, a, keyIsHorizontal),
                                    devicePoint(run.key, b, keyIsHorizontal));
@@ -161,13 +176,11 @@ void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHor
     if (!style.markers)
         return;
     MarkerStamper stamper(painter, style);
-    for (const PixelRun& run : reduced.runs) {
-        if (run.markerEnd > run.markerBegin) {
-            for (std::uint32_t k = run.markerBegin; k < run.markerEnd; ++k)
-                stamper.stamp(devicePoint(run.key, reduced.markerPixels[k], keyIsHorizontal));
-        } else {
-            stamper.stack(run.key, run.low, run.high, keyIsHorizontal);
-        }
+    for (const MarkerStack& m : reduced.markers) {
+        if (m.crowded)
+            stamper.stack(m.key, m.low, m.high, keyIsHorizontal);
+        else
+            stamper.stamp(devicePoint(m.key, m.low, keyIsHorizontal));
     }
 }
 
@@ -184,8 +197,8 @@ void paintEveryPoint(QPainter& painter, const SeriesColumns& series, const Pixel
             havePrevious = false;
             continue;
         }
-        const QPoint p = devicePoint(keyMap.toPixel(series.keys[i]), valueMap.toPixel(series.values[i]),
-                                     keyIsHorizontal);
+        const QPoint p =
+            devicePoint(keyMap.toPixel(series.keys[i]), valueMap.toPixel(series.values[i]), keyIsHorizontal);
         if (havePrevious && p != previous)
             lines.emplace_back(previous, p);
         previous = p;

@@ -30,7 +30,8 @@ QPainterPath markerPath(MarkerShape shape, QSizeF size);
 // is not already covered by the rectangles, markers as sprites (or one stack for crowded runs). With
 // antialiasing off the result is pixel-identical to paintEveryPoint with the same mappings.
 // keyIsHorizontal: keys run along x (time series); otherwise along y (horizontal-line series).
-void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHorizontal, const SeriesStyle& style);
+void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHorizontal,
+                  const SeriesStyle& style);
 
 // Draws every point: a line segment between consecutive points (rounded to pixels) and every marker.
 // The reference picture for exactness tests and the unreduced benchmark baseline.

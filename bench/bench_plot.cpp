@@ -1,0 +1,218 @@
+#include "BenchRunner.h"
+#include "plot/PlotChart.h"
+#include "plot/PlotTime.h"
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <QImage>
+#include <QPainter>
+#include <random>
+
+#ifdef GEO_BENCH_QCUSTOMPLOT
+#include <qcustomplot.h>
+#endif
+#ifdef GEO_BENCH_QTCHARTS
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#endif
+
+namespace {
+
+constexpr int kSeries = 10;
+const QSize kPlotSize(1600, 900);
+
+// Ten channels of ten-minute readings: slow drift, a daily cycle, sensor noise and rare spikes.
+struct Channels {
+    DataColumn x;
+    std::vector<DataColumn> y;
+};
+
+Channels makeChannels(int points) {
+    Channels c;
+    auto x = std::make_shared<std::vector<double>>(std::size_t(points));
+    const double t0 = plotTime(QDateTime(QDate(2019, 1, 1), QTime(0, 0)));
+    for (int i = 0; i < points; ++i)
+        (*x)[std::size_t(i)] = t0 + i * 10 * kMsPerMinute;
+    c.x = x;
+    std::mt19937 random(11);
+    std::normal_distribution<double> noise(0, 0.15);
+    for (int k = 0; k < kSeries; ++k) {
+        auto y = std::make_shared<std::vector<double>>(std::size_t(points));
+        for (int i = 0; i < points; ++i)
+            (*y)[std::size_t(i)] = k * 4 - 18 + 3 * std::sin(i * 2 * M_PI / 144) + 2 * std::sin(i / 9000.0) +
+                                   noise(random) + (i % 50'000 == 7 ? 6 : 0);
+        c.y.push_back(y);
+    }
+    return c;
+}
+
+std::unique_ptr<PlotChart> makeChart(const Channels& data, bool reduction) {
+    auto chart = std::make_unique<PlotChart>();
+    chart->setDataReduction(reduction);
+    chart->horizontalAxis(0)->setScale(AxisScale::DateTime);
+    chart->horizontalAxis(0)->setLabelFormat(QStringLiteral("MM-dd hh:mm:ss"), true);
+    chart->horizontalAxis(0)->setAutomatic(true);
+    chart->verticalAxis()->setRange(-25, 25);
+    chart->legend()->setVisible(false);
+    for (int k = 0; k < kSeries; ++k) {
+        PlotSeries* s = chart->addSeries(SeriesKind::Time);
+        s->setColor(QColor::fromHsv(k * 36, 200, 200));
+        s->setMarkerShape(MarkerShape(k % 8));
+        s->setData(data.x, data.y[std::size_t(k)]);
+    }
+    return chart;
+}
+
+// The plot of 1600 x 900 pixels inside the chart's own axes and title.
+QRect chartBoundsFor(PlotChart& chart) {
+    QRect bounds(0, 0, kPlotSize.width(), kPlotSize.height());
+    const PlotLayout layout = chart.layout(bounds);
+    return bounds.adjusted(0, 0, bounds.width() - layout.plotRect.width(),
+                           bounds.height() - layout.plotRect.height());
+}
+
+struct Frames {
+    double first = 0;
+    double pan = 0;
+    double zoom = 0;
+};
+
+Frames measureOurs(const Channels& data, bool reduction, int repeats) {
+    Frames f;
+    QImage image(kPlotSize + QSize(200, 150), QImage::Format_ARGB32_Premultiplied);
+    std::unique_ptr<PlotChart> chart;
+    QRect bounds;
+    f.first = medianMilliseconds(repeats, [&] {
+        chart = makeChart(data, reduction);
+        bounds = chartBoundsFor(*chart);
+        QPainter painter(&image);
+        chart->render(painter, bounds);
+    });
+    PlotAxis* x = chart->horizontalAxis(0);
+    const double span = x->maximum() - x->minimum();
+    x->setAutomatic(false);
+    double shift = 0;
+    f.pan = medianMilliseconds(std::max(3, repeats * 3), [&] {
+        shift += span * 0.01;
+        x->setViewRange(x->minimum() + span * 0.01, x->maximum() + span * 0.01);
+        QPainter painter(&image);
+        chart->render(painter, bounds);
+    });
+    double zoom = 1.0;
+    f.zoom = medianMilliseconds(std::max(3, repeats * 3), [&] {
+        zoom *= 0.8;
+        const double centre = x->minimum() + (x->maximum() - x->minimum()) / 2;
+        x->setViewRange(centre - span * zoom / 2, centre + span * zoom / 2);
+        QPainter painter(&image);
+        chart->render(painter, bounds);
+    });
+    return f;
+}
+
+#ifdef GEO_BENCH_QCUSTOMPLOT
+double measureQCustomPlot(const Channels& data, int seriesCount) {
+    QCustomPlot plot;
+    plot.resize(kPlotSize);
+    for (int k = 0; k < seriesCount; ++k) {
+        QCPGraph* graph = plot.addGraph();
+        graph->setPen(QPen(QColor::fromHsv(k * 36, 200, 200), 2));
+        graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, 4));
+        graph->setAdaptiveSampling(true);
+        QVector<double> x(data.x->begin(), data.x->end());
+        QVector<double> y(data.y[std::size_t(k)]->begin(), data.y[std::size_t(k)]->end());
+        graph->setData(x, y, true);
+    }
+    plot.setAntialiasedElements(QCP::aeAll);
+    plot.rescaleAxes();
+    QImage image(kPlotSize, QImage::Format_ARGB32_Premultiplied);
+    return medianMilliseconds(1, [&] {
+        plot.replot(QCustomPlot::rpImmediateRefresh);
+        QPainter painter(&image);
+        plot.render(&painter);
+    });
+}
+#endif
+
+#ifdef GEO_BENCH_QTCHARTS
+double measureQtCharts(const Channels& data, int seriesCount) {
+    auto* chart = new QChart;
+    for (int k = 0; k < seriesCount; ++k) {
+        auto* series = new QLineSeries;
+        series->setPen(QPen(QColor::fromHsv(k * 36, 200, 200), 2));
+        series->setPointsVisible(true);
+        series->setMarkerSize(4);
+        QList<QPointF> points;
+        points.reserve(qsizetype(data.x->size()));
+        for (std::size_t i = 0; i < data.x->size(); ++i)
+            points.append(QPointF((*data.x)[i], (*data.y[std::size_t(k)])[i]));
+        series->replace(points);
+        chart->addSeries(series);
+    }
+    chart->createDefaultAxes();
+    chart->legend()->hide();
+    QChartView view(chart);
+    view.setRenderHint(QPainter::Antialiasing);
+    view.resize(kPlotSize);
+    QImage image(kPlotSize, QImage::Format_ARGB32_Premultiplied);
+    return medianMilliseconds(3, [&] {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        view.render(&painter);
+    });
+}
+#endif
+
+void run(const BenchContext&) {
+    printNote(QStringLiteral("10 series, line width 2, antialiased, 4 x 4 markers shown, plot 1600 x 900"));
+    double firstFull = 0, frame262 = 0;
+    for (const int points : {26'280, 262'800, 2'628'000}) {
+        const Channels data = makeChannels(points);
+        const Frames f = measureOurs(data, true, points > 1'000'000 ? 3 : 5);
+        const QString n = QStringLiteral("10 x %1").arg(points);
+        printBudgetFigure(QStringLiteral("plot first draw, %1").arg(n), f.first, 100);
+        printBudgetFigure(QStringLiteral("plot pan frame, %1").arg(n), f.pan, 16);
+        printBudgetFigure(QStringLiteral("plot zoom frame, %1").arg(n), f.zoom, 16);
+        if (points == 262'800) {
+            firstFull = f.first;
+            frame262 = std::max(f.pan, f.zoom);
+            // The same plot drawing every point: measured on one series and scaled by ten.
+            const Channels one = makeChannels(points);
+            Channels single{one.x, {one.y.front()}};
+            auto chart = std::make_unique<PlotChart>();
+            chart->setDataReduction(false);
+            chart->horizontalAxis(0)->setAutomatic(true);
+            chart->verticalAxis()->setRange(-25, 25);
+            chart->legend()->setVisible(false);
+            PlotSeries* s = chart->addSeries(SeriesKind::Time);
+            s->setData(single.x, single.y.front());
+            QImage image(kPlotSize + QSize(200, 150), QImage::Format_ARGB32_Premultiplied);
+            const QRect bounds = chartBoundsFor(*chart);
+            const double every = medianMilliseconds(1, [&] {
+                QPainter painter(&image);
+                chart->render(painter, bounds);
+            });
+            printFigure(QStringLiteral("plot frame, 10 x 262800"), frame262,
+                        QStringLiteral("same plot, every point (1 series x 10)"), every * 10);
+#ifdef GEO_BENCH_QCUSTOMPLOT
+            printFigure(QStringLiteral("plot first draw, 10 x 262800"), firstFull,
+                        QStringLiteral("QCustomPlot 2.1 (1 series x 10)"), measureQCustomPlot(data, 1) * 10);
+#else
+            printNote(QStringLiteral("QCustomPlot baseline not built (libqcustomplot-dev missing)"));
+#endif
+#ifdef GEO_BENCH_QTCHARTS
+            printFigure(QStringLiteral("plot first draw, 10 x 262800"), firstFull,
+                        QStringLiteral("Qt Charts line series (1 series x 10)"),
+                        measureQtCharts(data, 1) * 10);
+#else
+            printNote(QStringLiteral("Qt Charts baseline not built (qt6-charts-dev missing)"));
+#endif
+        }
+    }
+}
+
+BenchRegistration registration("plot", run);
+
+} // namespace

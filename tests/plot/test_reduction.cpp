@@ -1,0 +1,180 @@
+#include "plot/PixelReduction.h"
+#include "plot/PlotChart.h"
+
+#include <cmath>
+#include <QImage>
+#include <QPainter>
+#include <QtTest>
+#include <random>
+
+namespace {
+
+struct Data {
+    std::vector<double> x, y;
+};
+
+// Series shapes that break naive reductions: spikes inside dense columns, gaps (NaN) inside a column,
+// vertical steps, plain noise, and data sparser than the pixels.
+Data makeData(const QString& shape) {
+    Data d;
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0, 1);
+    const int n = shape == QLatin1String("sparse") ? 60 : 40'000;
+    for (int i = 0; i < n; ++i) {
+        double v = std::sin(i / 900.0) * 5;
+        if (shape == QLatin1String("noise"))
+            v += noise(random) * 3;
+        if (shape == QLatin1String("spikes") && i % 2777 == 0)
+            v += (i % 2 ? -40 : 40);
+        if (shape == QLatin1String("steps"))
+            v = (i / 5000) % 2 ? 8 : -8;
+        if (shape == QLatin1String("gaps") && ((i / 37) % 11 == 0 || i % 1013 == 0))
+            v = std::nan("");
+        if (shape == QLatin1String("sparse"))
+            v = noise(random) * 8;
+        d.x.push_back(i * 1000.0);
+        d.y.push_back(v);
+    }
+    return d;
+}
+
+QImage draw(const Data& d, SeriesKind kind, bool reduction, bool antialiased, bool markers) {
+    PlotChart chart;
+    chart.setAntialiased(antialiased);
+    chart.setDataReduction(reduction);
+    chart.legend()->setVisible(false);
+    PlotSeries* s = chart.addSeries(kind);
+    s->setColor(QColor(20, 60, 200));
+    s->setMarkersVisible(markers);
+    s->setMarkerShape(MarkerShape::Circle);
+    const double xMax = d.x.empty() ? 1 : d.x.back();
+    if (kind == SeriesKind::Time) {
+        s->setData(d.x, d.y);
+        chart.horizontalAxis(0)->setRange(xMax * 0.1, xMax * 0.9); // the view cuts the data on both sides
+        chart.verticalAxis()->setRange(-20, 20);
+    } else {
+        s->setData(d.y, d.x); // a profile: the values run across, the keys down
+        chart.horizontalAxis(0)->setRange(-20, 20);
+        chart.verticalAxis()->setRange(xMax * 0.1, xMax * 0.9);
+    }
+    QImage image(500, 400, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    chart.render(painter, image.rect());
+    return image;
+}
+
+struct Difference {
+    int differing = 0;   // pixels that differ by more than the tolerance in some channel
+    int unexplained = 0; // of those, pixels with no painted (series) neighbour in both pictures
+    int painted = 0;     // series pixels of the reference
+    double sumDelta = 0; // sum of the largest channel difference of every pixel
+};
+
+bool isSeries(QRgb p) {
+    // The series colour is the only bluish colour in these pictures.
+    return qBlue(p) > qRed(p) + 40;
+}
+
+Difference compare(const QImage& a, const QImage& b, int tolerance) {
+    Difference d;
+    for (int y = 1; y < a.height() - 1; ++y) {
+        for (int x = 1; x < a.width() - 1; ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            d.painted += isSeries(p);
+            const int delta = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                        std::abs(qBlue(p) - qBlue(q))});
+            d.sumDelta += delta;
+            if (delta <= tolerance)
+                continue;
+            ++d.differing;
+            bool nearBoth = false;
+            for (int dy = -1; dy <= 1 && !nearBoth; ++dy)
+                for (int dx = -1; dx <= 1 && !nearBoth; ++dx)
+                    nearBoth = isSeries(a.pixel(x + dx, y + dy)) && isSeries(b.pixel(x + dx, y + dy));
+            d.unexplained += !nearBoth;
+        }
+    }
+    return d;
+}
+
+} // namespace
+
+class ReductionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void pyramidMatchesScan() {
+        std::mt19937 random(3);
+        std::uniform_real_distribution<double> value(-100, 100);
+        std::vector<double> v(5000);
+        for (double& x : v)
+            x = value(random);
+        const MinMaxPyramid pyramid(v);
+        std::uniform_int_distribution<std::size_t> index(0, v.size());
+        for (int k = 0; k < 2000; ++k) {
+            std::size_t a = index(random), b = index(random);
+            if (a > b)
+                std::swap(a, b);
+            if (a == b)
+                continue;
+            double mn, mx;
+            pyramid.query(a, b, mn, mx);
+            QCOMPARE(mn, *std::min_element(v.begin() + long(a), v.begin() + long(b)));
+            QCOMPARE(mx, *std::max_element(v.begin() + long(a), v.begin() + long(b)));
+        }
+    }
+
+    void gapSplitsColumn() {
+        // Five points in one pixel column with a gap in the middle: two runs, the second not joined.
+        const std::vector<double> keys{0, 0.1, 0.2, 0.3, 0.4}, values{1, 9, NAN, 4, 2};
+        const auto gaps = gapIndexes(values);
+        const SeriesColumns columns{keys.data(), values.data(), keys.size(), &gaps, nullptr};
+        const ReducedSeries r = reduceToPixelRuns(columns, PixelMapping{0, 1}, PixelMapping{0, 1}, -5, 5);
+        QCOMPARE(r.runs.size(), std::size_t(2));
+        QCOMPARE(r.runs[0].low, 1);
+        QCOMPARE(r.runs[0].high, 9);
+        QCOMPARE(r.runs[1].first, 4);
+        QCOMPARE(r.runs[1].last, 2);
+        QVERIFY(r.runs[0].joinedToPrevious == false && r.runs[1].joinedToPrevious == false);
+    }
+
+    void reducedEqualsFull_data() {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<int>("kind");
+        for (const char* shape : {"spikes", "gaps", "steps", "noise", "sparse"}) {
+            QTest::newRow((QByteArray(shape) + " time").constData())
+                << QString::fromLatin1(shape) << int(SeriesKind::Time);
+            QTest::newRow((QByteArray(shape) + " profile").constData())
+                << QString::fromLatin1(shape) << int(SeriesKind::HorizontalLine);
+        }
+    }
+    // Without antialiasing the reduced picture is the full picture, pixel for pixel.
+    void reducedEqualsFull() {
+        QFETCH(QString, shape);
+        QFETCH(int, kind);
+        const Data d = makeData(shape);
+        const QImage full = draw(d, SeriesKind(kind), false, false, false);
+        const QImage reduced = draw(d, SeriesKind(kind), true, false, false);
+        const Difference diff = compare(full, reduced, 0);
+        QVERIFY(diff.painted > 500);
+        QCOMPARE(diff.differing, 0);
+    }
+
+    void antialiasedMarkersWithinNoise_data() { reducedEqualsFull_data(); }
+    // With antialiasing and markers the pictures may differ only where antialiased edges are blended a
+    // different number of times: every pixel differing by more than 24/255 touches series pixels in both
+    // pictures, and the summed difference is under 6 % of the series' painted pixels at full contrast.
+    void antialiasedMarkersWithinNoise() {
+        QFETCH(QString, shape);
+        QFETCH(int, kind);
+        const Data d = makeData(shape);
+        const QImage full = draw(d, SeriesKind(kind), false, true, true);
+        const QImage reduced = draw(d, SeriesKind(kind), true, true, true);
+        const Difference diff = compare(full, reduced, 24);
+        QCOMPARE(diff.unexplained, 0);
+        const double meanDelta = diff.sumDelta / (255.0 * diff.painted);
+        QVERIFY2(meanDelta < 0.06, qPrintable(QString::number(meanDelta)));
+    }
+};
+
+QTEST_MAIN(ReductionTest)
+#include "test_reduction.moc"

@@ -1,0 +1,89 @@
+#include "plot/AxisTicks.h"
+#include "plot/PlotTime.h"
+
+#include <QtTest>
+
+class TicksTest : public QObject {
+    Q_OBJECT
+private slots:
+    void niceTicks_data() {
+        QTest::addColumn<double>("minimum");
+        QTest::addColumn<double>("maximum");
+        QTest::addColumn<int>("maxTicks");
+        QTest::addColumn<QList<double>>("expected");
+        QTest::newRow("symmetric") << -25.0 << 25.0 << 6 << QList<double>{-20, -10, 0, 10, 20};
+        QTest::newRow("fractional") << 0.0 << 1.0 << 6 << QList<double>{0, 0.2, 0.4, 0.6, 0.8, 1.0};
+        QTest::newRow("offset") << 103.0 << 117.0 << 4 << QList<double>{105, 110, 115};
+        QTest::newRow("tiny") << -0.003 << 0.003 << 4 << QList<double>{-0.002, 0, 0.002};
+    }
+    void niceTicks() {
+        QFETCH(double, minimum);
+        QFETCH(double, maximum);
+        QFETCH(int, maxTicks);
+        QFETCH(QList<double>, expected);
+        const AxisTicks ticks = niceNumericTicks(minimum, maximum, maxTicks);
+        QCOMPARE(int(ticks.major.size()), int(expected.size()));
+        for (int i = 0; i < expected.size(); ++i)
+            QVERIFY2(std::abs(ticks.major[std::size_t(i)] - expected[i]) < 1e-12,
+                     qPrintable(QString::number(i)));
+    }
+
+    // The depth axis: increment 0.5 with one minor tick, thinned when the labels would crowd.
+    void fixedIncrement() {
+        const AxisTicks all = fixedIncrementTicks(-3, 0, 0.5, 1, 20);
+        QCOMPARE(all.major, (std::vector<double>{-3, -2.5, -2, -1.5, -1, -0.5, 0}));
+        QCOMPARE(all.minor, (std::vector<double>{-2.75, -2.25, -1.75, -1.25, -0.75, -0.25}));
+        const AxisTicks thinned = fixedIncrementTicks(-71, 0, 0.5, 1, 16);
+        QVERIFY(thinned.major.size() <= 16);
+        QCOMPARE(std::fmod(thinned.step, 0.5), 0.0);
+        QCOMPARE(thinned.major.back(), 0.0);
+        QVERIFY(thinned.minor.size() >= thinned.major.size()); // minors keep the finer spacing
+    }
+
+    void dateTicks_data() {
+        QTest::addColumn<QDateTime>("from");
+        QTest::addColumn<QDateTime>("to");
+        QTest::addColumn<QString>("firstLabel"); // yyyy-MM-dd hh:mm:ss of the first tick
+        QTest::addColumn<double>("step");
+        const QDate d(2023, 5, 17);
+        QTest::newRow("seconds") << QDateTime(d, QTime(10, 0, 3)) << QDateTime(d, QTime(10, 0, 40))
+                                 << "2023-05-17 10:00:10" << 10e3;
+        QTest::newRow("minutes") << QDateTime(d, QTime(10, 7)) << QDateTime(d, QTime(11, 0))
+                                 << "2023-05-17 10:10:00" << 10 * 60e3;
+        QTest::newRow("hours") << QDateTime(d, QTime(1, 30)) << QDateTime(d.addDays(1), QTime(0, 0))
+                               << "2023-05-17 06:00:00" << 6 * 3600e3;
+        QTest::newRow("days") << QDateTime(d, QTime(5, 0)) << QDateTime(d.addDays(7), QTime(0, 0))
+                              << "2023-05-18 00:00:00" << kMsPerDay;
+        QTest::newRow("months") << QDateTime(d, QTime(0, 0)) << QDateTime(QDate(2024, 2, 1), QTime(0, 0))
+                                << "2023-07-01 00:00:00" << 2 * 30.44 * kMsPerDay;
+        QTest::newRow("years") << QDateTime(d, QTime(0, 0)) << QDateTime(QDate(2029, 1, 1), QTime(0, 0))
+                               << "2024-01-01 00:00:00" << 365.28 * kMsPerDay;
+    }
+    void dateTicks() {
+        QFETCH(QDateTime, from);
+        QFETCH(QDateTime, to);
+        QFETCH(QString, firstLabel);
+        QFETCH(double, step);
+        const AxisTicks ticks = dateTimeTicks(plotTime(from), plotTime(to), 8);
+        QVERIFY(!ticks.major.empty() && ticks.major.size() <= 8);
+        QCOMPARE(wallClockOf(ticks.major.front()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                 firstLabel);
+        QVERIFY(std::abs(ticks.step - step) < 1);
+        for (std::size_t i = 1; i < ticks.major.size(); ++i)
+            QVERIFY(ticks.major[i] > ticks.major[i - 1]);
+    }
+
+    void labels() {
+        QCOMPARE(numericTickLabel(-0.0, 0.5), QStringLiteral("0.0"));
+        QCOMPARE(numericTickLabel(2.5, 0.25), QStringLiteral("2.50"));
+        QCOMPARE(numericTickLabel(-70, 10), QStringLiteral("-70"));
+        const double t = plotTime(QDateTime(QDate(2023, 5, 17), QTime(8, 30, 15)));
+        QCOMPARE(dateTimeTickLabel(t, QStringLiteral("MM-dd hh:mm:ss"), true),
+                 QStringLiteral("05-17\n08:30:15"));
+        QCOMPARE(dateTimeTickLabel(t, QStringLiteral("MM-dd hh:mm:ss"), false),
+                 QStringLiteral("05-17 08:30:15"));
+    }
+};
+
+QTEST_MAIN(TicksTest)
+#include "test_ticks.moc"
