@@ -15,7 +15,8 @@
 namespace readback {
 
 // Cells come back as "d:yyyy-mm-dd hh:mm:ss", "n:<number>", "s:<text>" or null for empty cells.
-// looks: "font|b|fill|number format|border" of every cell of the heading row and of the first data row.
+// looks: "font points|b|fill|number format|border" of every cell of the heading row and of the first data
+// row.
 inline const char* script = R"PY(
 import sys, json, datetime
 path, limit = sys.argv[1], int(sys.argv[2])
@@ -39,7 +40,7 @@ if path.lower().endswith("xlsx"):
         def look(c):
             fill = c.fill.fgColor.rgb[-6:] if c.fill.fill_type == "solid" else ""
             border = any(s.style for s in (c.border.left, c.border.right, c.border.top, c.border.bottom))
-            return "|".join([c.font.name or "", "b" if c.font.b else "", fill, c.number_format, "border" if border else ""])
+            return "|".join(["%s %g" % (c.font.name, c.font.sz), "b" if c.font.b else "", fill, c.number_format, "border" if border else ""])
         rows = [[value(c) for c in row] for row in ws.iter_rows()]
         looks = [[look(c) for c in row] for row in ws.iter_rows(max_row=2)]
         widths = [ws.column_dimensions[get_column_letter(i + 1)].width for i in range(ws.max_column)]
@@ -62,7 +63,7 @@ else:
             b = xf.border
             border = any((b.left_line_style, b.right_line_style, b.top_line_style, b.bottom_line_style))
             numfmt = book.format_map[xf.format_key].format_str
-            return "|".join([font.name, "b" if font.weight >= 700 else "", fill, numfmt, "border" if border else ""])
+            return "|".join(["%s %g" % (font.name, font.height / 20.0), "b" if font.weight >= 700 else "", fill, numfmt, "border" if border else ""])
         rows = [[value(c) for c in ws.row(r)] + [None] * (ws.ncols - ws.row_len(r)) for r in range(ws.nrows)]
         looks = [[look(c) for c in ws.row(r)] for r in range(min(2, ws.nrows))]
         widths = [ws.colinfo_map[i].width / 256.0 if i in ws.colinfo_map else None for i in range(ws.ncols)]

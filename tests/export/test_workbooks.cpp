@@ -5,7 +5,9 @@
 #include <cmath>
 #include <QTemporaryDir>
 #include <QtTest>
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -90,10 +92,10 @@ private slots:
         };
         QCOMPARE(sheet.rows, expected);
 
-        const QString heading = QStringLiteral("Arial|b|BFCDDB|General|");
+        const QString heading = QStringLiteral("Arial 10|b|BFCDDB|General|");
         QCOMPARE(sheet.looks.at(0), QStringList(4, heading));
-        QCOMPARE(sheet.looks.at(1).at(0), QStringLiteral("Arial|||yyyy-mm-dd hh:mm:ss|"));
-        QCOMPARE(sheet.looks.at(1).at(1), QStringLiteral("Arial|||0.000|"));
+        QCOMPARE(sheet.looks.at(1).at(0), QStringLiteral("Arial 10|||yyyy-mm-dd hh:mm:ss|"));
+        QCOMPARE(sheet.looks.at(1).at(1), QStringLiteral("Arial 10|||0.000|"));
 
         // Fitted: a date needs its 19 characters, the long Korean remark more than a short reading.
         QCOMPARE(sheet.widths.size(), 4);
@@ -134,6 +136,33 @@ private slots:
             QCOMPARE(sheets[s].rows.at(1), firstData[s]);
             QCOMPARE(sheets[s].rows.last(), lastData[s]);
         }
+    }
+
+    // Enough distinct texts, Latin and Korean, to fill several string-table records, and one text
+    // longer than a record, so texts must break across records correctly.
+    void keepsManyDistinctTexts_data() { addFormatRows(); }
+    void keepsManyDistinctTexts() {
+        QFETCH(QString, suffix);
+        QStringList texts;
+        for (int i = 0; i < 3000; ++i) {
+            texts.append(i % 2 ? QStringLiteral("note %1 ").arg(i) + QString("abc").repeated(i % 9)
+                               : QStringLiteral("측정 메모 %1 ").arg(i) +
+                                     QStringLiteral("가나다").repeated(i % 7));
+        }
+        texts[1500] = QStringLiteral("긴 설명").repeated(2500);
+        ColumnTableSource source;
+        source.addTextColumn(QStringLiteral("메모"), texts);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("texts.") + suffix);
+        QVERIFY(writeWorkbook(path, QStringLiteral("메모"), source).written());
+
+        QString error;
+        const QList<readback::Sheet> sheets = readback::read(path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QStringList column;
+        for (const QStringList& row : sheets.value(0).rows.mid(1))
+            column.append(row.value(0).mid(2));
+        QCOMPARE(column, texts);
     }
 
     void emptyResultGetsHeadingRow_data() { addFormatRows(); }
@@ -199,8 +228,12 @@ private slots:
         } else if (failure == QLatin1String("target is a folder")) {
             QVERIFY(QDir().mkpath(path));
         } else {
+#ifdef Q_OS_UNIX
             if (geteuid() == 0)
                 QSKIP("permissions do not stop the superuser");
+#else
+            QSKIP("a folder is made read-only by access lists here, not by permission bits");
+#endif
             before = "the workbook of yesterday";
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -219,7 +252,9 @@ private slots:
             QCOMPARE(contentOf(path), before);
     }
 
-    void replacesAnExistingFile_data() { addFormatRows(); }
+    void replacesAnExistingFile_data() {
+        addFormatRows();
+    }
     void replacesAnExistingFile() {
         QFETCH(QString, suffix);
         QTemporaryDir dir;
