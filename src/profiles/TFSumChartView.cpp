@@ -4,8 +4,8 @@
 #include "export/WorkbookExport.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
+#include "plot/PlotExport.h"
 #include "plot/PlotWidget.h"
-#include "profiles/ChartPictureExport.h"
 #include "profiles/ProfileBaseDates.h"
 #include "profiles/ProfileChart.h"
 #include "profiles/ProfileQueries.h"
@@ -469,9 +469,7 @@ void TFSumChartView::Button5Click() {
     if (tag.toInt() == 1) {
         ui_->Chart1->printPreview(QStringLiteral("그래프 출력"));
     } else {
-        const QString error = exportChartPicture(this, *ui_->Chart1);
-        if (!error.isEmpty())
-            reportError(this, error);
+        exportChart(*ui_->Chart1);
     }
     PlotChart& chart = ui_->Chart1->chart();
     xBand_->setActive(chart.horizontalAxis(0)->isVisible());

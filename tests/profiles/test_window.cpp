@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -222,6 +223,22 @@ private slots:
         child<QPushButton>(*f.view, "Button5")->click();
         QCOMPARE(f.window.dialogs().previewTitles, QStringList{"그래프 출력"});
         QVERIFY(!f.view->xBand()->isActive() && f.view->yBand()->isActive());
+    }
+
+    void exportDialogRunsWithoutTheBands() {
+        Fixture f;
+        child<QRadioButton>(*f.view, "RzRadioButton9")->click();
+        bool bandsShownDuringDialog = true;
+        ColorBand* x = f.view->xBand();
+        ColorBand* y = f.view->yBand();
+        f.window.dialogs().dialogAnswers.push_back([&](QDialog&) {
+            bandsShownDuringDialog = x->isActive() || y->isActive();
+            return int(QDialog::Rejected);
+        });
+        child<QPushButton>(*f.view, "Button7")->click();
+        QVERIFY(f.window.dialogs().dialogAnswers.empty());
+        QVERIFY(!bandsShownDuringDialog);
+        QVERIFY(x->isActive() && y->isActive());
     }
 
     void bandDragsAndLimits_data() {
