@@ -2,6 +2,7 @@
 
 #include "charts/TFChartView.h"
 #include "platform/ProgramPaths.h"
+#include "profiles/TFSumChartView.h"
 #include "search/TFDataView.h"
 #include "shell/TMainForm.h"
 #include "status/TFStatus.h"
@@ -32,8 +33,12 @@ QWidget* openStatusView(TMainForm& main) {
     return board->FormCreate() ? board : nullptr;
 }
 
-QWidget* openSumChartView(TMainForm&) {
-    return nullptr;
+QWidget* openSumChartView(TMainForm& main) {
+    auto* view = new TFSumChartView;
+    main.addView(view);
+    FSumChartView = view;
+    view->FormCreate();
+    return FSumChartView.data();
 }
 
 void refreshLatestStatusView() {

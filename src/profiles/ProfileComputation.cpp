@@ -1,0 +1,60 @@
+#include "profiles/ProfileComputation.h"
+
+#include <cmath>
+
+namespace {
+double orZero(double value) {
+    return std::isnan(value) ? 0.0 : value;
+}
+} // namespace
+
+DisplacementTable computeDisplacements(const std::vector<double>& times,
+                                       const std::vector<std::vector<double>>& readings,
+                                       const std::vector<double>& base, DisplacementMode mode) {
+    DisplacementTable table;
+    table.times = times;
+    const std::size_t rows = times.size();
+    const std::size_t sensors = readings.size();
+    table.columns.assign(sensors, std::vector<double>(rows, 0.0));
+    const int levels = int(sensors / 2);
+    auto baseOf = [&](std::size_t sensor) { return sensor < base.size() ? orZero(base[sensor]) : 0.0; };
+
+    for (std::size_t r = 0; r < rows; ++r) {
+        double dX = 0.0;
+        double dY = 0.0;
+        for (int k = levels - 1; k >= 0; --k) {
+            const std::size_t xs = std::size_t(2 * k);
+            const std::size_t ys = xs + 1;
+            const double simpleX = orZero(readings[xs][r]) - baseOf(xs);
+            const double simpleY = orZero(readings[ys][r]) - baseOf(ys);
+            if (!std::isfinite(simpleX) || !std::isfinite(simpleY)) {
+                dX = 0.0;
+                dY = 0.0;
+            } else if (mode == DisplacementMode::Simple) {
+                dX = simpleX;
+                dY = simpleY;
+            } else {
+                dX += simpleX;
+                dY += simpleY;
+            }
+            table.columns[xs][r] = dX;
+            table.columns[ys][r] = dY;
+        }
+    }
+    return table;
+}
+
+ProfilePoints profilePoints(const DisplacementTable& table, std::size_t row, int direction,
+                            const InclinometerGeometry& geometry) {
+    ProfilePoints points;
+    const int levels = table.levelCount();
+    points.displacement.reserve(std::size_t(levels) + 1);
+    points.depth.reserve(std::size_t(levels) + 1);
+    points.displacement.push_back(0.0);
+    points.depth.push_back(geometry.bottomDepth());
+    for (int k = levels - 1; k >= 0; --k) {
+        points.displacement.push_back(table.columns[std::size_t(2 * k + direction)][row]);
+        points.depth.push_back(geometry.levelDepth(k, levels));
+    }
+    return points;
+}

@@ -1,0 +1,319 @@
+#include "export/WorkbookReadBack.h"
+#include "platform/IniFile.h"
+#include "plot/PlotWidget.h"
+#include "profiles/TFSumChartView.h"
+#include "shell/TMainForm.h"
+#include "support/RecordingDialogs.h"
+#include "support/TestSite.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Inclinometer A with two levels (X and Y each); names with blanks must still select their columns.
+// Base reading on 03-01; the 03-04 midnight reading lies after a period ending on 03-03.
+void addInclinometerSite(TestSite& site, bool withReadings = true) {
+    site.addEmptyDatabases();
+    site.exec("Sensor_ID", {"INSERT INTO Sensor_Info VALUES ('A201101', 'INC A00 X')",
+                            "INSERT INTO Sensor_Info VALUES ('A201102', 'INC A00 Y')",
+                            "INSERT INTO Sensor_Info VALUES ('A201103', 'INC A02 X')",
+                            "INSERT INTO Sensor_Info VALUES ('A201104', 'INC A02 Y')",
+                            "INSERT INTO Sensor_Info VALUES ('B201101', 'INC B00 X')"});
+    QStringList data{
+        "CREATE TABLE Area_A (날짜 TEXT, A201101 REAL, A201102 REAL, A201103 REAL, A201104 REAL)"};
+    if (withReadings)
+        data << "INSERT INTO Area_A VALUES ('2026-03-01 00:00:00', 10, 20, 30, 40)"
+             << "INSERT INTO Area_A VALUES ('2026-03-02 00:00:00', 11, 20, 30.5, 40)"
+             << "INSERT INTO Area_A VALUES ('2026-03-03 23:59:59', 12, 21, 31, NULL)"
+             << "INSERT INTO Area_A VALUES ('2026-03-04 00:00:00', 99, 99, 99, 99)";
+    site.exec("ST_Data", data);
+}
+
+template <typename T> T* child(QWidget& view, const char* name) {
+    T* widget = view.findChild<T*>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("no widget %s", name);
+    return widget;
+}
+
+// A logged-on main window with the displacement window on a private INI file.
+struct Fixture {
+    explicit Fixture(bool withReadings = true) {
+        addInclinometerSite(site, withReadings);
+        window.connect(site.folder());
+        window.dialogs().clear();
+        open();
+    }
+    void open() {
+        view = std::make_unique<TFSumChartView>(nullptr, ini());
+        view->FormCreate();
+        view->show();
+    }
+    QString ini() const { return iniDir.filePath("test.INI"); }
+    void setPeriod(QDate from, QDate to) {
+        child<QDateEdit>(*view, "DateTimePicker1")->setDate(from);
+        child<QDateEdit>(*view, "DateTimePicker2")->setDate(to);
+    }
+    void load(bool cumulative) {
+        setPeriod(QDate(2026, 3, 2), QDate(2026, 3, 3));
+        child<QRadioButton>(*view, cumulative ? "RzRadioButton7" : "RzRadioButton6")->click();
+    }
+    QString cell(int row, int column) const {
+        const auto& model = view->resultModel();
+        return model.data(model.index(row, column)).toString();
+    }
+    void selectRows(const QList<int>& rows) {
+        auto* grid = child<QTableView>(*view, "DBGridEh2");
+        for (int row : rows)
+            grid->selectionModel()->select(grid->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    QStringList legend() const {
+        QStringList titles;
+        for (PlotSeries* s : view->chartWidget().chart().series())
+            if (s->inLegend())
+                titles << s->title();
+        return titles;
+    }
+
+    TestSite site;
+    TestMainWindow window;
+    QTemporaryDir iniDir;
+    std::unique_ptr<TFSumChartView> view;
+};
+
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void freshIniStoresTheOldestDateAndReselectsIt() {
+        Fixture f;
+        QCOMPARE(f.view->BaseDate(), QStringLiteral("2026-03-01")); // midnight: the date alone
+        IniFile ini(f.ini());
+        QCOMPARE(ini.value("BaseDATE", "DATE0"), QStringLiteral("2026-03-01"));
+        auto* dates = child<QComboBox>(*f.view, "ComboBox1");
+        QCOMPARE(dates->count(), 4);
+        QCOMPARE(dates->itemText(2), QStringLiteral("2026-03-03 23:59:59"));
+
+        dates->setCurrentIndex(1);
+        emit dates->activated(1);
+        f.open();
+        QCOMPARE(f.view->BaseDate(), QStringLiteral("2026-03-02"));
+        QCOMPARE(child<QComboBox>(*f.view, "ComboBox1")->currentText(), QStringLiteral("2026-03-02"));
+        QVERIFY(f.window.dialogs().messages.isEmpty());
+    }
+
+    void loadsThePeriodInBothModes_data() {
+        QTest::addColumn<bool>("cumulative");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("firstRow");
+        QTest::addColumn<QStringList>("lastRow");
+        QTest::newRow("simple") << false << "단순 변위" << QStringList{"2026-03-02", "1", "0", "0.5", "0"}
+                                << QStringList{"2026-03-03 23:59:59", "2", "1", "1", "-40"};
+        QTest::newRow("cumulative") << true << "누적 변위"
+                                    << QStringList{"2026-03-02", "1.5", "0", "0.5", "0"}
+                                    << QStringList{"2026-03-03 23:59:59", "3", "-39", "1", "-40"};
+    }
+    void loadsThePeriodInBothModes() {
+        QFETCH(bool, cumulative);
+        QFETCH(QString, title);
+        QFETCH(QStringList, firstRow);
+        QFETCH(QStringList, lastRow);
+        Fixture f;
+        f.load(cumulative);
+        QCOMPARE(f.view->chartWidget().chart().title(), title);
+        const auto& model = f.view->resultModel();
+        QCOMPARE(model.rowCount(), 2); // the start midnight and 23:59:59 in, the next midnight out
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("날짜"));
+        QCOMPARE(model.headerData(4, Qt::Horizontal).toString(), QStringLiteral("INC A02 Y"));
+        for (int c = 0; c < 5; ++c) {
+            QCOMPARE(f.cell(0, c), firstRow[c]);
+            QCOMPARE(f.cell(1, c), lastRow[c]);
+        }
+        QVERIFY(f.view->chartWidget().chart().series().empty()); // nothing made before it is shown
+        QVERIFY(f.window.dialogs().messages.isEmpty());
+    }
+
+    void baseDateAfterEveryReadingLeavesTheReadings() {
+        Fixture f;
+        IniFile ini(f.ini());
+        ini.setValue("BaseDATE", "DATE0", "2027-01-01");
+        QVERIFY(ini.save());
+        f.open();
+        QCOMPARE(f.view->BaseDate(), QStringLiteral("2027-01-01"));
+        QCOMPARE(child<QComboBox>(*f.view, "ComboBox1")->currentIndex(), -1);
+        f.load(false);
+        QCOMPARE(f.cell(0, 1), QStringLiteral("11"));
+        QCOMPARE(f.cell(0, 3), QStringLiteral("30.5"));
+    }
+
+    void emptyPeriodAndEmptyTable() {
+        Fixture f;
+        f.setPeriod(QDate(2025, 1, 1), QDate(2025, 1, 2));
+        child<QPushButton>(*f.view, "Button6")->click();
+        QCOMPARE(f.view->resultModel().rowCount(), 0);
+        QCOMPARE(f.view->resultModel().columnCount(), 5);
+        QVERIFY(f.window.dialogs().messages.isEmpty());
+        child<QPushButton>(*f.view, "RzButton2")->click();
+        QCOMPARE(f.window.dialogs().messages, QStringList{"선택된 항목이 없습니다."});
+
+        Fixture none(false);
+        QCOMPARE(none.view->BaseDate(), QString());
+        QVERIFY(!IniFile(none.ini()).contains("BaseDATE", "DATE0"));
+        child<QPushButton>(*none.view, "Button6")->click();
+        QCOMPARE(none.window.dialogs().messages, QStringList{"데이터가 없습니다."});
+        QCOMPARE(none.view->resultModel().columnCount(), 5);
+    }
+
+    void selectedRowsAreDrawnFromTheBottomPoint() {
+        Fixture f;
+        f.load(true);
+        f.selectRows({0, 1});
+        PlotSeries* x0 = f.view->xSeries(0);
+        QVERIFY(x0 && x0->isActive());
+        QVERIFY(!f.view->ySeries(0)->isActive()); // axis choice "X"
+        QCOMPARE(x0->verticalAt(0), -70.0);
+        QCOMPARE(x0->horizontalAt(0), 0.0);
+        QCOMPARE(x0->verticalAt(2), -66.0); // two levels: the top one 2 m above the lower one
+        QCOMPARE(x0->horizontalAt(2), 1.5);
+        QCOMPARE(x0->color(), QColor(130, 155, 254));
+        QCOMPARE(f.view->xSeries(1)->color(), QColor(252, 209, 36));
+        QCOMPARE(f.legend(), (QStringList{"2026-03-02", "2026-03-03 23:59:59"}));
+
+        child<QTableView>(*f.view, "DBGridEh2")
+            ->selectionModel()
+            ->select(f.view->resultModel().index(0, 0),
+                     QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        QVERIFY(!x0->isActive());
+        QCOMPARE(f.legend(), QStringList{"2026-03-03 23:59:59"});
+    }
+
+    void axisChoiceSwitchesAxesBandsAndLegend() {
+        Fixture f;
+        f.load(false);
+        f.selectRows({1});
+        PlotChart& chart = f.view->chartWidget().chart();
+        child<QRadioButton>(*f.view, "RzRadioButton9")->click(); // "X,Y"
+        QVERIFY(f.view->xSeries(1)->isActive() && f.view->ySeries(1)->isActive());
+        QCOMPARE(f.legend(), QStringList{"2026-03-03 23:59:59"});
+        QVERIFY(f.view->xBand()->isActive() && f.view->yBand()->isActive());
+        QCOMPARE(chart.horizontalAxis(0)->endFraction(), 0.47);
+        QCOMPARE(chart.horizontalAxis(1)->startFraction(), 0.53);
+
+        child<QRadioButton>(*f.view, "RzRadioButton5")->click(); // "Y"
+        QVERIFY(!chart.horizontalAxis(0)->isVisible());
+        QVERIFY(!f.view->xBand()->isActive());
+        QVERIFY(!f.view->xSeries(1)->isActive());
+        QVERIFY(!child<QDoubleSpinBox>(*f.view, "RzNumericEdit1")->isEnabled());
+        QVERIFY(child<QRadioButton>(*f.view, "RzRadioButton2")->isChecked());
+        QCOMPARE(chart.horizontalAxis(1)->startFraction(), 0.0);
+        QCOMPARE(chart.horizontalAxis(1)->endFraction(), 1.0);
+        QCOMPARE(f.legend(), QStringList{"2026-03-03 23:59:59"});
+
+        // Printing hides the bands and gives back what the axis choice shows.
+        child<QPushButton>(*f.view, "Button5")->click();
+        QCOMPARE(f.window.dialogs().previewTitles, QStringList{"그래프 출력"});
+        QVERIFY(!f.view->xBand()->isActive() && f.view->yBand()->isActive());
+    }
+
+    void exportDialogRunsWithoutTheBands() {
+        Fixture f;
+        child<QRadioButton>(*f.view, "RzRadioButton9")->click();
+        bool bandsShownDuringDialog = true;
+        ColorBand* x = f.view->xBand();
+        ColorBand* y = f.view->yBand();
+        f.window.dialogs().dialogAnswers.push_back([&](QDialog&) {
+            bandsShownDuringDialog = x->isActive() || y->isActive();
+            return int(QDialog::Rejected);
+        });
+        child<QPushButton>(*f.view, "Button7")->click();
+        QVERIFY(f.window.dialogs().dialogAnswers.empty());
+        QVERIFY(!bandsShownDuringDialog);
+        QVERIFY(x->isActive() && y->isActive());
+    }
+
+    void bandDragsAndLimits_data() {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("end");
+        QTest::addColumn<double>("limit");
+        QTest::newRow("start 5 -> 7.5") << 7.5 << -5.0 << 7.5;
+        QTest::newRow("end -5 -> -3") << 5.0 << -3.0 << 3.0;
+    }
+    void bandDragsAndLimits() {
+        QFETCH(double, start);
+        QFETCH(double, end);
+        QFETCH(double, limit);
+        Fixture f;
+        child<QDoubleSpinBox>(*f.view, "RzNumericEdit1")->setValue(5);
+        child<QPushButton>(*f.view, "RzButton7")->click();
+        QCOMPARE(MainForm->settings().vLimitX, 5.0);
+        f.view->xBand()->setRange(start, end);
+        emit f.view->xBand()->resized();
+        QCOMPARE(MainForm->settings().vLimitX, limit);
+        QCOMPARE(child<QDoubleSpinBox>(*f.view, "RzNumericEdit1")->value(), limit);
+        QCOMPARE(f.view->xBand()->start(), limit);
+        QCOMPARE(f.view->xBand()->end(), -limit);
+    }
+
+    void depthZoom() {
+        Fixture f;
+        PlotAxis* depth = f.view->chartWidget().chart().verticalAxis();
+        QCOMPARE(depth->minimum(), -71.0);
+        QCOMPARE(depth->maximum(), 0.0);
+        child<QPushButton>(*f.view, "Button1")->click();
+        QVERIFY(qFuzzyCompare(depth->minimum(), -72.775) && qFuzzyCompare(depth->maximum(), 1.775));
+        child<QComboBox>(*f.view, "ComboBox2")->setCurrentIndex(1);
+        emit child<QComboBox>(*f.view, "ComboBox2")->activated(1);
+        QCOMPARE(depth->minimum(), -71.0);
+        child<QPushButton>(*f.view, "Button2")->click();
+        QVERIFY(qFuzzyCompare(depth->minimum(), -69.225) && qFuzzyCompare(depth->maximum(), -1.775));
+    }
+
+    void withoutLoginTheDepthAxisIsStillReset() {
+        TestMainWindow window;
+        QTemporaryDir iniDir;
+        TFSumChartView view(nullptr, iniDir.filePath("test.INI"));
+        view.FormCreate();
+        QCOMPARE(window.dialogs().messages, QStringList{"시스템 데이터 베이스에 연결 되어 있지 않습니다."});
+        PlotAxis* depth = view.chartWidget().chart().verticalAxis();
+        depth->setRange(-10, -5);
+        emit child<QComboBox>(view, "ComboBox2")->activated(2);
+        QCOMPARE(depth->minimum(), -71.0);
+        QCOMPARE(depth->maximum(), 0.0);
+        QCOMPARE(window.dialogs().messages.last(), QStringLiteral("로그인 되어 있지 않습니다."));
+        child<QPushButton>(view, "Button6")->click();
+        QCOMPARE(window.dialogs().messages.size(), 3);
+        QVERIFY(!QFile::exists(iniDir.filePath("test.INI")));
+    }
+
+    void exportNamesTheSheetByMode() {
+        Fixture f;
+        f.load(true);
+        QTemporaryDir out;
+        const QString path = out.filePath("profiles.XLS");
+        f.window.dialogs().saveAnswers.push_back(path);
+        child<QPushButton>(*f.view, "RzButton2")->click();
+        QCOMPARE(f.window.dialogs().messages, QStringList{"엑셀 파일로 저장했습니다."});
+        QString error;
+        const QList<readback::Sheet> sheets = readback::read(path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(sheets.size(), 1);
+        QCOMPARE(sheets[0].name, QStringLiteral("누적 변위"));
+        QCOMPARE(sheets[0].rows[0],
+                 (QStringList{"s:날짜", "s:INC A00 X", "s:INC A00 Y", "s:INC A02 X", "s:INC A02 Y"}));
+        QCOMPARE(sheets[0].rows[1].value(0), QStringLiteral("d:2026-03-02 00:00:00"));
+        QCOMPARE(sheets[0].rows[1].value(1), QStringLiteral("n:1.5"));
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "test_window.moc"
