@@ -55,11 +55,29 @@ public:
         painter_.drawImage(a.x() - dx_, a.y() - dy_, crowd_);
         painter_.drawImage(b.x() - dx_, b.y() - dy_, crowd_);
         if (high > low) {
-            const QRectF band = keyIsHorizontal
-                                    ? QRectF(key - markerWidth_ / 2.0, low, markerWidth_, high - low)
-                                    : QRectF(low, key - markerHeight_ / 2.0, high - low, markerHeight_);
-            painter_.fillRect(band, color_);
+            bands_.push_back(keyIsHorizontal
+                                 ? QRectF(key - markerWidth_ / 2.0, low, markerWidth_, high - low)
+                                 : QRectF(low, key - markerHeight_ / 2.0, high - low, markerHeight_));
+            if (bands_.size() >= kBatch)
+                flushBands(keyIsHorizontal);
         }
+    }
+
+    // The bands are opaque and of the sprites' own colour, so filling them after the sprites changes no
+    // pixel against filling each with its stack; batched, and aliased where they lie on whole pixels
+    // (the same pixels as antialiased there, at a fraction of the cost).
+    void flushBands(bool keyIsHorizontal) {
+        if (bands_.empty())
+            return;
+        const bool aligned = (keyIsHorizontal ? markerWidth_ : markerHeight_) % 2 == 0;
+        painter_.save();
+        painter_.setPen(Qt::NoPen);
+        painter_.setBrush(color_);
+        if (aligned)
+            painter_.setRenderHint(QPainter::Antialiasing, false);
+        painter_.drawRects(bands_.data(), int(bands_.size()));
+        painter_.restore();
+        bands_.clear();
     }
 
 private:
@@ -69,6 +87,7 @@ private:
     int dx_, dy_;
     int markerWidth_, markerHeight_;
     QColor color_;
+    std::vector<QRectF> bands_;
 };
 
 } // namespace
@@ -134,9 +153,19 @@ void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHor
     lines.reserve(std::min(kBatch, reduced.runs.size()));
     painter.setPen(Qt::NoPen);
     painter.setBrush(style.color);
+    // With an even width the column rectangles lie on whole pixels, where antialiased and aliased
+    // filling give the same pixels; the aliased fill skips the coverage rasteriser, by far the largest
+    // cost of a frame.
+    const bool alignedRects = style.lineWidth % 2 == 0;
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
     auto flushRects = [&] {
-        if (!rects.empty())
-            painter.drawRects(rects.data(), int(rects.size()));
+        if (rects.empty())
+            return;
+        if (alignedRects)
+            painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.drawRects(rects.data(), int(rects.size()));
+        if (alignedRects)
+            painter.setRenderHint(QPainter::Antialiasing, antialiased);
         rects.clear();
     };
     auto flushLines = [&] {
@@ -182,6 +211,7 @@ void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHor
         else
             stamper.stamp(devicePoint(m.key, m.low, keyIsHorizontal));
     }
+    stamper.flushBands(keyIsHorizontal);
 }
 
 void paintEveryPoint(QPainter& painter, const SeriesColumns& series, const PixelMapping& keyMap,
