@@ -176,10 +176,51 @@ void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHor
         painter.setPen(Qt::NoPen);
         lines.clear();
     };
+    // A single marker that lies wholly inside the opaque band of a crowded stack of its own key is
+    // painted over by that band (filled last): stamping it would change no pixel. Only shapes of even
+    // size sit exactly on whole pixels, and only an opaque band hides what lies below it.
+    const int across = keyIsHorizontal ? style.markerSize.height() : style.markerSize.width();
+    const int along = keyIsHorizontal ? style.markerSize.width() : style.markerSize.height();
+    const bool opaque = style.color.alpha() == 255 && painter.opacity() >= 1.0 &&
+                        painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    const bool cull = style.markers && opaque && across % 2 == 0 && along % 2 == 0;
+    std::vector<const MarkerStack*> stacks;
+    if (cull) {
+        for (const MarkerStack& m : reduced.markers) {
+            if (m.crowded && m.high > m.low)
+                stacks.push_back(&m);
+        }
+        std::stable_sort(stacks.begin(), stacks.end(),
+                         [](const MarkerStack* a, const MarkerStack* b) { return a->key < b->key; });
+    }
+    // Where such a band also spans the column rectangle (the markers at least as wide as the even
+    // line), the rectangle's part under the band is painted over as well and is left out.
+    const bool trim = cull && alignedRects && along >= style.lineWidth;
+    auto pushColumn = [&](int key, int low, int high) {
+        if (trim) {
+            auto it = std::lower_bound(stacks.begin(), stacks.end(), key,
+                                       [](const MarkerStack* a, int k) { return a->key < k; });
+            for (; it != stacks.end() && (*it)->key == key && high > low; ++it) {
+                const int bandLow = (*it)->low, bandHigh = (*it)->high;
+                if (bandHigh <= low || bandLow >= high)
+                    continue;
+                if (bandLow > low && bandHigh < high) {
+                    rects.push_back(spanRect(key, low, bandLow, width, keyIsHorizontal));
+                    low = bandHigh;
+                } else if (bandLow <= low) {
+                    low = std::max(low, bandHigh);
+                } else {
+                    high = bandLow;
+                }
+            }
+        }
+        if (high > low)
+            rects.push_back(spanRect(key, low, high, width, keyIsHorizontal));
+    };
     const PixelRun* previous = nullptr;
     for (const PixelRun& run : reduced.runs) {
         if (run.high > run.low)
-            rects.push_back(spanRect(run.key, run.low, run.high, width, keyIsHorizontal));
+            pushColumn(run.key, run.low, run.high);
         if (previous && run.joinedToPrevious) {
             const int a = previous->last, b = run.first;
             const bool sameKey = previous->key == run.key;
@@ -205,10 +246,19 @@ void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHor
     if (!style.markers)
         return;
     MarkerStamper stamper(painter, style);
+    auto covered = [&](const MarkerStack& m) {
+        auto it = std::lower_bound(stacks.begin(), stacks.end(), m.key,
+                                   [](const MarkerStack* a, int key) { return a->key < key; });
+        for (; it != stacks.end() && (*it)->key == m.key; ++it) {
+            if (m.low - across / 2 >= (*it)->low && m.low + across / 2 <= (*it)->high)
+                return true;
+        }
+        return false;
+    };
     for (const MarkerStack& m : reduced.markers) {
         if (m.crowded)
             stamper.stack(m.key, m.low, m.high, keyIsHorizontal);
-        else
+        else if (stacks.empty() || !covered(m))
             stamper.stamp(devicePoint(m.key, m.low, keyIsHorizontal));
     }
     stamper.flushBands(keyIsHorizontal);
