@@ -13,6 +13,8 @@
 #include <qcustomplot.h>
 #endif
 #ifdef GEO_BENCH_QTCHARTS
+#include <QCoreApplication>
+#include <QGraphicsLayout>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
@@ -153,14 +155,20 @@ double measureQtCharts(const Channels& data, int seriesCount) {
     }
     chart->createDefaultAxes();
     chart->legend()->hide();
+    // The view has to be shown and its events delivered, or the chart is never laid out and render()
+    // draws an empty scene. Measured: one full paint of the laid-out chart into an image of the same size.
     QChartView view(chart);
     view.setRenderHint(QPainter::Antialiasing);
     view.resize(kPlotSize);
+    view.show();
+    QCoreApplication::processEvents();
+    chart->layout()->activate();
+    QCoreApplication::processEvents();
     QImage image(kPlotSize, QImage::Format_ARGB32_Premultiplied);
     return medianMilliseconds(3, [&] {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        view.render(&painter);
+        view.scene()->render(&painter, QRectF(image.rect()), view.sceneRect());
     });
 }
 #endif
@@ -197,6 +205,7 @@ void run(const BenchContext&) {
             printFigure(QStringLiteral("plot frame, 10 x 262800"), frame262,
                         QStringLiteral("same plot, every point (1 series x 10)"), every * 10);
 #ifdef GEO_BENCH_QCUSTOMPLOT
+            // One antialiased replot of one series takes some twenty seconds; ten would take minutes.
             printFigure(QStringLiteral("plot first draw, 10 x 262800"), firstFull,
                         QStringLiteral("QCustomPlot 2.1 (1 series x 10)"), measureQCustomPlot(data, 1) * 10);
 #else

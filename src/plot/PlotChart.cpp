@@ -5,10 +5,12 @@
 #include "plot/SeriesPainter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStringList>
+#include <thread>
 
 namespace {
 
@@ -74,6 +76,31 @@ AxisTicks ticksFor(const PlotAxis& axis, int lengthPx) {
 QColor withAlphaPercent(QColor color, int transparencyPercent) {
     color.setAlphaF(color.alphaF() * (100 - transparencyPercent) / 100.0);
     return color;
+}
+
+// Fills the reduction caches of several series at once: each series owns its cache and only reads
+// its shared columns, so the series are independent. Small views stay on this thread, where starting
+// threads would cost more than the reduction.
+template <typename Reduce>
+void reduceConcurrently(const std::vector<const PlotSeries*>& series, Reduce&& reduce) {
+    std::size_t points = 0;
+    for (const PlotSeries* s : series)
+        points += s->size();
+    const std::size_t workers =
+        std::min<std::size_t>(series.size(), std::max(1u, std::thread::hardware_concurrency()) / 2);
+    if (workers < 2 || points < 200'000)
+        return;
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < series.size(); i = next++)
+            reduce(series[i]);
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t k = 1; k < workers; ++k)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
 }
 
 } // namespace
@@ -409,24 +436,30 @@ void PlotChart::paintArea(QPainter& painter, const PlotLayout& L, int area) cons
     }
 
     painter.setRenderHint(QPainter::Antialiasing, antialiased_);
+    std::vector<const PlotSeries*> drawn;
     for (const PlotSeries* s : series_) {
-        if (s->area() != area || !s->isActive() || s->size() == 0)
-            continue;
+        if (s->area() == area && s->isActive() && s->size() > 0)
+            drawn.push_back(s);
+    }
+    auto reduce = [&](const PlotSeries* s) -> const ReducedSeries& {
         const bool keyIsHorizontal = s->kind() == SeriesKind::Time;
-        const PixelMapping& keyMap = keyIsHorizontal ? hmap : vmap;
-        const PixelMapping& valueMap = keyIsHorizontal ? vmap : hmap;
-        const SeriesStyle style{s->color(),       s->lineWidth(),  s->markersVisible(),
-                                s->markerShape(), s->markerSize(), antialiased_};
         const int margin = s->lineWidth() + std::max(s->markerSize().width(), s->markerSize().height()) + 2;
         const int from = (keyIsHorizontal ? r.left() : r.top()) - margin;
         const int to = (keyIsHorizontal ? r.right() : r.bottom()) + margin;
+        return s->reduced(keyIsHorizontal ? hmap : vmap, keyIsHorizontal ? vmap : hmap, from, to,
+                          keyIsHorizontal ? s->markerSize().height() : s->markerSize().width());
+    };
+    if (reduction_)
+        reduceConcurrently(drawn, reduce);
+    for (const PlotSeries* s : drawn) {
+        const bool keyIsHorizontal = s->kind() == SeriesKind::Time;
+        const SeriesStyle style{s->color(),       s->lineWidth(),  s->markersVisible(),
+                                s->markerShape(), s->markerSize(), antialiased_};
         if (reduction_)
-            paintReduced(painter,
-                         s->reduced(keyMap, valueMap, from, to,
-                                    keyIsHorizontal ? s->markerSize().height() : s->markerSize().width()),
-                         keyIsHorizontal, style);
+            paintReduced(painter, reduce(s), keyIsHorizontal, style);
         else
-            paintEveryPoint(painter, s->columns(), keyMap, valueMap, keyIsHorizontal, style);
+            paintEveryPoint(painter, s->columns(), keyIsHorizontal ? hmap : vmap,
+                            keyIsHorizontal ? vmap : hmap, keyIsHorizontal, style);
     }
     painter.restore();
     painter.setPen(QPen(kFrameColor, 1));

@@ -55,11 +55,29 @@ public:
         painter_.drawImage(a.x() - dx_, a.y() - dy_, crowd_);
         painter_.drawImage(b.x() - dx_, b.y() - dy_, crowd_);
         if (high > low) {
-            const QRectF band = keyIsHorizontal
-                                    ? QRectF(key - markerWidth_ / 2.0, low, markerWidth_, high - low)
-                                    : QRectF(low, key - markerHeight_ / 2.0, high - low, markerHeight_);
-            painter_.fillRect(band, color_);
+            bands_.push_back(keyIsHorizontal
+                                 ? QRectF(key - markerWidth_ / 2.0, low, markerWidth_, high - low)
+                                 : QRectF(low, key - markerHeight_ / 2.0, high - low, markerHeight_));
+            if (bands_.size() >= kBatch)
+                flushBands(keyIsHorizontal);
         }
+    }
+
+    // The bands are opaque and of the sprites' own colour, so filling them after the sprites changes no
+    // pixel against filling each with its stack; batched, and aliased where they lie on whole pixels
+    // (the same pixels as antialiased there, at a fraction of the cost).
+    void flushBands(bool keyIsHorizontal) {
+        if (bands_.empty())
+            return;
+        const bool aligned = (keyIsHorizontal ? markerWidth_ : markerHeight_) % 2 == 0;
+        painter_.save();
+        painter_.setPen(Qt::NoPen);
+        painter_.setBrush(color_);
+        if (aligned)
+            painter_.setRenderHint(QPainter::Antialiasing, false);
+        painter_.drawRects(bands_.data(), int(bands_.size()));
+        painter_.restore();
+        bands_.clear();
     }
 
 private:
@@ -69,6 +87,7 @@ private:
     int dx_, dy_;
     int markerWidth_, markerHeight_;
     QColor color_;
+    std::vector<QRectF> bands_;
 };
 
 } // namespace
@@ -134,9 +153,19 @@ void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHor
     lines.reserve(std::min(kBatch, reduced.runs.size()));
     painter.setPen(Qt::NoPen);
     painter.setBrush(style.color);
+    // With an even width the column rectangles lie on whole pixels, where antialiased and aliased
+    // filling give the same pixels; the aliased fill skips the coverage rasteriser, by far the largest
+    // cost of a frame.
+    const bool alignedRects = style.lineWidth % 2 == 0;
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
     auto flushRects = [&] {
-        if (!rects.empty())
-            painter.drawRects(rects.data(), int(rects.size()));
+        if (rects.empty())
+            return;
+        if (alignedRects)
+            painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.drawRects(rects.data(), int(rects.size()));
+        if (alignedRects)
+            painter.setRenderHint(QPainter::Antialiasing, antialiased);
         rects.clear();
     };
     auto flushLines = [&] {
@@ -147,10 +176,51 @@ void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHor
         painter.setPen(Qt::NoPen);
         lines.clear();
     };
+    // A single marker that lies wholly inside the opaque band of a crowded stack of its own key is
+    // painted over by that band (filled last): stamping it would change no pixel. Only shapes of even
+    // size sit exactly on whole pixels, and only an opaque band hides what lies below it.
+    const int across = keyIsHorizontal ? style.markerSize.height() : style.markerSize.width();
+    const int along = keyIsHorizontal ? style.markerSize.width() : style.markerSize.height();
+    const bool opaque = style.color.alpha() == 255 && painter.opacity() >= 1.0 &&
+                        painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    const bool cull = style.markers && opaque && across % 2 == 0 && along % 2 == 0;
+    std::vector<const MarkerStack*> stacks;
+    if (cull) {
+        for (const MarkerStack& m : reduced.markers) {
+            if (m.crowded && m.high > m.low)
+                stacks.push_back(&m);
+        }
+        std::stable_sort(stacks.begin(), stacks.end(),
+                         [](const MarkerStack* a, const MarkerStack* b) { return a->key < b->key; });
+    }
+    // Where such a band also spans the column rectangle (the markers at least as wide as the even
+    // line), the rectangle's part under the band is painted over as well and is left out.
+    const bool trim = cull && alignedRects && along >= style.lineWidth;
+    auto pushColumn = [&](int key, int low, int high) {
+        if (trim) {
+            auto it = std::lower_bound(stacks.begin(), stacks.end(), key,
+                                       [](const MarkerStack* a, int k) { return a->key < k; });
+            for (; it != stacks.end() && (*it)->key == key && high > low; ++it) {
+                const int bandLow = (*it)->low, bandHigh = (*it)->high;
+                if (bandHigh <= low || bandLow >= high)
+                    continue;
+                if (bandLow > low && bandHigh < high) {
+                    rects.push_back(spanRect(key, low, bandLow, width, keyIsHorizontal));
+                    low = bandHigh;
+                } else if (bandLow <= low) {
+                    low = std::max(low, bandHigh);
+                } else {
+                    high = bandLow;
+                }
+            }
+        }
+        if (high > low)
+            rects.push_back(spanRect(key, low, high, width, keyIsHorizontal));
+    };
     const PixelRun* previous = nullptr;
     for (const PixelRun& run : reduced.runs) {
         if (run.high > run.low)
-            rects.push_back(spanRect(run.key, run.low, run.high, width, keyIsHorizontal));
+            pushColumn(run.key, run.low, run.high);
         if (previous && run.joinedToPrevious) {
             const int a = previous->last, b = run.first;
             const bool sameKey = previous->key == run.key;
@@ -176,12 +246,22 @@ void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHor
     if (!style.markers)
         return;
     MarkerStamper stamper(painter, style);
+    auto covered = [&](const MarkerStack& m) {
+        auto it = std::lower_bound(stacks.begin(), stacks.end(), m.key,
+                                   [](const MarkerStack* a, int key) { return a->key < key; });
+        for (; it != stacks.end() && (*it)->key == m.key; ++it) {
+            if (m.low - across / 2 >= (*it)->low && m.low + across / 2 <= (*it)->high)
+                return true;
+        }
+        return false;
+    };
     for (const MarkerStack& m : reduced.markers) {
         if (m.crowded)
             stamper.stack(m.key, m.low, m.high, keyIsHorizontal);
-        else
+        else if (stacks.empty() || !covered(m))
             stamper.stamp(devicePoint(m.key, m.low, keyIsHorizontal));
     }
+    stamper.flushBands(keyIsHorizontal);
 }
 
 void paintEveryPoint(QPainter& painter, const SeriesColumns& series, const PixelMapping& keyMap,

@@ -38,7 +38,8 @@ Data makeData(const QString& shape) {
     return d;
 }
 
-QImage draw(const Data& d, SeriesKind kind, bool reduction, bool antialiased, bool markers) {
+QImage draw(const Data& d, SeriesKind kind, bool reduction, bool antialiased, bool markers,
+            MarkerShape shape = MarkerShape::Circle) {
     PlotChart chart;
     chart.setAntialiased(antialiased);
     chart.setDataReduction(reduction);
@@ -46,7 +47,7 @@ QImage draw(const Data& d, SeriesKind kind, bool reduction, bool antialiased, bo
     PlotSeries* s = chart.addSeries(kind);
     s->setColor(QColor(20, 60, 200));
     s->setMarkersVisible(markers);
-    s->setMarkerShape(MarkerShape::Circle);
+    s->setMarkerShape(shape);
     const double xMax = d.x.empty() ? 1 : d.x.back();
     if (kind == SeriesKind::Time) {
         s->setData(d.x, d.y);
@@ -154,6 +155,31 @@ private slots:
         const Data d = makeData(shape);
         const QImage full = draw(d, SeriesKind(kind), false, false, false);
         const QImage reduced = draw(d, SeriesKind(kind), true, false, false);
+        const Difference diff = compare(full, reduced, 0);
+        QVERIFY(diff.painted > 500);
+        QCOMPARE(diff.differing, 0);
+    }
+
+    void squareMarkersEqualFull_data() {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<int>("kind");
+        // Pure noise is left out: there the markers of a column's many jumps merge into one stack on
+        // purpose (it reads as solid either way), so the pictures differ by design.
+        for (const char* shape : {"spikes", "gaps", "steps", "sparse"}) {
+            QTest::newRow((QByteArray(shape) + " time").constData())
+                << QString::fromLatin1(shape) << int(SeriesKind::Time);
+            QTest::newRow((QByteArray(shape) + " profile").constData())
+                << QString::fromLatin1(shape) << int(SeriesKind::HorizontalLine);
+        }
+    }
+    // Square markers fill whole pixels without antialiasing, so markers left out under a crowded stack's
+    // band, and column rectangles trimmed under it, must leave the picture exactly as drawn in full.
+    void squareMarkersEqualFull() {
+        QFETCH(QString, shape);
+        QFETCH(int, kind);
+        const Data d = makeData(shape);
+        const QImage full = draw(d, SeriesKind(kind), false, false, true, MarkerShape::Rectangle);
+        const QImage reduced = draw(d, SeriesKind(kind), true, false, true, MarkerShape::Rectangle);
         const Difference diff = compare(full, reduced, 0);
         QVERIFY(diff.painted > 500);
         QCOMPARE(diff.differing, 0);
