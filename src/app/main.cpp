@@ -1,4 +1,5 @@
 #include "platform/RegistryStore.h"
+#include "shell/ClientApplication.h"
 #include "shell/SettingsStore.h"
 #include "shell/TFPassword.h"
 #include "shell/TMainForm.h"
@@ -9,7 +10,7 @@
 #include <QCommandLineParser>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    ClientApplication app(argc, argv);
     try {
         QApplication::setApplicationName(QStringLiteral("GeovantrixClient"));
         QCommandLineParser options;

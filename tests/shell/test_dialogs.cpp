@@ -1,4 +1,8 @@
+#include "data/DatabaseError.h"
+#include "shell/ClientApplication.h"
 #include "support/RecordingDialogs.h"
+
+#include <QTimer>
 
 #include <QtTest>
 
@@ -10,7 +14,21 @@ private slots:
         reportError(nullptr, QStringLiteral("오류"));
         QCOMPARE(dialogs.errors, QStringList{QStringLiteral("오류")});
     }
+
+    void errorsEscapingAHandlerAreReportedAndTheProgramGoesOn() {
+        RecordingDialogs dialogs;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout,
+                         [] { throw DatabaseError(QStringLiteral("no such table: Area_Q")); });
+        timer.start(0);
+        QTRY_COMPARE(dialogs.errors, QStringList{QStringLiteral("no such table: Area_Q")});
+    }
 };
 
-QTEST_MAIN(DialogSeamTest)
+int main(int argc, char** argv) {
+    ClientApplication app(argc, argv);
+    DialogSeamTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_dialogs.moc"
