@@ -191,28 +191,25 @@ void XlsSink::writeHeading(int column, const QString& text) {
     cell(0, column, record, sizeof record);
 }
 
-void XlsSink::writeNumber(uint32_t row, int column, double value) {
+void XlsSink::writeNumberRecord(uint32_t row, int column, uint16_t format, double value) {
     char record[18];
     char* at = record;
     put<uint16_t>(at, biff::Number);
     put<uint16_t>(at, 14);
     put<uint16_t>(at, uint16_t(row));
     put<uint16_t>(at, uint16_t(column));
-    put<uint16_t>(at, NumberXf);
+    put<uint16_t>(at, format);
     put<double>(at, value);
     cell(row, column, record, sizeof record);
 }
 
+void XlsSink::writeNumber(uint32_t row, int column, double value) {
+    writeNumberRecord(row, column, NumberXf, value);
+}
+
+// A date is a number cell whose format shows it as a date.
 void XlsSink::writeDate(uint32_t row, int column, double excelSerial) {
-    char record[18];
-    char* at = record;
-    put<uint16_t>(at, biff::Number);
-    put<uint16_t>(at, 14);
-    put<uint16_t>(at, uint16_t(row));
-    put<uint16_t>(at, uint16_t(column));
-    put<uint16_t>(at, DateXf);
-    put<double>(at, excelSerial);
-    cell(row, column, record, sizeof record);
+    writeNumberRecord(row, column, DateXf, excelSerial);
 }
 
 void XlsSink::writeText(uint32_t row, int column, const QString& text) {

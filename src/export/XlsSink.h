@@ -48,6 +48,7 @@ private:
     };
 
     void cell(uint32_t row, int column, const char* record, int size);
+    void writeNumberRecord(uint32_t row, int column, uint16_t format, double value);
     void flushBlock();
     QByteArray globals(uint32_t firstSheetOffset, std::vector<qsizetype>* sheetOffsetFields) const;
     QByteArray sheetHead(const Sheet& sheet) const;
