@@ -165,18 +165,23 @@ void benchCharts(const BenchContext& c) {
         // area C over the last week and over the whole history, for a look by eye.
         const QString shots = qEnvironmentVariable("GEO_CHART_SCREENSHOT");
         if (!shots.isEmpty()) {
-            view->close();
+            view->parentWidget()->close();
+            main.resize(1600, 1000);
+            main.show();
             view = new TFChartView(ini);
             main.addView(view);
             view->FormCreate();
+            QCoreApplication::processEvents();
+            main.grab().save(QDir(shots).filePath(QStringLiteral("chart_initial.png")));
             view->RzButton3Click();
             view->node(10)->setCheckState(0, Qt::Checked);
             view->node(21)->setCheckState(0, Qt::Checked);
             view->node(8)->setExpanded(true);
             view->node(9)->setExpanded(true);
             view->node(10)->setExpanded(true);
-            main.resize(1600, 1000);
-            main.show();
+            view->node(21)->setExpanded(true);
+            QCoreApplication::processEvents();
+            main.grab().save(QDir(shots).filePath(QStringLiteral("chart_week_normal.png")));
             view->parentWidget()->showMaximized();
             QCoreApplication::processEvents();
             main.grab().save(QDir(shots).filePath(QStringLiteral("chart_week.png")));

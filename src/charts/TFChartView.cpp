@@ -12,6 +12,7 @@
 #include "shell/UserDialogs.h"
 #include "ui_tfchartview.h"
 
+#include <algorithm>
 #include <map>
 #include <QCloseEvent>
 #include <QCursor>
@@ -241,9 +242,17 @@ void TFChartView::applyDesignSize() {
     // kept within the free area when the main window is smaller.
     QSize size(960, 650);
     QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (frame && frame->parentWidget() && frame->parentWidget()->isVisible())
-        size = size.boundedTo(frame->parentWidget()->size());
-    (frame ? frame : static_cast<QWidget*>(this))->resize(size);
+    QWidget* area = frame ? frame->parentWidget() : nullptr;
+    if (!area || !area->isVisible()) {
+        (frame ? frame : static_cast<QWidget*>(this))->resize(size);
+        return;
+    }
+    size = size.boundedTo(area->size());
+    frame->resize(size);
+    // A cascaded position could put the lower part of the window out of sight.
+    const QPoint fitted(std::clamp(frame->x(), 0, area->width() - size.width()),
+                        std::clamp(frame->y(), 0, area->height() - size.height()));
+    frame->move(fitted);
 }
 
 void TFChartView::readAreaFields() {
