@@ -5,6 +5,7 @@
 #include "charts/TFChartView.h"
 #include "data/ChartStatements.h"
 #include "data/ColumnReader.h"
+#include "data/SqlDialect.h"
 #include "platform/RegistryStore.h"
 #include "plot/PlotTime.h"
 #include "plot/PlotWidget.h"
@@ -47,22 +48,34 @@ private:
     QString site_;
 };
 
-// The raw read of one channel's whole history: a plain sqlite3 loop over the same rows.
-double rawColumnRead(const QString& site, const char* sql) {
+// The raw read of one channel's whole history: a plain sqlite3 loop over the rows of the very statement
+// the window runs, keeping the time text and the value of each row.
+double rawColumnRead(const QString& site, const QString& statement) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(QDir(site).filePath(QStringLiteral("ST_Data.sqlite")).toUtf8().constData(), &db,
                     SQLITE_OPEN_READONLY, nullptr);
+    const QByteArray sql = statement.toUtf8();
+    bool failed = false;
+    std::size_t rows = 0;
     const double ms = medianMilliseconds(5, [&] {
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            failed = true;
+            return;
+        }
         std::vector<double> values;
         std::vector<std::string> times;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             times.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
             values.push_back(sqlite3_column_double(stmt, 1));
         }
+        rows = values.size();
         sqlite3_finalize(stmt);
     });
+    if (failed)
+        printNote(QStringLiteral("raw read failed: ") + QString::fromUtf8(sqlite3_errmsg(db)));
+    else
+        printNote(QStringLiteral("raw read: %1 rows of %2").arg(rows).arg(statement));
     sqlite3_close(db);
     return ms;
 }
@@ -105,17 +118,25 @@ void benchCharts(const BenchContext& c) {
             view->node(strainC01)->setCheckState(0, Qt::Checked);
             frame(chart);
         });
-        const double raw =
-            rawColumnRead(c.siteFolder, "SELECT \"날짜\", \"C0301011\" FROM \"Area_C\" ORDER BY \"날짜\";");
+        // The channel the window shows for the leaf, read by the statement the window runs.
+        const ChannelTable& channels = view->channelTable();
+        const QString code = channels.rows()[std::size_t(channels.findNode(strainC01))].sensorCode;
+        const QString statement =
+            Statements::channelHistory(main.session().dialect(), QStringLiteral("Area_C"), {code});
+        const double raw = rawColumnRead(c.siteFolder, statement);
         printFigure(QStringLiteral("tick one sensor, whole history, to first frame"), tick,
                     QStringLiteral("raw sqlite3 read of the column"), raw);
-        const double reader = medianMilliseconds(5, [&] {
-            readReadingColumns(main.DBConnection(),
-                               Statements::channelHistory(main.session().dialect(), QStringLiteral("Area_C"),
-                                                          {QStringLiteral("C0301011")}));
-        });
+        const double reader =
+            medianMilliseconds(5, [&] { readReadingColumns(main.DBConnection(), statement); });
         printFigure(QStringLiteral("of which the column reader alone"), reader,
                     QStringLiteral("raw sqlite3 read of the column"), raw);
+        // Why the window no longer asks for time order: the same read ordered through the index of 날짜.
+        const QString ordered = QString(statement).replace(
+            QStringLiteral(";"), QStringLiteral(" ORDER BY %1;")
+                                     .arg(main.session().dialect().quoteIdentifier(QStringLiteral("날짜"))));
+        printFigure(QStringLiteral("raw read ordered by 날짜 through its index"),
+                    rawColumnRead(c.siteFolder, ordered), QStringLiteral("raw sqlite3 read of the column"),
+                    raw);
 
         // Ten channels: six strain gauges and one four-channel load cell of area C.
         view->RzButton4Click();
@@ -144,18 +165,23 @@ void benchCharts(const BenchContext& c) {
         // area C over the last week and over the whole history, for a look by eye.
         const QString shots = qEnvironmentVariable("GEO_CHART_SCREENSHOT");
         if (!shots.isEmpty()) {
-            view->close();
+            view->parentWidget()->close();
+            main.resize(1600, 1000);
+            main.show();
             view = new TFChartView(ini);
             main.addView(view);
             view->FormCreate();
+            QCoreApplication::processEvents();
+            main.grab().save(QDir(shots).filePath(QStringLiteral("chart_initial.png")));
             view->RzButton3Click();
             view->node(10)->setCheckState(0, Qt::Checked);
             view->node(21)->setCheckState(0, Qt::Checked);
             view->node(8)->setExpanded(true);
             view->node(9)->setExpanded(true);
             view->node(10)->setExpanded(true);
-            main.resize(1600, 1000);
-            main.show();
+            view->node(21)->setExpanded(true);
+            QCoreApplication::processEvents();
+            main.grab().save(QDir(shots).filePath(QStringLiteral("chart_week_normal.png")));
             view->parentWidget()->showMaximized();
             QCoreApplication::processEvents();
             main.grab().save(QDir(shots).filePath(QStringLiteral("chart_week.png")));

@@ -6,7 +6,40 @@
 #include "data/SqlDialect.h"
 #include "data/Statements.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numeric>
 #include <QDateTime>
+
+namespace {
+
+// Time order with the rows without a readable time in front, as an ORDER BY puts NULLs.
+bool earlier(double a, double b) {
+    if (std::isnan(a))
+        return !std::isnan(b);
+    return !std::isnan(b) && a < b;
+}
+
+} // namespace
+
+void putInTimeOrder(ReadingColumns& read) {
+    if (std::is_sorted(read.times.begin(), read.times.end(), earlier))
+        return;
+    std::vector<std::size_t> order(read.times.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return earlier(read.times[a], read.times[b]); });
+    auto permuted = [&](const std::vector<double>& column) {
+        std::vector<double> result;
+        result.reserve(column.size());
+        for (std::size_t i : order)
+            result.push_back(column[i]);
+        return result;
+    };
+    read.times = permuted(read.times);
+    for (auto& column : read.values)
+        column = permuted(column);
+}
 
 void ChannelReadings::setPeriod(std::optional<std::pair<QDate, QDate>> days) {
     period_ = days;
@@ -39,6 +72,7 @@ std::vector<ChannelReadings::Column> ChannelReadings::columns(const QSqlDatabase
                                        {QStringLiteral(":EDDate"), dialect.dateTimeParameter(end)}});
         } else {
             read = readReadingColumns(db, Statements::channelHistory(dialect, table, missing));
+            putInTimeOrder(read);
         }
         // Series of one area share one time column while the table has not grown in between.
         if (!area.times || area.times->size() != read.times.size() || *area.times != read.times)

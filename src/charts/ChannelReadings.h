@@ -10,6 +10,11 @@
 #include <QStringList>
 
 class SqlDialect;
+struct ReadingColumns;
+
+// Puts the rows of a reading result in time order (stable, empty times first); rows already in order,
+// as a site writes them, are left untouched without a copy.
+void putInTimeOrder(ReadingColumns& read);
 
 // The readings the chart window shows, fetched lazily: a channel's column is read the first time its
 // series is shown in the current period, and the series of one area share one time column. The period

@@ -12,10 +12,12 @@
 #include "shell/UserDialogs.h"
 #include "ui_tfchartview.h"
 
+#include <algorithm>
 #include <map>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMdiSubWindow>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -157,7 +159,7 @@ QString TFChartView::nodePath(int index) const {
 }
 
 bool TFChartView::FormCreate() {
-    resize(960, 650);
+    applyDesignSize();
     try {
         LoadAreaNames();
     } catch (const DatabaseError& e) {
@@ -166,6 +168,7 @@ bool TFChartView::FormCreate() {
     }
     if (dbConnected()) {
         try {
+            readAreaFields();
             channels_.clear();
             FillChannelTable();
             CreateSeries();
@@ -234,16 +237,41 @@ void TFChartView::FillChannelTable() {
     }
 }
 
-void TFChartView::CreateSeries() {
-    PlotChart& chart = ui->DBChart1->chart();
+void TFChartView::applyDesignSize() {
+    // The design size is the outer size of the window; inside the main window that is its MDI frame,
+    // kept within the free area when the main window is smaller.
+    QSize size(960, 650);
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QWidget* area = frame ? frame->parentWidget() : nullptr;
+    if (!area || !area->isVisible()) {
+        (frame ? frame : static_cast<QWidget*>(this))->resize(size);
+        return;
+    }
+    size = size.boundedTo(area->size());
+    frame->resize(size);
+    // A cascaded position could put the lower part of the window out of sight.
+    const QPoint fitted(std::clamp(frame->x(), 0, area->width() - size.width()),
+                        std::clamp(frame->y(), 0, area->height() - size.height()));
+    frame->move(fitted);
+}
+
+void TFChartView::readAreaFields() {
     const QSqlDatabase db = MainForm->DBConnection();
     const SqlDialect& dialect = MainForm->session().dialect();
+    for (auto& fields : areaFields_)
+        fields.clear();
+    // Only the field lists: the readings are fetched when a series is first shown.
+    for (int a = 0; a < kAreaCount; ++a)
+        areaFields_[std::size_t(a)] =
+            readFieldNames(db, Statements::readingFields(dialect, areaTableName(areaLetter(a))));
+}
+
+void TFChartView::CreateSeries() {
+    PlotChart& chart = ui->DBChart1->chart();
     SeriesColors colors(iniPath_);
     for (int a = 0; a < kAreaCount; ++a) {
         const QString letter = areaLetter(a);
-        // Only the field list: the readings are fetched when a series is first shown.
-        const QStringList fields =
-            readFieldNames(db, Statements::readingFields(dialect, areaTableName(letter)));
+        const QStringList& fields = areaFields_[std::size_t(a)];
         const int n = std::max<int>(0, int(fields.size()) - 1);
         AreaSeriesCount[std::size_t(a)] = n;
         auto& areaSlots = AreaSeries[std::size_t(a)];

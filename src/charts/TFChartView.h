@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <vector>
 
@@ -75,6 +76,9 @@ protected:
 
 private:
     void buildTree();
+    void applyDesignSize();
+    // The field list of every area table (creation step that opens the area queries). Throws DatabaseError.
+    void readAreaFields();
     void setUpChart();
     void connectSignals();
     bool dbConnected() const;
@@ -94,6 +98,7 @@ private:
     ChannelReadings readings_;
     std::array<std::vector<PlotSeries*>, kAreaCount> AreaSeries;
     std::array<int, kAreaCount> AreaSeriesCount{};
+    std::array<QStringList, kAreaCount> areaFields_;
     QString CurrentSensorCode;
     std::vector<SensorTypeSettings> sensorTypes_;
     int currentType_ = -1;

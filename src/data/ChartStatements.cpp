@@ -9,8 +9,10 @@ QString channelHistory(const SqlDialect& dialect, const QString& tableName, cons
     QStringList parts{date};
     for (const QString& code : codes)
         parts << dialect.quoteIdentifier(code);
-    return QStringLiteral("SELECT %1 FROM %2 ORDER BY %3;")
-        .arg(parts.join(QStringLiteral(", ")), dialect.quoteIdentifier(tableName), date);
+    // No ORDER BY: ordering a wide table through the index of 날짜 fetches every row through that index,
+    // several times slower than the plain scan; the reader puts the rows in time order itself.
+    return QStringLiteral("SELECT %1 FROM %2;")
+        .arg(parts.join(QStringLiteral(", ")), dialect.quoteIdentifier(tableName));
 }
 
 } // namespace Statements

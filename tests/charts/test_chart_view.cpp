@@ -15,8 +15,11 @@
 #include <cmath>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -65,6 +68,10 @@ private slots:
     void periodBoundsInclusive();
     void legendTextWithoutCatalogueRow();
     void notConnectedMessage();
+    void wrongConnectionMessage();
+    void printPreviewPaintsTheChart();
+    void editedColourAppliesAtNextCreation();
+    void opensAtItsDesignSize();
 
 private:
     QTemporaryDir siteDir_;
@@ -310,8 +317,9 @@ void ChartViewTest::periodBoundsInclusive() {
     site.exec(QStringLiteral("ST_Data"),
               {QStringLiteral("CREATE TABLE Area_C (날짜 TEXT, C0301011 REAL)"),
                QStringLiteral(
-                   "INSERT INTO Area_C VALUES ('2024-01-01 23:59:59', 1), ('2024-01-02 00:00:00', 2), "
-                   "('2024-01-02 23:50:00', 3), ('2024-01-03 00:00:00', 4), ('2024-01-03 00:00:01', 5)")});
+                   // Written out of time order: the whole history still comes back in time order.
+                   "INSERT INTO Area_C VALUES ('2024-01-02 23:50:00', 3), ('2024-01-01 23:59:59', 1), "
+                   "('2024-01-03 00:00:01', 5), ('2024-01-02 00:00:00', 2), ('2024-01-03 00:00:00', 4)")});
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("period"));
     db.setDatabaseName(site.folder() + QStringLiteral("/ST_Data.sqlite"));
     QVERIFY(db.open());
@@ -323,7 +331,8 @@ void ChartViewTest::periodBoundsInclusive() {
         QCOMPARE(*day[0].values, (std::vector<double>{2, 3, 4}));
         readings.setPeriod(std::nullopt);
         const auto all = readings.columns(db, dialect, QStringLiteral("C"), {QStringLiteral("C0301011")});
-        QCOMPARE(all[0].values->size(), std::size_t(5));
+        QCOMPARE(*all[0].values, (std::vector<double>{1, 2, 3, 4, 5}));
+        QVERIFY(std::is_sorted(all[0].times->begin(), all[0].times->end()));
     }
     db.close();
     db = {};
@@ -347,6 +356,81 @@ void ChartViewTest::notConnectedMessage() {
         QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다.")));
     QCOMPARE(view->channelTable().rows().size(), std::size_t(0));
     delete view;
+}
+
+void ChartViewTest::wrongConnectionMessage() {
+    // A site whose catalogue is readable but whose reading tables are missing.
+    TestSite site;
+    site.addEmptyDatabases();
+    site.exec(QStringLiteral("Sensor_ID"), {QStringLiteral("INSERT INTO Area VALUES ('C', '출입구1')")});
+    delete view_;
+    main_.reset();
+    main_ = std::make_unique<TestMainWindow>();
+    main_->connect(site.folder());
+    QVERIFY(main_->main().Connected());
+    main_->dialogs().clear();
+    view_ = new TFChartView(iniDir_.filePath(QStringLiteral("client.INI")));
+    main_->main().addView(view_);
+    QVERIFY(view_->FormCreate());
+    QCOMPARE(main_->dialogs().messages, QStringList{QStringLiteral("데이터 베이스연결이 잘못 되었습니다.")});
+    QCOMPARE(main_->dialogs().errors, QStringList{});
+    // Creation went on after the failure: area names, period and limit are set, nothing else was built.
+    QCOMPARE(view_->node(kRootC)->text(0), QStringLiteral("출입구1"));
+    QCOMPARE(view_->findChild<QDateEdit*>(QStringLiteral("RzDateTimeEdit2"))->date(), QDate::currentDate());
+    QCOMPARE(view_->findChild<QDateEdit*>(QStringLiteral("RzDateTimeEdit1"))->date(),
+             QDate::currentDate().addDays(-7));
+    QCOMPARE(view_->limitBand()->start(), main_->main().settings().limit);
+    QCOMPARE(view_->channelTable().rows().size(), std::size_t(0));
+    QCOMPARE(view_->findChild<QComboBox*>(QStringLiteral("RzComboBox1"))->count(), 0);
+    // The window stays usable: ticking a sensor shows nothing and reports nothing.
+    view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
+    QCOMPARE(activeSeries(*view_), 0);
+    QCOMPARE(main_->dialogs().messages.size(), 1);
+    QCOMPARE(main_->dialogs().errors, QStringList{});
+}
+
+void ChartViewTest::printPreviewPaintsTheChart() {
+    view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
+    view_->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    QCOMPARE(main_->dialogs().previewTitles, QStringList{QStringLiteral("챠트 프린트 미리보기")});
+    QCOMPARE(main_->dialogs().previewPages, 1);
+    // The print button needs no connection: it previews whatever the chart holds.
+    main_->main().DisconnectServer();
+    view_->Button2Click();
+    QCOMPARE(main_->dialogs().previewPages, 2);
+    QCOMPARE(main_->dialogs().errors, QStringList{});
+}
+
+void ChartViewTest::editedColourAppliesAtNextCreation() {
+    const QString path = iniDir_.filePath(QStringLiteral("client.INI"));
+    const ChannelRow& row =
+        view_->channelTable().rows()[std::size_t(view_->channelTable().findNode(kStrainC01))];
+    const QString code = row.sensorCode;
+    const int slot = row.seriesIndex;
+    delete view_;
+    {
+        IniFile ini(path);
+        const QColor before =
+            ChartLogic::colorFromNumber(ini.value(QStringLiteral("CSeries Color"), code).toLongLong());
+        QVERIFY(before != QColor(0x12, 0x34, 0x56));
+        ini.setValue(QStringLiteral("CSeries Color"), code,
+                     QString::number(0x12 + 0x34 * 256 + 0x56 * 65536));
+        QVERIFY(ini.save());
+    }
+    view_ = new TFChartView(path);
+    main_->main().addView(view_);
+    QVERIFY(view_->FormCreate());
+    QCOMPARE(view_->areaSeries(2)[std::size_t(slot)]->color(), QColor(0x12, 0x34, 0x56));
+    // The edited number stays as written.
+    QCOMPARE(IniFile(path).value(QStringLiteral("CSeries Color"), code),
+             QString::number(0x12 + 0x34 * 256 + 0x56 * 65536));
+}
+
+void ChartViewTest::opensAtItsDesignSize() {
+    main_->main().resize(1600, 1000);
+    auto* frame = qobject_cast<QMdiSubWindow*>(view_->parentWidget());
+    QVERIFY(frame);
+    QCOMPARE(frame->size(), QSize(960, 650));
 }
 
 QTEST_MAIN(ChartViewTest)
