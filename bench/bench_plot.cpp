@@ -3,6 +3,7 @@
 #include "plot/PlotTime.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <QImage>
@@ -183,7 +184,8 @@ void run(const BenchContext&) {
         printBudgetFigure(QStringLiteral("plot first draw, %1").arg(n), f.first, 100);
         printBudgetFigure(QStringLiteral("plot pan frame, %1").arg(n), f.pan, 16);
         printBudgetFigure(QStringLiteral("plot zoom frame, %1").arg(n), f.zoom, 16);
-        if (points == 262'800) {
+        // GEO_BENCH_PLOT_QUICK leaves out the slow comparison plots while tuning our own frames.
+        if (points == 262'800 && !std::getenv("GEO_BENCH_PLOT_QUICK")) {
             firstFull = f.first;
             frame262 = std::max(f.pan, f.zoom);
             // The same plot drawing every point: measured on one series and scaled by ten.

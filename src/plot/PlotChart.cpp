@@ -111,6 +111,7 @@ PlotChart::PlotChart(QObject* parent)
     titleFont_.setPixelSize(16);
     connect(vertical_, &PlotAxis::changed, this, &PlotChart::changed);
     connect(legend_, &PlotLegend::changed, this, &PlotChart::changed);
+    connect(this, &PlotChart::changed, this, [this] { ++generation_; });
     addArea(0, 1);
 }
 
@@ -449,17 +450,37 @@ void PlotChart::paintArea(QPainter& painter, const PlotLayout& L, int area) cons
         return s->reduced(keyIsHorizontal ? hmap : vmap, keyIsHorizontal ? vmap : hmap, from, to,
                           keyIsHorizontal ? s->markerSize().height() : s->markerSize().width());
     };
-    if (reduction_)
-        reduceConcurrently(drawn, reduce);
-    for (const PlotSeries* s : drawn) {
-        const bool keyIsHorizontal = s->kind() == SeriesKind::Time;
-        const SeriesStyle style{s->color(),       s->lineWidth(),  s->markersVisible(),
-                                s->markerShape(), s->markerSize(), antialiased_};
+    auto styleOf = [&](const PlotSeries* s) {
+        return SeriesStyle{s->color(),       s->lineWidth(),  s->markersVisible(),
+                           s->markerShape(), s->markerSize(), antialiased_};
+    };
+    if (reduction_ && SeriesLayer::suits(painter)) {
+        if (layers_.size() != horizontal_.size())
+            layers_.resize(horizontal_.size());
+        SeriesLayer& layer = layers_[std::size_t(area)];
+        const SeriesLayer::Key key{generation_, r, hmap, vmap, antialiased_};
+        if (!layer.holds(key)) {
+            reduceConcurrently(drawn, reduce);
+            std::vector<const ReducedSeries*> reduced;
+            for (const PlotSeries* s : drawn)
+                reduced.push_back(&reduce(s));
+            layer.paint(key, [&](QPainter& p) {
+                for (std::size_t k = 0; k < drawn.size(); ++k)
+                    paintReduced(p, *reduced[k], drawn[k]->kind() == SeriesKind::Time, styleOf(drawn[k]));
+            });
+        }
+        layer.composite(painter);
+    } else {
         if (reduction_)
-            paintReduced(painter, reduce(s), keyIsHorizontal, style);
-        else
-            paintEveryPoint(painter, s->columns(), keyIsHorizontal ? hmap : vmap,
-                            keyIsHorizontal ? vmap : hmap, keyIsHorizontal, style);
+            reduceConcurrently(drawn, reduce);
+        for (const PlotSeries* s : drawn) {
+            const bool keyIsHorizontal = s->kind() == SeriesKind::Time;
+            if (reduction_)
+                paintReduced(painter, reduce(s), keyIsHorizontal, styleOf(s));
+            else
+                paintEveryPoint(painter, s->columns(), keyIsHorizontal ? hmap : vmap,
+                                keyIsHorizontal ? vmap : hmap, keyIsHorizontal, styleOf(s));
+        }
     }
     painter.restore();
     painter.setPen(QPen(kFrameColor, 1));

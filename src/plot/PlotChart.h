@@ -5,7 +5,9 @@
 #include "plot/PlotAxis.h"
 #include "plot/PlotLegend.h"
 #include "plot/PlotSeries.h"
+#include "plot/SeriesLayer.h"
 
+#include <cstdint>
 #include <QColor>
 #include <QFont>
 #include <QMarginsF>
@@ -118,4 +120,7 @@ private:
     std::vector<PlotSeries*> series_;
     std::vector<ColorBand*> bands_;
     PlotLegend* legend_;
+    // Counts every change of the chart; the series layers are redrawn when it moves on.
+    std::uint64_t generation_ = 0;
+    mutable std::vector<SeriesLayer> layers_; // per area, for raster targets
 };

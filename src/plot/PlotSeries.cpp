@@ -6,7 +6,7 @@
 
 PlotSeries::PlotSeries(SeriesKind kind, int area, QObject* parent)
     : QObject(parent), kind_(kind), area_(area), keys_(std::make_shared<const std::vector<double>>()),
-      values_(keys_) {}
+      values_(keys_), index_(std::make_unique<Index>()) {}
 
 void PlotSeries::setArea(int area) {
     area_ = area;
@@ -54,9 +54,7 @@ void PlotSeries::setData(DataColumn x, DataColumn y) {
 
 void PlotSeries::dataChanged() {
     gaps_ = gapIndexes(*values_);
-    pyramid_ = std::make_unique<MinMaxPyramid>(*values_);
-    steps_ = consecutiveSteps(*values_);
-    stepPyramid_ = std::make_unique<MinMaxPyramid>(steps_);
+    index_ = std::make_unique<Index>();
     hasExtent_ = false;
     if (values_->size() > gaps_.size()) {
         double mn = std::numeric_limits<double>::infinity(), mx = -mn;
@@ -141,9 +139,20 @@ void PlotSeries::setInLegend(bool shown) {
     emit changed();
 }
 
+const PlotSeries::Index& PlotSeries::index() const {
+    Index& index = *index_;
+    std::call_once(index.built, [&] {
+        index.pyramid = std::make_unique<MinMaxPyramid>(*values_);
+        index.steps = consecutiveSteps(*values_);
+        index.stepPyramid = std::make_unique<MinMaxPyramid>(index.steps);
+    });
+    return index;
+}
+
 SeriesColumns PlotSeries::columns() const {
-    return SeriesColumns{keys_->data(), values_->data(), keys_->size(),
-                         &gaps_,        pyramid_.get(),  stepPyramid_.get()};
+    const Index& built = index();
+    return SeriesColumns{keys_->data(), values_->data(),     keys_->size(),
+                         &gaps_,        built.pyramid.get(), built.stepPyramid.get()};
 }
 
 const ReducedSeries& PlotSeries::reduced(const PixelMapping& keyMap, const PixelMapping& valueMap,

@@ -3,6 +3,7 @@
 #include "plot/PixelReduction.h"
 
 #include <memory>
+#include <mutex>
 #include <QColor>
 #include <QObject>
 #include <QSize>
@@ -90,9 +91,16 @@ private:
     DataColumn keys_;
     DataColumn values_;
     std::vector<std::uint32_t> gaps_;
-    std::unique_ptr<MinMaxPyramid> pyramid_;
-    std::vector<double> steps_;
-    std::unique_ptr<MinMaxPyramid> stepPyramid_;
+    // The pyramids are built on the first reduction, not in setData: the reductions of several series
+    // run concurrently, so the first draw builds them in parallel, and data never drawn costs nothing.
+    struct Index {
+        std::once_flag built;
+        std::unique_ptr<MinMaxPyramid> pyramid;
+        std::vector<double> steps;
+        std::unique_ptr<MinMaxPyramid> stepPyramid;
+    };
+    const Index& index() const;
+    std::unique_ptr<Index> index_;
     double keyMin_ = 0, keyMax_ = 0, valueMin_ = 0, valueMax_ = 0;
     bool hasExtent_ = false;
 

@@ -1,7 +1,10 @@
 #include "plot/SeriesPainter.h"
 
+#include "plot/PixelCanvas.h"
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <QLine>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,12 +34,12 @@ QPen linePen(const SeriesStyle& style) {
 
 class MarkerStamper {
 public:
-    MarkerStamper(QPainter& painter, const SeriesStyle& style)
-        : painter_(painter), sprite_(markerSprite(style)), crowd_(crowdSprite(sprite_)),
+    MarkerStamper(QPainter& painter, const SeriesStyle& style, PixelCanvas* canvas = nullptr)
+        : painter_(painter), canvas_(canvas), sprite_(markerSprite(style)), crowd_(crowdSprite(sprite_)),
           dx_(sprite_.width() / 2), dy_(sprite_.height() / 2), markerWidth_(style.markerSize.width()),
           markerHeight_(style.markerSize.height()), color_(style.color) {}
 
-    void stamp(QPoint p) { painter_.drawImage(p.x() - dx_, p.y() - dy_, sprite_); }
+    void stamp(QPoint p) { put(p, sprite_); }
 
     // Many markers stamped on one place blend their antialiased edges to full strength; a crowded run
     // stamps this pre-blended sprite once instead.
@@ -52,8 +55,8 @@ public:
     // of the markers' width between their centres.
     void stack(int key, int low, int high, bool keyIsHorizontal) {
         const QPoint a = devicePoint(key, low, keyIsHorizontal), b = devicePoint(key, high, keyIsHorizontal);
-        painter_.drawImage(a.x() - dx_, a.y() - dy_, crowd_);
-        painter_.drawImage(b.x() - dx_, b.y() - dy_, crowd_);
+        put(a, crowd_);
+        put(b, crowd_);
         if (high > low) {
             bands_.push_back(keyIsHorizontal
                                  ? QRectF(key - markerWidth_ / 2.0, low, markerWidth_, high - low)
@@ -70,6 +73,12 @@ public:
         if (bands_.empty())
             return;
         const bool aligned = (keyIsHorizontal ? markerWidth_ : markerHeight_) % 2 == 0;
+        if (aligned && canvas_) {
+            for (const QRectF& r : bands_)
+                canvas_->fill(int(r.left()), int(r.top()), int(r.right()), int(r.bottom()), color_);
+            bands_.clear();
+            return;
+        }
         painter_.save();
         painter_.setPen(Qt::NoPen);
         painter_.setBrush(color_);
@@ -81,7 +90,15 @@ public:
     }
 
 private:
+    void put(QPoint p, const QImage& sprite) {
+        if (canvas_)
+            canvas_->stamp(sprite, p.x() - dx_, p.y() - dy_);
+        else
+            painter_.drawImage(p.x() - dx_, p.y() - dy_, sprite);
+    }
+
     QPainter& painter_;
+    PixelCanvas* canvas_;
     QImage sprite_;
     QImage crowd_;
     int dx_, dy_;
@@ -158,9 +175,19 @@ void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHor
     // cost of a frame.
     const bool alignedRects = style.lineWidth % 2 == 0;
     const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+    // On a plain image the whole-pixel rectangles and the sprites are written directly.
+    std::optional<PixelCanvas> canvas;
+    if (PixelCanvas::suits(painter))
+        canvas.emplace(painter);
     auto flushRects = [&] {
         if (rects.empty())
             return;
+        if (alignedRects && canvas) {
+            for (const QRectF& r : rects)
+                canvas->fill(int(r.left()), int(r.top()), int(r.right()), int(r.bottom()), style.color);
+            rects.clear();
+            return;
+        }
         if (alignedRects)
             painter.setRenderHint(QPainter::Antialiasing, false);
         painter.drawRects(rects.data(), int(rects.size()));
@@ -245,7 +272,7 @@ void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHor
     painter.setBrush(Qt::NoBrush);
     if (!style.markers)
         return;
-    MarkerStamper stamper(painter, style);
+    MarkerStamper stamper(painter, style, canvas ? &*canvas : nullptr);
     auto covered = [&](const MarkerStack& m) {
         auto it = std::lower_bound(stacks.begin(), stacks.end(), m.key,
                                    [](const MarkerStack* a, int key) { return a->key < key; });

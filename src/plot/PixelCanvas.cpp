@@ -1,0 +1,89 @@
+#include "plot/PixelCanvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <QPainter>
+
+namespace {
+
+// x * a / 255 per channel, rounded as the raster engine rounds it.
+inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
+    std::uint32_t t = (x & 0xff00ffu) * a;
+    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+    t &= 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
+    x &= 0xff00ff00u;
+    return x | t;
+}
+
+inline void sourceOver(std::uint32_t& dst, std::uint32_t src) {
+    const std::uint32_t alpha = src >> 24;
+    if (alpha == 255)
+        dst = src;
+    else if (src != 0)
+        dst = src + byteMul(dst, 255 - alpha);
+}
+
+} // namespace
+
+bool PixelCanvas::suits(const QPainter& painter) {
+    const QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Image || !painter.isActive())
+        return false;
+    const auto* image = static_cast<const QImage*>(device);
+    const QTransform& t = painter.transform();
+    return image->format() == QImage::Format_ARGB32_Premultiplied && t.type() <= QTransform::TxTranslate &&
+           t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy()) &&
+           (!painter.hasClipping() || painter.clipRegion().rectCount() == 1) && painter.opacity() >= 1.0 &&
+           painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+PixelCanvas::PixelCanvas(QPainter& painter) {
+    auto* image = static_cast<QImage*>(painter.device());
+    // The painter already writes into this very buffer; taking it through constBits avoids a detach
+    // that would leave the painter and the canvas on different copies.
+    bits_ = reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(image->constBits()));
+    stride_ = image->bytesPerLine() / 4;
+    dx_ = int(painter.transform().dx());
+    dy_ = int(painter.transform().dy());
+    QRect writable = image->rect();
+    if (painter.hasClipping())
+        writable &= painter.clipRegion().boundingRect().translated(dx_, dy_);
+    left_ = writable.left();
+    top_ = writable.top();
+    right_ = writable.right() + 1;
+    bottom_ = writable.bottom() + 1;
+}
+
+void PixelCanvas::fill(int left, int top, int right, int bottom, QColor color) {
+    left = std::max(left + dx_, left_);
+    right = std::min(right + dx_, right_);
+    top = std::max(top + dy_, top_);
+    bottom = std::min(bottom + dy_, bottom_);
+    if (left >= right || top >= bottom)
+        return;
+    const std::uint32_t src = qPremultiply(color.rgba());
+    for (int y = top; y < bottom; ++y) {
+        std::uint32_t* row = bits_ + y * stride_;
+        if ((src >> 24) == 255) {
+            std::fill(row + left, row + right, src);
+        } else {
+            for (int x = left; x < right; ++x)
+                sourceOver(row[x], src);
+        }
+    }
+}
+
+void PixelCanvas::stamp(const QImage& sprite, int x, int y) {
+    x += dx_;
+    y += dy_;
+    const int left = std::max(x, left_), right = std::min(x + sprite.width(), right_);
+    const int top = std::max(y, top_), bottom = std::min(y + sprite.height(), bottom_);
+    for (int row = top; row < bottom; ++row) {
+        const auto* src = reinterpret_cast<const std::uint32_t*>(sprite.constScanLine(row - y)) - x;
+        std::uint32_t* dst = bits_ + row * stride_;
+        for (int col = left; col < right; ++col)
+            sourceOver(dst[col], src[col]);
+    }
+}

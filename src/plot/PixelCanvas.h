@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+
+class QPainter;
+
+// Direct pixel writes into a premultiplied ARGB image, for the shapes a reduced series is mostly made
+// of: whole-pixel rectangles and small sprites. Going through QPainter costs a span setup per row and
+// per image; writing the pixels is several times faster and gives the same pixels (source-over with
+// the raster engine's own rounding).
+class PixelCanvas {
+public:
+    // Whether the painter draws straight onto such an image without scaling, clipping other than to one
+    // rectangle, or a blend mode other than source-over, so that writes here land exactly where the
+    // painter would put them.
+    static bool suits(const QPainter& painter);
+    // The canvas of the painter's image; only when suits(painter).
+    explicit PixelCanvas(QPainter& painter);
+
+    // Fills the pixels [left, right) x [top, bottom) (painter coordinates) with a colour.
+    void fill(int left, int top, int right, int bottom, QColor color);
+    // Blends a premultiplied ARGB sprite with its top-left corner at (x, y) (painter coordinates).
+    void stamp(const QImage& sprite, int x, int y);
+
+private:
+    std::uint32_t* bits_ = nullptr;
+    qsizetype stride_ = 0;                            // in pixels
+    int left_ = 0, top_ = 0, right_ = 0, bottom_ = 0; // writable pixels (device), right/bottom excluded
+    int dx_ = 0, dy_ = 0;                             // painter translation
+};

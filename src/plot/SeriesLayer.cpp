@@ -1,0 +1,72 @@
+#include "plot/SeriesLayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <QPaintEngine>
+#include <QPainter>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Stripes narrower than this cost more in per-stripe setup (sprites, walking every run) than they
+// save by running concurrently.
+constexpr int kMinStripeWidth = 160;
+
+bool sameMapping(const PixelMapping& a, const PixelMapping& b) {
+    return a.offset == b.offset && a.scale == b.scale;
+}
+
+} // namespace
+
+bool SeriesLayer::Key::operator==(const Key& other) const {
+    return generation == other.generation && area == other.area &&
+           sameMapping(horizontal, other.horizontal) && sameMapping(vertical, other.vertical) &&
+           antialiased == other.antialiased;
+}
+
+bool SeriesLayer::suits(const QPainter& target) {
+    const QPaintEngine* engine = target.paintEngine();
+    const QTransform& t = target.transform();
+    return engine && engine->type() == QPaintEngine::Raster && t.type() <= QTransform::TxTranslate &&
+           t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy()) &&
+           target.device()->devicePixelRatio() == 1.0;
+}
+
+void SeriesLayer::paint(const Key& key, const std::function<void(QPainter&)>& paint, int stripes) {
+    const QRect area = key.area;
+    if (image_.size() != area.size())
+        image_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    image_.fill(Qt::transparent);
+    const int workers = int(std::clamp<unsigned>(std::thread::hardware_concurrency() / 2, 1u, 8u));
+    if (stripes <= 0)
+        stripes = key.antialiased ? std::max(1, std::min(workers, area.width() / kMinStripeWidth)) : 1;
+    uchar* bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    auto paintStripe = [&](int index) {
+        const int x0 = area.width() * index / stripes, x1 = area.width() * (index + 1) / stripes;
+        // Each stripe paints through its own image on the layer's pixels, clipped to its columns. A clip
+        // rather than a narrower image: shapes cut by the image's edge are rasterised differently from
+        // the same shapes clipped, which would show as seams.
+        QImage view(bits, area.width(), area.height(), stride, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&view);
+        painter.translate(-area.left(), -area.top());
+        if (stripes > 1)
+            painter.setClipRect(QRect(area.left() + x0, area.top(), x1 - x0, area.height()));
+        painter.setRenderHint(QPainter::Antialiasing, key.antialiased);
+        paint(painter);
+    };
+    std::vector<std::thread> threads;
+    for (int k = 1; k < stripes; ++k)
+        threads.emplace_back(paintStripe, k);
+    paintStripe(0);
+    for (std::thread& t : threads)
+        t.join();
+    key_ = key;
+    valid_ = true;
+}
+
+void SeriesLayer::composite(QPainter& target) const {
+    if (valid_)
+        target.drawImage(key_.area.topLeft(), image_);
+}

@@ -1,0 +1,256 @@
+#include "plot/PixelCanvas.h"
+#include "plot/PlotChart.h"
+#include "plot/SeriesLayer.h"
+#include "plot/SeriesPainter.h"
+
+#include <cmath>
+#include <functional>
+#include <QImage>
+#include <QPainter>
+#include <QtTest>
+#include <random>
+
+namespace {
+
+// A background with some structure, so that blending mistakes show.
+QImage background(QImage::Format format) {
+    QImage image(120, 90, format);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7) % 256, (y * 11) % 256, ((x + y) * 5) % 256));
+    return image;
+}
+
+int largestDifference(const QImage& a, const QImage& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return worst;
+}
+
+ReducedSeries noisyReduction(int keyTo, int seed) {
+    std::vector<double> x, y;
+    std::mt19937 random{unsigned(seed)};
+    std::normal_distribution<double> noise(0, 6);
+    for (int i = 0; i < 3000; ++i) {
+        x.push_back(i);
+        y.push_back(40 + 15 * std::sin(i / 200.0) + noise(random));
+    }
+    const MinMaxPyramid pyramid(y);
+    const std::vector<double> steps = consecutiveSteps(y);
+    const MinMaxPyramid stepPyramid(steps);
+    const std::vector<std::uint32_t> gaps = gapIndexes(y);
+    const SeriesColumns columns{x.data(), y.data(), x.size(), &gaps, &pyramid, &stepPyramid};
+    return reduceToPixelRuns(columns, PixelMapping{-20, 0.05}, PixelMapping{0, 1}, -10, keyTo);
+}
+
+QImage renderChart(PlotChart& chart) {
+    QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    chart.render(painter, image.rect());
+    return image;
+}
+
+void fillChart(PlotChart& chart) {
+    chart.legend()->setVisible(false);
+    chart.horizontalAxis(0)->setRange(0, 100);
+    chart.verticalAxis()->setRange(-10, 10);
+    for (int k = 0; k < 2; ++k) {
+        std::vector<double> x, y;
+        for (int i = 0; i <= 400; ++i) {
+            x.push_back(i * 0.25);
+            y.push_back(std::sin(i / 17.0 + k) * 6);
+        }
+        PlotSeries* s = chart.addSeries(SeriesKind::Time);
+        s->setColor(k ? QColor(20, 160, 40) : QColor(200, 30, 30));
+        s->setData(x, y);
+    }
+}
+
+} // namespace
+
+class LayerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void canvasEqualsPainter_data() {
+        QTest::addColumn<QRect>("rect");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<QPoint>("translation");
+        QTest::addColumn<QRect>("clip");
+        const QColor solid(30, 90, 200), glass(30, 90, 200, 120);
+        QTest::newRow("inside") << QRect(10, 10, 2, 40) << solid << QPoint(0, 0) << QRect();
+        QTest::newRow("translucent") << QRect(10, 10, 30, 5) << glass << QPoint(0, 0) << QRect();
+        QTest::newRow("off the edges") << QRect(-5, 80, 200, 30) << solid << QPoint(0, 0) << QRect();
+        QTest::newRow("translated") << QRect(10, 10, 4, 4) << glass << QPoint(50, -3) << QRect();
+        QTest::newRow("clipped") << QRect(0, 0, 120, 90) << glass << QPoint(5, 5) << QRect(20, 10, 30, 40);
+    }
+    // Fills and stamps written directly must give the pixels QPainter gives: same places, same clip,
+    // same source-over rounding.
+    void canvasEqualsPainter() {
+        QFETCH(QRect, rect);
+        QFETCH(QColor, color);
+        QFETCH(QPoint, translation);
+        QFETCH(QRect, clip);
+        SeriesStyle style{color, 2, true, MarkerShape::Circle, {5, 5}, true};
+        const QImage sprite = markerSprite(style);
+        auto draw = [&](bool direct) {
+            QImage image = background(QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&image);
+            painter.translate(translation);
+            if (!clip.isNull())
+                painter.setClipRect(clip);
+            if (direct) {
+                PixelCanvas canvas(painter);
+                canvas.fill(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1, color);
+                canvas.stamp(sprite, rect.left() - 3, rect.top() - 3);
+                canvas.stamp(sprite, rect.right() - 1, rect.bottom() - 1);
+            } else {
+                painter.fillRect(rect, color);
+                painter.drawImage(rect.left() - 3, rect.top() - 3, sprite);
+                painter.drawImage(rect.right() - 1, rect.bottom() - 1, sprite);
+            }
+            painter.end();
+            return image;
+        };
+        {
+            QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&probe);
+            painter.translate(translation);
+            if (!clip.isNull())
+                painter.setClipRect(clip);
+            QVERIFY(PixelCanvas::suits(painter));
+        }
+        QCOMPARE(largestDifference(draw(true), draw(false)), 0);
+    }
+
+    void canvasOnlyWhereItIsExact_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("scaled");
+        QTest::addColumn<bool>("suits");
+        QTest::newRow("premultiplied") << int(QImage::Format_ARGB32_Premultiplied) << false << true;
+        QTest::newRow("scaled") << int(QImage::Format_ARGB32_Premultiplied) << true << false;
+        QTest::newRow("other format") << int(QImage::Format_RGB32) << false << false;
+    }
+    void canvasOnlyWhereItIsExact() {
+        QFETCH(int, format);
+        QFETCH(bool, scaled);
+        QFETCH(bool, suits);
+        QImage image(10, 10, QImage::Format(format));
+        QPainter painter(&image);
+        if (scaled)
+            painter.scale(2, 2);
+        QCOMPARE(PixelCanvas::suits(painter), suits);
+    }
+
+    void reducedSeriesEqualsPainterPath_data() {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<int>("lineWidth");
+        QTest::addColumn<bool>("markers");
+        QTest::newRow("squares, width 2") << int(MarkerShape::Rectangle) << 2 << true;
+        QTest::newRow("circles, width 2") << int(MarkerShape::Circle) << 2 << true;
+        QTest::newRow("squares, width 3") << int(MarkerShape::Rectangle) << 3 << true;
+        QTest::newRow("line only, width 4") << int(MarkerShape::Diamond) << 4 << false;
+    }
+    // Without antialiasing a reduced series painted through the direct writes equals the same series
+    // painted through QPainter alone (an image format the direct writes do not take).
+    void reducedSeriesEqualsPainterPath() {
+        QFETCH(int, shape);
+        QFETCH(int, lineWidth);
+        QFETCH(bool, markers);
+        const ReducedSeries reduced = noisyReduction(130, 3);
+        const SeriesStyle style{QColor(30, 90, 200), lineWidth, markers, MarkerShape(shape), {4, 4}, false};
+        auto draw = [&](QImage::Format format) {
+            QImage image = background(format);
+            QPainter painter(&image);
+            paintReduced(painter, reduced, true, style);
+            painter.end();
+            return image.convertToFormat(QImage::Format_ARGB32);
+        };
+        QCOMPARE(largestDifference(draw(QImage::Format_ARGB32_Premultiplied), draw(QImage::Format_ARGB32)),
+                 0);
+    }
+
+    void stripesLeaveNoSeams_data() {
+        QTest::addColumn<int>("stripes");
+        for (const int stripes : {2, 3, 7})
+            QTest::newRow(QByteArray::number(stripes).constData()) << stripes;
+    }
+    // Antialiased stripes drawn concurrently, each clipped to its columns, must join without seams: the
+    // coverage of a clipped edge may round one step apart, nothing more.
+    void stripesLeaveNoSeams() {
+        QFETCH(int, stripes);
+        const ReducedSeries a = noisyReduction(130, 1), b = noisyReduction(130, 2);
+        const SeriesStyle first{QColor(30, 90, 200), 2, true, MarkerShape::Circle, {4, 4}, true};
+        const SeriesStyle second{QColor(200, 90, 30, 180), 2, true, MarkerShape::Triangle, {4, 4}, true};
+        auto paint = [&](QPainter& p) {
+            paintReduced(p, a, true, first);
+            paintReduced(p, b, true, second);
+        };
+        const SeriesLayer::Key key{1, QRect(0, 0, 120, 90), {}, {}, true};
+        auto draw = [&](int count) {
+            SeriesLayer layer;
+            layer.paint(key, paint, count);
+            QImage image = background(QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&image);
+            layer.composite(painter);
+            painter.end();
+            return image;
+        };
+        QVERIFY(largestDifference(draw(stripes), draw(1)) <= 1);
+    }
+
+    void layerFollowsChanges_data() {
+        QTest::addColumn<int>("change");
+        QTest::newRow("colour") << 0;
+        QTest::newRow("horizontal range") << 1;
+        QTest::newRow("vertical range") << 2;
+        QTest::newRow("line width") << 3;
+        QTest::newRow("markers hidden") << 4;
+        QTest::newRow("data") << 5;
+        QTest::newRow("series inactive") << 6;
+        QTest::newRow("antialiasing off") << 7;
+    }
+    // A chart drawn once and then changed must draw what a new chart in the changed state draws:
+    // the cached series layer may never show the old picture.
+    void layerFollowsChanges() {
+        QFETCH(int, change);
+        const std::function<void(PlotChart&)> changes[] = {
+            [](PlotChart& c) { c.series()[0]->setColor(QColor(10, 10, 240)); },
+            [](PlotChart& c) { c.horizontalAxis(0)->setRange(20, 60); },
+            [](PlotChart& c) { c.verticalAxis()->setRange(-3, 8); },
+            [](PlotChart& c) { c.series()[1]->setLineWidth(5); },
+            [](PlotChart& c) { c.series()[0]->setMarkersVisible(false); },
+            [](PlotChart& c) {
+                c.series()[1]->setData(std::vector<double>{10, 50, 90}, {-5, 5, -5});
+            },
+            [](PlotChart& c) { c.series()[0]->setActive(false); },
+            [](PlotChart& c) { c.setAntialiased(false); },
+        };
+        PlotChart reused;
+        fillChart(reused);
+        const QImage before = renderChart(reused);
+        changes[change](reused);
+        const QImage after = renderChart(reused);
+        PlotChart fresh;
+        fillChart(fresh);
+        changes[change](fresh);
+        const QImage expected = renderChart(fresh);
+        QVERIFY(largestDifference(before, expected) > 0);
+        QCOMPARE(largestDifference(after, expected), 0);
+    }
+
+    // Repainting an unchanged chart (as hover does) shows the same picture, from the cache.
+    void unchangedChartRepaintsTheSame() {
+        PlotChart chart;
+        fillChart(chart);
+        const QImage first = renderChart(chart);
+        QCOMPARE(largestDifference(renderChart(chart), first), 0);
+    }
+};
+
+QTEST_MAIN(LayerTest)
+#include "test_layer.moc"
