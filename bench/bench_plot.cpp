@@ -177,7 +177,12 @@ double measureQtCharts(const Channels& data, int seriesCount) {
 void run(const BenchContext&) {
     printNote(QStringLiteral("10 series, line width 2, antialiased, 4 x 4 markers shown, plot 1600 x 900"));
     double firstFull = 0, frame262 = 0;
+    // GEO_BENCH_PLOT_POINTS measures one size only (for profiling one case).
+    const int only =
+        std::getenv("GEO_BENCH_PLOT_POINTS") ? std::atoi(std::getenv("GEO_BENCH_PLOT_POINTS")) : 0;
     for (const int points : {26'280, 262'800, 2'628'000}) {
+        if (only > 0 && points != only)
+            continue;
         const Channels data = makeChannels(points);
         const Frames f = measureOurs(data, true, points > 1'000'000 ? 3 : 5);
         const QString n = QStringLiteral("10 x %1").arg(points);

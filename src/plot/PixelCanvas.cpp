@@ -80,8 +80,13 @@ void PixelCanvas::stamp(const QImage& sprite, int x, int y) {
     y += dy_;
     const int left = std::max(x, left_), right = std::min(x + sprite.width(), right_);
     const int top = std::max(y, top_), bottom = std::min(y + sprite.height(), bottom_);
+    if (left >= right || top >= bottom)
+        return;
+    // One look-up of the sprite's pixels per stamp: a scan-line call per row cost as much as the blend.
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(sprite.constBits());
+    const qsizetype spriteStride = sprite.bytesPerLine() / 4;
     for (int row = top; row < bottom; ++row) {
-        const auto* src = reinterpret_cast<const std::uint32_t*>(sprite.constScanLine(row - y)) - x;
+        const std::uint32_t* src = pixels + (row - y) * spriteStride - x;
         std::uint32_t* dst = bits_ + row * stride_;
         for (int col = left; col < right; ++col)
             sourceOver(dst[col], src[col]);

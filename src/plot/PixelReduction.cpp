@@ -3,29 +3,102 @@
 #include <algorithm>
 #include <limits>
 
-MinMaxPyramid::MinMaxPyramid(const std::vector<double>& values) : base_(&values) {
-    const std::vector<double>* lowerMin = &values;
-    const std::vector<double>* lowerMax = &values;
-    while (lowerMin->size() > kFanOut) {
-        const std::size_t blocks = (lowerMin->size() + kFanOut - 1) / kFanOut;
-        std::vector<double> mins(blocks), maxs(blocks);
-        for (std::size_t b = 0; b < blocks; ++b) {
-            double mn = std::numeric_limits<double>::infinity();
-            double mx = -mn;
-            const std::size_t end = std::min(lowerMin->size(), (b + 1) * kFanOut);
-            for (std::size_t i = b * kFanOut; i < end; ++i) {
-                // NaN compares false both ways and so never becomes an extreme.
-                mn = std::min(mn, (*lowerMin)[i] < mn ? (*lowerMin)[i] : mn);
-                mx = std::max(mx, (*lowerMax)[i] > mx ? (*lowerMax)[i] : mx);
-            }
-            mins[b] = mn;
-            maxs[b] = mx;
+namespace {
+
+// Minimum and maximum of each block of kFanOut entries. NaN compares false both ways and so never
+// becomes an extreme.
+void summarise(const double* mins, const double* maxs, std::size_t size, std::size_t fanOut,
+               std::vector<double>& outMin, std::vector<double>& outMax) {
+    const std::size_t blocks = (size + fanOut - 1) / fanOut;
+    outMin.resize(blocks);
+    outMax.resize(blocks);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        double mn = std::numeric_limits<double>::infinity();
+        double mx = -mn;
+        const std::size_t end = std::min(size, (b + 1) * fanOut);
+        for (std::size_t i = b * fanOut; i < end; ++i) {
+            mn = mins[i] < mn ? mins[i] : mn;
+            mx = maxs[i] > mx ? maxs[i] : mx;
         }
+        outMin[b] = mn;
+        outMax[b] = mx;
+    }
+}
+
+} // namespace
+
+MinMaxPyramid::MinMaxPyramid(const std::vector<double>& values) : base_(&values) {
+    if (values.size() <= kFanOut)
+        return;
+    std::vector<double> mins, maxs;
+    summarise(values.data(), values.data(), values.size(), kFanOut, mins, maxs);
+    minima_.push_back(std::move(mins));
+    maxima_.push_back(std::move(maxs));
+    addUpperLevels();
+}
+
+void MinMaxPyramid::addUpperLevels() {
+    while (!minima_.empty() && minima_.back().size() > kFanOut) {
+        std::vector<double> mins, maxs;
+        summarise(minima_.back().data(), maxima_.back().data(), minima_.back().size(), kFanOut, mins, maxs);
         minima_.push_back(std::move(mins));
         maxima_.push_back(std::move(maxs));
-        lowerMin = &minima_.back();
-        lowerMax = &maxima_.back();
     }
+}
+
+void MinMaxPyramid::buildWithSteps(const std::vector<double>& values, MinMaxPyramid& pyramid,
+                                   MinMaxPyramid& stepPyramid) {
+    pyramid = MinMaxPyramid();
+    stepPyramid = MinMaxPyramid();
+    pyramid.base_ = &values;
+    stepPyramid.base_ = &values;
+    stepPyramid.steps_ = true;
+    const std::size_t n = values.size();
+    if (n <= kFanOut)
+        return;
+    const std::size_t blocks = (n + kFanOut - 1) / kFanOut;
+    std::vector<double> mins(blocks), maxs(blocks), stepMins(blocks), stepMaxs(blocks);
+    const double* v = values.data();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    // Every block but the last has a successor for each of its values: no bounds checks in the loop.
+    const std::size_t whole = (n - 1) / kFanOut;
+    for (std::size_t b = 0; b < whole; ++b) {
+        const double* p = v + b * kFanOut;
+        double mn = inf, mx = -inf, smn = inf, smx = -inf;
+        for (std::size_t k = 0; k < kFanOut; ++k) {
+            const double x = p[k];
+            mn = x < mn ? x : mn;
+            mx = x > mx ? x : mx;
+            double d = std::abs(p[k + 1] - x);
+            d = d == d ? d : 0.0;
+            smn = d < smn ? d : smn;
+            smx = d > smx ? d : smx;
+        }
+        mins[b] = mn;
+        maxs[b] = mx;
+        stepMins[b] = smn;
+        stepMaxs[b] = smx;
+    }
+    for (std::size_t b = whole; b < blocks; ++b) {
+        double mn = inf, mx = -inf, smn = inf, smx = -inf;
+        for (std::size_t i = b * kFanOut; i < std::min(n, (b + 1) * kFanOut); ++i) {
+            mn = v[i] < mn ? v[i] : mn;
+            mx = v[i] > mx ? v[i] : mx;
+            const double d = stepPyramid.base(i);
+            smn = d < smn ? d : smn;
+            smx = d > smx ? d : smx;
+        }
+        mins[b] = mn;
+        maxs[b] = mx;
+        stepMins[b] = smn;
+        stepMaxs[b] = smx;
+    }
+    pyramid.minima_.push_back(std::move(mins));
+    pyramid.maxima_.push_back(std::move(maxs));
+    stepPyramid.minima_.push_back(std::move(stepMins));
+    stepPyramid.maxima_.push_back(std::move(stepMaxs));
+    pyramid.addUpperLevels();
+    stepPyramid.addUpperLevels();
 }
 
 void MinMaxPyramid::query(std::size_t begin, std::size_t end, double& minimum, double& maximum) const {
@@ -33,6 +106,30 @@ void MinMaxPyramid::query(std::size_t begin, std::size_t end, double& minimum, d
     maximum = -minimum;
     std::size_t level = 0;
     while (begin < end) {
+        if (level == 0 && steps_) {
+            // Steps are worked out, not stored: the bottom level goes through base().
+            const bool top = minima_.empty();
+            if (top || end - begin < 2 * kFanOut) {
+                for (std::size_t i = begin; i < end; ++i) {
+                    minimum = std::min(minimum, base(i));
+                    maximum = std::max(maximum, base(i));
+                }
+                return;
+            }
+            for (; begin % kFanOut != 0; ++begin) {
+                minimum = std::min(minimum, base(begin));
+                maximum = std::max(maximum, base(begin));
+            }
+            while (end % kFanOut != 0) {
+                --end;
+                minimum = std::min(minimum, base(end));
+                maximum = std::max(maximum, base(end));
+            }
+            begin /= kFanOut;
+            end /= kFanOut;
+            ++level;
+            continue;
+        }
         const double* mins = level == 0 ? base_->data() : minima_[level - 1].data();
         const double* maxs = level == 0 ? base_->data() : maxima_[level - 1].data();
         const bool top = level == minima_.size();
@@ -71,7 +168,7 @@ std::size_t MinMaxPyramid::firstAbove(std::size_t begin, std::size_t end, double
             size = next;
             ++level;
         }
-        if (size == 1 && (*base_)[i] > threshold)
+        if (size == 1 && base(i) > threshold)
             return i;
         i += size;
     }

@@ -25,6 +25,11 @@ class MinMaxPyramid {
 public:
     MinMaxPyramid() = default;
     explicit MinMaxPyramid(const std::vector<double>& values);
+    // The pyramid of values and the pyramid of their consecutive steps (as over consecutiveSteps(values)),
+    // built in one pass over the values. The step pyramid keeps no array of steps: its bottom level is
+    // worked out from the values when read, which spares a series-sized array and a pass over it.
+    static void buildWithSteps(const std::vector<double>& values, MinMaxPyramid& pyramid,
+                               MinMaxPyramid& stepPyramid);
 
     // Minimum and maximum of values[begin, end), which must hold no NaN.
     void query(std::size_t begin, std::size_t end, double& minimum, double& maximum) const;
@@ -33,7 +38,19 @@ public:
 
 private:
     static constexpr std::size_t kFanOut = 16;
+    // Level 0: the values themselves, or their steps when steps_.
+    double base(std::size_t i) const {
+        if (!steps_)
+            return (*base_)[i];
+        if (i + 1 >= base_->size())
+            return 0.0;
+        const double d = std::abs((*base_)[i + 1] - (*base_)[i]);
+        return std::isnan(d) ? 0.0 : d;
+    }
+    void addUpperLevels();
+
     const std::vector<double>* base_ = nullptr;
+    bool steps_ = false;
     std::vector<std::vector<double>> minima_; // level 1.. (level 0 is the values themselves)
     std::vector<std::vector<double>> maxima_;
 };

@@ -142,9 +142,9 @@ void PlotSeries::setInLegend(bool shown) {
 const PlotSeries::Index& PlotSeries::index() const {
     Index& index = *index_;
     std::call_once(index.built, [&] {
-        index.pyramid = std::make_unique<MinMaxPyramid>(*values_);
-        index.steps = consecutiveSteps(*values_);
-        index.stepPyramid = std::make_unique<MinMaxPyramid>(index.steps);
+        index.pyramid = std::make_unique<MinMaxPyramid>();
+        index.stepPyramid = std::make_unique<MinMaxPyramid>();
+        MinMaxPyramid::buildWithSteps(*values_, *index.pyramid, *index.stepPyramid);
     });
     return index;
 }

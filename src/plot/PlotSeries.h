@@ -96,7 +96,6 @@ private:
     struct Index {
         std::once_flag built;
         std::unique_ptr<MinMaxPyramid> pyramid;
-        std::vector<double> steps;
         std::unique_ptr<MinMaxPyramid> stepPyramid;
     };
     const Index& index() const;

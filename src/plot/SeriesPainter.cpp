@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <QLine>
 #include <QPainter>
@@ -162,6 +163,11 @@ QImage markerSprite(const SeriesStyle& style) {
 
 void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHorizontal,
                   const SeriesStyle& style) {
+    paintReduced(painter, reduced, keyIsHorizontal, style, true);
+}
+
+void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHorizontal,
+                  const SeriesStyle& style, bool skipBeyondClip) {
     const double width = style.lineWidth;
     const double half = width / 2.0;
     std::vector<QRectF> rects;
@@ -211,10 +217,20 @@ void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHor
     const bool opaque = style.color.alpha() == 255 && painter.opacity() >= 1.0 &&
                         painter.compositionMode() == QPainter::CompositionMode_SourceOver;
     const bool cull = style.markers && opaque && across % 2 == 0 && along % 2 == 0;
+    // Under a clip (a stripe of the series layer, or the plot area) only keys near it can leave a
+    // pixel: a line, rectangle or marker reaches at most its width or size beyond its key.
+    int keyLow = std::numeric_limits<int>::min(), keyHigh = std::numeric_limits<int>::max();
+    if (skipBeyondClip && painter.hasClipping()) {
+        const QRect clip = painter.clipBoundingRect().toAlignedRect();
+        const int reach = style.lineWidth + std::max(style.markerSize.width(), style.markerSize.height()) + 4;
+        keyLow = (keyIsHorizontal ? clip.left() : clip.top()) - reach;
+        keyHigh = (keyIsHorizontal ? clip.right() : clip.bottom()) + reach;
+    }
+    auto outside = [&](int key) { return key < keyLow || key > keyHigh; };
     std::vector<const MarkerStack*> stacks;
     if (cull) {
         for (const MarkerStack& m : reduced.markers) {
-            if (m.crowded && m.high > m.low)
+            if (m.crowded && m.high > m.low && !outside(m.key))
                 stacks.push_back(&m);
         }
         std::stable_sort(stacks.begin(), stacks.end(),
@@ -246,9 +262,14 @@ void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHor
     };
     const PixelRun* previous = nullptr;
     for (const PixelRun& run : reduced.runs) {
-        if (run.high > run.low)
+        const bool runOutside = outside(run.key);
+        // A join with both ends beyond the same side of the clip cannot reach it; stroking it anyway
+        // cost as much as everything else in a stripe.
+        const bool joinOutside = runOutside && previous && outside(previous->key) &&
+                                 (run.key < keyLow) == (previous->key < keyLow);
+        if (run.high > run.low && !runOutside)
             pushColumn(run.key, run.low, run.high);
-        if (previous && run.joinedToPrevious) {
+        if (previous && run.joinedToPrevious && !joinOutside) {
             const int a = previous->last, b = run.first;
             const bool sameKey = previous->key == run.key;
             // A join between neighbouring keys whose ends lie inside both rectangles (less half the
@@ -283,6 +304,8 @@ void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHor
         return false;
     };
     for (const MarkerStack& m : reduced.markers) {
+        if (outside(m.key))
+            continue;
         if (m.crowded)
             stamper.stack(m.key, m.low, m.high, keyIsHorizontal);
         else if (stacks.empty() || !covered(m))

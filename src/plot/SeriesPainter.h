@@ -32,6 +32,10 @@ QPainterPath markerPath(MarkerShape shape, QSizeF size);
 // keyIsHorizontal: keys run along x (time series); otherwise along y (horizontal-line series).
 void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHorizontal,
                   const SeriesStyle& style);
+// The same, choosing whether keys wholly beyond the painter's clip are left out (they leave no pixel
+// inside it, so the picture is the same either way; leaving them out is what makes narrow stripes cheap).
+void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHorizontal,
+                  const SeriesStyle& style, bool skipBeyondClip);
 
 // Draws every point: a line segment between consecutive points (rounded to pixels) and every marker.
 // The reference picture for exactness tests and the unreduced benchmark baseline.

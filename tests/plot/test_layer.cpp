@@ -174,6 +174,73 @@ private slots:
                  0);
     }
 
+    void clippedPaintMatchesWhole_data() {
+        QTest::addColumn<QRect>("clip");
+        QTest::addColumn<bool>("keyIsHorizontal");
+        QTest::addColumn<bool>("antialiased");
+        QTest::addColumn<int>("lineWidth");
+        QTest::addColumn<QSize>("markerSize");
+        QTest::newRow("narrow stripe under a long join")
+            << QRect(28, 0, 8, 140) << true << false << 2 << QSize(4, 4);
+        QTest::newRow("middle stripe, antialiased")
+            << QRect(30, 0, 25, 140) << true << true << 2 << QSize(4, 4);
+        QTest::newRow("one column") << QRect(61, 0, 1, 140) << true << false << 3 << QSize(5, 5);
+        QTest::newRow("left edge, wide") << QRect(0, 0, 12, 140) << true << false << 6 << QSize(9, 9);
+        QTest::newRow("right edge") << QRect(100, 0, 40, 140) << true << true << 2 << QSize(4, 4);
+        QTest::newRow("rows, vertical keys") << QRect(0, 30, 140, 25) << false << false << 2 << QSize(4, 6);
+        QTest::newRow("rows, vertical keys, antialiased")
+            << QRect(0, 70, 140, 9) << false << true << 3 << QSize(6, 4);
+        QTest::newRow("box") << QRect(20, 20, 30, 30) << true << false << 2 << QSize(4, 4);
+    }
+    // Under a clip the painter leaves out whatever lies wholly beyond it; the picture must be exactly
+    // the one painted with nothing left out, including joins that cross the clip from outside and
+    // markers whose keys lie just beyond it. (Clipping itself moves the odd pixel against unclipped
+    // painting, so an unclipped picture is no reference.)
+    void clippedPaintMatchesWhole() {
+        QFETCH(QRect, clip);
+        QFETCH(bool, keyIsHorizontal);
+        QFETCH(bool, antialiased);
+        QFETCH(int, lineWidth);
+        QFETCH(QSize, markerSize);
+        // Sparse points with long joins over the clips, then a dense noisy stretch.
+        std::vector<double> x{0, 5, 58, 60, 64}, y{10, 120, 20, 125, 70};
+        std::mt19937 random(5);
+        std::normal_distribution<double> noise(0, 8);
+        for (int i = 0; i < 900; ++i) {
+            x.push_back(66 + i * 0.07);
+            y.push_back(i % 211 == 3 ? NAN : 70 + 30 * std::sin(i / 40.0) + noise(random));
+        }
+        x.push_back(200);
+        y.push_back(15);
+        const MinMaxPyramid pyramid(y);
+        const std::vector<double> steps = consecutiveSteps(y);
+        const MinMaxPyramid stepPyramid(steps);
+        const std::vector<std::uint32_t> gaps = gapIndexes(y);
+        const SeriesColumns columns{x.data(), y.data(), x.size(), &gaps, &pyramid, &stepPyramid};
+        const int marker = keyIsHorizontal ? markerSize.height() : markerSize.width();
+        const ReducedSeries reduced =
+            reduceToPixelRuns(columns, PixelMapping{0, 1}, PixelMapping{0, 1}, -20, 160, marker);
+        const SeriesStyle style{QColor(30, 90, 200), lineWidth,  true,
+                                MarkerShape::Circle, markerSize, antialiased};
+        auto draw = [&](bool skip) {
+            QImage image(140, 140, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing, antialiased);
+            painter.setClipRect(clip);
+            paintReduced(painter, reduced, keyIsHorizontal, style, skip);
+            painter.end();
+            return image.copy(clip);
+        };
+        const QImage whole = draw(false);
+        int drawn = 0;
+        for (int row = 0; row < whole.height(); ++row)
+            for (int col = 0; col < whole.width(); ++col)
+                drawn += whole.pixel(col, row) != qRgb(255, 255, 255);
+        QVERIFY(drawn > 0);
+        QCOMPARE(largestDifference(draw(true), whole), 0);
+    }
+
     void stripesLeaveNoSeams_data() {
         QTest::addColumn<int>("stripes");
         for (const int stripes : {2, 3, 7})

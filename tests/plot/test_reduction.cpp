@@ -124,6 +124,57 @@ private slots:
         }
     }
 
+    void stepPyramidBuiltWithValues_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("gapEvery");
+        QTest::newRow("empty") << 0 << 0;
+        QTest::newRow("one") << 1 << 0;
+        QTest::newRow("one block less one") << 15 << 0;
+        QTest::newRow("one block") << 16 << 0;
+        QTest::newRow("one block and one") << 17 << 0;
+        QTest::newRow("two blocks and one, gaps") << 33 << 5;
+        QTest::newRow("two levels exactly") << 256 << 0;
+        QTest::newRow("two levels and one, gaps") << 257 << 16;
+        QTest::newRow("long, sparse gaps") << 5000 << 997;
+        QTest::newRow("long, gap pairs") << 4099 << 2;
+    }
+
+    void stepPyramidBuiltWithValues() {
+        // The fused build must answer exactly as pyramids over the values and over a stored step array.
+        QFETCH(int, size);
+        QFETCH(int, gapEvery);
+        std::mt19937 random(unsigned(size + gapEvery));
+        std::uniform_real_distribution<double> value(-100, 100);
+        std::vector<double> v(std::size_t(size), 0.0);
+        for (std::size_t i = 0; i < v.size(); ++i)
+            v[i] = gapEvery > 0 && i % std::size_t(gapEvery) == 1 ? NAN : value(random);
+        const std::vector<double> steps = consecutiveSteps(v);
+        const MinMaxPyramid stored(steps);
+        MinMaxPyramid pyramid, stepPyramid;
+        MinMaxPyramid::buildWithSteps(v, pyramid, stepPyramid);
+        std::uniform_int_distribution<std::size_t> index(0, v.size());
+        std::uniform_real_distribution<double> threshold(0, 150);
+        for (int k = 0; k < 3000; ++k) {
+            std::size_t a = index(random), b = index(random);
+            if (a > b)
+                std::swap(a, b);
+            if (a == b)
+                continue;
+            double mn, mx, smn, smx;
+            stepPyramid.query(a, b, mn, mx);
+            stored.query(a, b, smn, smx);
+            QCOMPARE(mn, smn);
+            QCOMPARE(mx, smx);
+            const double t = threshold(random);
+            QCOMPARE(stepPyramid.firstAbove(a, b, t), stored.firstAbove(a, b, t));
+            if (gapEvery == 0) {
+                pyramid.query(a, b, mn, mx);
+                QCOMPARE(mn, *std::min_element(v.begin() + long(a), v.begin() + long(b)));
+                QCOMPARE(mx, *std::max_element(v.begin() + long(a), v.begin() + long(b)));
+            }
+        }
+    }
+
     void gapSplitsColumn() {
         // Five points in one pixel column with a gap in the middle: two runs, the second not joined.
         const std::vector<double> keys{0, 0.1, 0.2, 0.3, 0.4}, values{1, 9, NAN, 4, 2};
