@@ -47,15 +47,27 @@ void MinMaxPyramid::addUpperLevels() {
 }
 
 void MinMaxPyramid::buildWithSteps(const std::vector<double>& values, MinMaxPyramid& pyramid,
-                                   MinMaxPyramid& stepPyramid) {
+                                   MinMaxPyramid& stepPyramid, std::vector<std::uint32_t>* gaps) {
     pyramid = MinMaxPyramid();
     stepPyramid = MinMaxPyramid();
     pyramid.base_ = &values;
     stepPyramid.base_ = &values;
     stepPyramid.steps_ = true;
     const std::size_t n = values.size();
-    if (n <= kFanOut)
+    if (gaps)
+        gaps->clear();
+    // Gaps are rare: a block only is searched for them when its pass saw one.
+    auto listGaps = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            if (std::isnan(values[i]))
+                gaps->push_back(std::uint32_t(i));
+        }
+    };
+    if (n <= kFanOut) {
+        if (gaps)
+            listGaps(0, n);
         return;
+    }
     const std::size_t blocks = (n + kFanOut - 1) / kFanOut;
     std::vector<double> mins(blocks), maxs(blocks), stepMins(blocks), stepMaxs(blocks);
     const double* v = values.data();
@@ -65,8 +77,10 @@ void MinMaxPyramid::buildWithSteps(const std::vector<double>& values, MinMaxPyra
     for (std::size_t b = 0; b < whole; ++b) {
         const double* p = v + b * kFanOut;
         double mn = inf, mx = -inf, smn = inf, smx = -inf;
+        bool nan = false;
         for (std::size_t k = 0; k < kFanOut; ++k) {
             const double x = p[k];
+            nan |= x != x;
             mn = x < mn ? x : mn;
             mx = x > mx ? x : mx;
             double d = std::abs(p[k + 1] - x);
@@ -78,7 +92,11 @@ void MinMaxPyramid::buildWithSteps(const std::vector<double>& values, MinMaxPyra
         maxs[b] = mx;
         stepMins[b] = smn;
         stepMaxs[b] = smx;
+        if (nan && gaps)
+            listGaps(b * kFanOut, (b + 1) * kFanOut);
     }
+    if (gaps)
+        listGaps(whole * kFanOut, n);
     for (std::size_t b = whole; b < blocks; ++b) {
         double mn = inf, mx = -inf, smn = inf, smx = -inf;
         for (std::size_t i = b * kFanOut; i < std::min(n, (b + 1) * kFanOut); ++i) {

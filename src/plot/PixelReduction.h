@@ -27,9 +27,10 @@ public:
     explicit MinMaxPyramid(const std::vector<double>& values);
     // The pyramid of values and the pyramid of their consecutive steps (as over consecutiveSteps(values)),
     // built in one pass over the values. The step pyramid keeps no array of steps: its bottom level is
-    // worked out from the values when read, which spares a series-sized array and a pass over it.
+    // worked out from the values when read, which spares a series-sized array and a pass over it. With
+    // gaps, the same pass also lists the indexes of the NaN values (as gapIndexes).
     static void buildWithSteps(const std::vector<double>& values, MinMaxPyramid& pyramid,
-                               MinMaxPyramid& stepPyramid);
+                               MinMaxPyramid& stepPyramid, std::vector<std::uint32_t>* gaps = nullptr);
 
     // Minimum and maximum of values[begin, end), which must hold no NaN.
     void query(std::size_t begin, std::size_t end, double& minimum, double& maximum) const;

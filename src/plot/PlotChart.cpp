@@ -103,6 +103,29 @@ void reduceConcurrently(const std::vector<const PlotSeries*>& series, Reduce&& r
         t.join();
 }
 
+// Builds the search structures of the series not yet drawn, on all cores: on a first draw of long
+// series this one pass over the data is most of the frame, and each series builds independently.
+void prepareConcurrently(const std::vector<PlotSeries*>& series) {
+    std::size_t points = 0;
+    for (const PlotSeries* s : series)
+        points += s->size();
+    const std::size_t workers =
+        std::min<std::size_t>(series.size(), std::max(1u, std::thread::hardware_concurrency()));
+    if (workers < 2 || points < 200'000)
+        return;
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < series.size(); i = next++)
+            series[i]->prepare();
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t k = 1; k < workers; ++k)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
+}
+
 } // namespace
 
 PlotChart::PlotChart(QObject* parent)
@@ -358,6 +381,7 @@ PlotLayout PlotChart::layout(const QRect& bounds) const {
 }
 
 void PlotChart::render(QPainter& painter, const QRect& bounds) {
+    prepareConcurrently(series_);
     updateAutomaticRanges();
     const PlotLayout L = layout(bounds);
     painter.save();

@@ -53,28 +53,7 @@ void PlotSeries::setData(DataColumn x, DataColumn y) {
 }
 
 void PlotSeries::dataChanged() {
-    gaps_ = gapIndexes(*values_);
     index_ = std::make_unique<Index>();
-    hasExtent_ = false;
-    if (values_->size() > gaps_.size()) {
-        double mn = std::numeric_limits<double>::infinity(), mx = -mn;
-        for (const double v : *values_) {
-            if (v < mn)
-                mn = v;
-            if (v > mx)
-                mx = v;
-        }
-        valueMin_ = mn;
-        valueMax_ = mx;
-        std::size_t first = 0, last = values_->size() - 1;
-        while (std::isnan((*values_)[first]))
-            ++first;
-        while (std::isnan((*values_)[last]))
-            --last;
-        keyMin_ = (*keys_)[first];
-        keyMax_ = (*keys_)[last];
-        hasExtent_ = true;
-    }
     cacheValid_ = false;
     emit changed();
 }
@@ -88,15 +67,17 @@ double PlotSeries::verticalAt(std::size_t i) const {
 }
 
 bool PlotSeries::horizontalExtent(double& minimum, double& maximum) const {
-    minimum = kind_ == SeriesKind::Time ? keyMin_ : valueMin_;
-    maximum = kind_ == SeriesKind::Time ? keyMax_ : valueMax_;
-    return hasExtent_;
+    const Index& built = index();
+    minimum = kind_ == SeriesKind::Time ? built.keyMin : built.valueMin;
+    maximum = kind_ == SeriesKind::Time ? built.keyMax : built.valueMax;
+    return built.hasExtent;
 }
 
 bool PlotSeries::verticalExtent(double& minimum, double& maximum) const {
-    minimum = kind_ == SeriesKind::Time ? valueMin_ : keyMin_;
-    maximum = kind_ == SeriesKind::Time ? valueMax_ : keyMax_;
-    return hasExtent_;
+    const Index& built = index();
+    minimum = kind_ == SeriesKind::Time ? built.valueMin : built.keyMin;
+    maximum = kind_ == SeriesKind::Time ? built.valueMax : built.keyMax;
+    return built.hasExtent;
 }
 
 void PlotSeries::setTitle(const QString& title) {
@@ -144,7 +125,21 @@ const PlotSeries::Index& PlotSeries::index() const {
     std::call_once(index.built, [&] {
         index.pyramid = std::make_unique<MinMaxPyramid>();
         index.stepPyramid = std::make_unique<MinMaxPyramid>();
-        MinMaxPyramid::buildWithSteps(*values_, *index.pyramid, *index.stepPyramid);
+        MinMaxPyramid::buildWithSteps(*values_, *index.pyramid, *index.stepPyramid, &index.gaps);
+        const std::vector<double>& v = *values_;
+        if (v.size() > index.gaps.size()) {
+            // The pyramid's top answers the extremes of the whole series in a few steps (NaN never wins
+            // a comparison there, so the gaps do not disturb it).
+            index.pyramid->query(0, v.size(), index.valueMin, index.valueMax);
+            std::size_t first = 0, last = v.size() - 1;
+            while (std::isnan(v[first]))
+                ++first;
+            while (std::isnan(v[last]))
+                --last;
+            index.keyMin = (*keys_)[first];
+            index.keyMax = (*keys_)[last];
+            index.hasExtent = true;
+        }
     });
     return index;
 }
@@ -152,7 +147,7 @@ const PlotSeries::Index& PlotSeries::index() const {
 SeriesColumns PlotSeries::columns() const {
     const Index& built = index();
     return SeriesColumns{keys_->data(), values_->data(),     keys_->size(),
-                         &gaps_,        built.pyramid.get(), built.stepPyramid.get()};
+                         &built.gaps,   built.pyramid.get(), built.stepPyramid.get()};
 }
 
 const ReducedSeries& PlotSeries::reduced(const PixelMapping& keyMap, const PixelMapping& valueMap,

@@ -79,6 +79,10 @@ public:
     const ReducedSeries& reduced(const PixelMapping& keyMap, const PixelMapping& valueMap, int keyFrom,
                                  int keyTo, int markerExtent = 4) const;
     SeriesColumns columns() const;
+    // Builds the search structures, gaps and extents now (safe to call from several threads at once);
+    // otherwise the first call that needs them builds them. A chart builds those of all its series
+    // concurrently before the first draw.
+    void prepare() const { index(); }
 
 signals:
     void changed();
@@ -90,18 +94,18 @@ private:
     int area_;
     DataColumn keys_;
     DataColumn values_;
-    std::vector<std::uint32_t> gaps_;
-    // The pyramids are built on the first reduction, not in setData: the reductions of several series
-    // run concurrently, so the first draw builds them in parallel, and data never drawn costs nothing.
+    // The pyramids, gaps and extents are built in one pass on first use, not in setData: a chart builds
+    // those of its series in parallel before the first draw, and data never drawn costs nothing.
     struct Index {
         std::once_flag built;
         std::unique_ptr<MinMaxPyramid> pyramid;
         std::unique_ptr<MinMaxPyramid> stepPyramid;
+        std::vector<std::uint32_t> gaps;
+        double keyMin = 0, keyMax = 0, valueMin = 0, valueMax = 0;
+        bool hasExtent = false;
     };
     const Index& index() const;
     std::unique_ptr<Index> index_;
-    double keyMin_ = 0, keyMax_ = 0, valueMin_ = 0, valueMax_ = 0;
-    bool hasExtent_ = false;
 
     QString title_;
     QColor color_ = Qt::blue;

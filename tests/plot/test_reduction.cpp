@@ -151,7 +151,9 @@ private slots:
         const std::vector<double> steps = consecutiveSteps(v);
         const MinMaxPyramid stored(steps);
         MinMaxPyramid pyramid, stepPyramid;
-        MinMaxPyramid::buildWithSteps(v, pyramid, stepPyramid);
+        std::vector<std::uint32_t> gaps{99};
+        MinMaxPyramid::buildWithSteps(v, pyramid, stepPyramid, &gaps);
+        QCOMPARE(gaps, gapIndexes(v));
         std::uniform_int_distribution<std::size_t> index(0, v.size());
         std::uniform_real_distribution<double> threshold(0, 150);
         for (int k = 0; k < 3000; ++k) {
@@ -173,6 +175,52 @@ private slots:
                 QCOMPARE(mx, *std::max_element(v.begin() + long(a), v.begin() + long(b)));
             }
         }
+    }
+
+    void extentsSkipGaps_data() {
+        QTest::addColumn<std::vector<double>>("values");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<double>("keyMin");
+        QTest::addColumn<double>("keyMax");
+        QTest::addColumn<double>("valueMin");
+        QTest::addColumn<double>("valueMax");
+        QTest::newRow("empty") << std::vector<double>{} << false << 0.0 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("all gaps") << std::vector<double>{NAN, NAN, NAN} << false << 0.0 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("one") << std::vector<double>{4} << true << 0.0 << 0.0 << 4.0 << 4.0;
+        QTest::newRow("gaps at both ends")
+            << std::vector<double>{NAN, 3, -2, NAN, 7, NAN} << true << 1.0 << 4.0 << -2.0 << 7.0;
+        std::vector<double> longer(300);
+        for (std::size_t i = 0; i < longer.size(); ++i)
+            longer[i] = i % 17 == 0 ? NAN : std::sin(double(i)) * 10;
+        longer[0] = longer[1] = NAN;
+        longer[150] = -50;
+        longer[298] = 60;
+        longer[299] = NAN;
+        QTest::newRow("long, gaps in blocks") << longer << true << 2.0 << 298.0 << -50.0 << 60.0;
+    }
+    // Extents come from the same pass that builds the pyramids; gaps never count.
+    void extentsSkipGaps() {
+        QFETCH(std::vector<double>, values);
+        QFETCH(bool, found);
+        PlotSeries series(SeriesKind::Time, 0);
+        std::vector<double> keys(values.size());
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            keys[i] = double(i);
+        series.setData(keys, values);
+        double h0 = 0, h1 = 0, v0 = 0, v1 = 0;
+        QCOMPARE(series.horizontalExtent(h0, h1), found);
+        QCOMPARE(series.verticalExtent(v0, v1), found);
+        if (!found)
+            return;
+        QTEST(h0, "keyMin");
+        QTEST(h1, "keyMax");
+        QTEST(v0, "valueMin");
+        QTEST(v1, "valueMax");
+        // New data replaces what the first use built.
+        series.setData(std::vector<double>{10, 11}, std::vector<double>{-1, 1});
+        QVERIFY(series.horizontalExtent(h0, h1));
+        QCOMPARE(h0, 10.0);
+        QCOMPARE(h1, 11.0);
     }
 
     void gapSplitsColumn() {
