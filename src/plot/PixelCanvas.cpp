@@ -57,13 +57,16 @@ PixelCanvas::PixelCanvas(QPainter& painter) {
 }
 
 void PixelCanvas::fill(int left, int top, int right, int bottom, QColor color) {
+    fill(left, top, right, bottom, std::uint32_t(qPremultiply(color.rgba())));
+}
+
+void PixelCanvas::fill(int left, int top, int right, int bottom, std::uint32_t src) {
     left = std::max(left + dx_, left_);
     right = std::min(right + dx_, right_);
     top = std::max(top + dy_, top_);
     bottom = std::min(bottom + dy_, bottom_);
     if (left >= right || top >= bottom)
         return;
-    const std::uint32_t src = qPremultiply(color.rgba());
     for (int y = top; y < bottom; ++y) {
         std::uint32_t* row = bits_ + y * stride_;
         if ((src >> 24) == 255) {
@@ -91,4 +94,22 @@ void PixelCanvas::stamp(const QImage& sprite, int x, int y) {
         for (int col = left; col < right; ++col)
             sourceOver(dst[col], src[col]);
     }
+}
+
+PixelCanvas::Trimmed PixelCanvas::trim(const QImage& sprite) {
+    int left = sprite.width(), top = sprite.height(), right = -1, bottom = -1;
+    for (int y = 0; y < sprite.height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(sprite.constScanLine(y));
+        for (int x = 0; x < sprite.width(); ++x) {
+            if (row[x] != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0)
+        return {QImage(), 0, 0};
+    return {sprite.copy(left, top, right - left + 1, bottom - top + 1), left, top};
 }

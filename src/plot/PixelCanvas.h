@@ -22,8 +22,19 @@ public:
 
     // Fills the pixels [left, right) x [top, bottom) (painter coordinates) with a colour.
     void fill(int left, int top, int right, int bottom, QColor color);
+    // The same with the colour already premultiplied (qPremultiply(color.rgba())): callers filling many
+    // rectangles of one colour convert it once.
+    void fill(int left, int top, int right, int bottom, std::uint32_t premultiplied);
     // Blends a premultiplied ARGB sprite with its top-left corner at (x, y) (painter coordinates).
     void stamp(const QImage& sprite, int x, int y);
+    // A sprite's pixels that are not fully transparent: (x, y) is where the part's top-left corner lies
+    // in the sprite. Stamping only it blends the same pixels as the whole sprite (blending transparent
+    // pixels changes nothing) and skips the empty border.
+    struct Trimmed {
+        QImage image;
+        int x = 0, y = 0;
+    };
+    static Trimmed trim(const QImage& sprite);
 
 private:
     std::uint32_t* bits_ = nullptr;

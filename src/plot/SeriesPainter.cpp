@@ -37,10 +37,12 @@ class MarkerStamper {
 public:
     MarkerStamper(QPainter& painter, const SeriesStyle& style, PixelCanvas* canvas = nullptr)
         : painter_(painter), canvas_(canvas), sprite_(markerSprite(style)), crowd_(crowdSprite(sprite_)),
+          trimmedSprite_(PixelCanvas::trim(sprite_)), trimmedCrowd_(PixelCanvas::trim(crowd_)),
           dx_(sprite_.width() / 2), dy_(sprite_.height() / 2), markerWidth_(style.markerSize.width()),
-          markerHeight_(style.markerSize.height()), color_(style.color) {}
+          markerHeight_(style.markerSize.height()), color_(style.color),
+          premultiplied_(qPremultiply(style.color.rgba())) {}
 
-    void stamp(QPoint p) { put(p, sprite_); }
+    void stamp(QPoint p) { put(p, sprite_, trimmedSprite_); }
 
     // Many markers stamped on one place blend their antialiased edges to full strength; a crowded run
     // stamps this pre-blended sprite once instead.
@@ -56,8 +58,8 @@ public:
     // of the markers' width between their centres.
     void stack(int key, int low, int high, bool keyIsHorizontal) {
         const QPoint a = devicePoint(key, low, keyIsHorizontal), b = devicePoint(key, high, keyIsHorizontal);
-        put(a, crowd_);
-        put(b, crowd_);
+        put(a, crowd_, trimmedCrowd_);
+        put(b, crowd_, trimmedCrowd_);
         if (high > low) {
             bands_.push_back(keyIsHorizontal
                                  ? QRectF(key - markerWidth_ / 2.0, low, markerWidth_, high - low)
@@ -76,7 +78,7 @@ public:
         const bool aligned = (keyIsHorizontal ? markerWidth_ : markerHeight_) % 2 == 0;
         if (aligned && canvas_) {
             for (const QRectF& r : bands_)
-                canvas_->fill(int(r.left()), int(r.top()), int(r.right()), int(r.bottom()), color_);
+                canvas_->fill(int(r.left()), int(r.top()), int(r.right()), int(r.bottom()), premultiplied_);
             bands_.clear();
             return;
         }
@@ -91,10 +93,11 @@ public:
     }
 
 private:
-    void put(QPoint p, const QImage& sprite) {
-        if (canvas_)
-            canvas_->stamp(sprite, p.x() - dx_, p.y() - dy_);
-        else
+    void put(QPoint p, const QImage& sprite, const PixelCanvas::Trimmed& trimmed) {
+        if (canvas_) {
+            if (!trimmed.image.isNull())
+                canvas_->stamp(trimmed.image, p.x() - dx_ + trimmed.x, p.y() - dy_ + trimmed.y);
+        } else
             painter_.drawImage(p.x() - dx_, p.y() - dy_, sprite);
     }
 
@@ -102,9 +105,11 @@ private:
     PixelCanvas* canvas_;
     QImage sprite_;
     QImage crowd_;
+    PixelCanvas::Trimmed trimmedSprite_, trimmedCrowd_;
     int dx_, dy_;
     int markerWidth_, markerHeight_;
     QColor color_;
+    std::uint32_t premultiplied_;
     std::vector<QRectF> bands_;
 };
 
@@ -185,12 +190,13 @@ void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHor
     std::optional<PixelCanvas> canvas;
     if (PixelCanvas::suits(painter))
         canvas.emplace(painter);
+    const std::uint32_t premultiplied = qPremultiply(style.color.rgba());
     auto flushRects = [&] {
         if (rects.empty())
             return;
         if (alignedRects && canvas) {
             for (const QRectF& r : rects)
-                canvas->fill(int(r.left()), int(r.top()), int(r.right()), int(r.bottom()), style.color);
+                canvas->fill(int(r.left()), int(r.top()), int(r.right()), int(r.bottom()), premultiplied);
             rects.clear();
             return;
         }

@@ -241,6 +241,41 @@ private slots:
         QCOMPARE(largestDifference(draw(true), whole), 0);
     }
 
+    void trimKeepsEveryVisiblePixel_data() {
+        QTest::addColumn<QRect>("filled");
+        QTest::newRow("nothing") << QRect();
+        QTest::newRow("whole sprite") << QRect(0, 0, 7, 5);
+        QTest::newRow("inner block") << QRect(2, 1, 3, 2);
+        QTest::newRow("one corner pixel") << QRect(6, 4, 1, 1);
+        QTest::newRow("top row") << QRect(0, 0, 7, 1);
+    }
+    // Stamping the trimmed part at its offset must blend exactly what the whole sprite blends.
+    void trimKeepsEveryVisiblePixel() {
+        QFETCH(QRect, filled);
+        QImage sprite(7, 5, QImage::Format_ARGB32_Premultiplied);
+        sprite.fill(Qt::transparent);
+        for (int y = filled.top(); y <= filled.bottom(); ++y)
+            for (int x = filled.left(); x <= filled.right(); ++x)
+                sprite.setPixel(x, y, qPremultiply(qRgba(200, 40 * x, 50 * y, 100 + 20 * x)));
+        const PixelCanvas::Trimmed trimmed = PixelCanvas::trim(sprite);
+        QCOMPARE(trimmed.image.isNull(), filled.isEmpty());
+        auto draw = [&](bool trim) {
+            QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(10, 120, 90));
+            QPainter painter(&image);
+            PixelCanvas canvas(painter);
+            if (!trim)
+                canvas.stamp(sprite, 6, 8);
+            else if (!trimmed.image.isNull())
+                canvas.stamp(trimmed.image, 6 + trimmed.x, 8 + trimmed.y);
+            painter.end();
+            return image;
+        };
+        QCOMPARE(largestDifference(draw(true), draw(false)), 0);
+        if (!filled.isEmpty())
+            QCOMPARE(trimmed.image.size(), filled.size());
+    }
+
     void stripesLeaveNoSeams_data() {
         QTest::addColumn<int>("stripes");
         for (const int stripes : {2, 3, 7})
