@@ -13,9 +13,15 @@ struct PixelMapping {
     double scale = 1;
 
     int toPixel(double value) const {
-        const double p = offset + value * scale;
         // Far-away points are pinned well outside any device so that integer conversion stays defined.
-        return int(std::lround(std::clamp(p, -4.0e6, 4.0e6)));
+        const double p = std::clamp(offset + value * scale, -4.0e6, 4.0e6);
+        if (p != p)
+            return 0;
+        // Rounds half away from zero, as lround, without its library call (a large share of a frame):
+        // truncation and the remainder are both exact in this range.
+        const int whole = int(p);
+        const double rest = p - whole;
+        return whole + (rest >= 0.5) - (rest <= -0.5);
     }
 };
 

@@ -223,6 +223,41 @@ private slots:
         QCOMPARE(h1, 11.0);
     }
 
+    void pixelRoundsAsLround_data() {
+        QTest::addColumn<double>("value");
+        for (const double v : {0.0,
+                               -0.0,
+                               0.5,
+                               -0.5,
+                               1.5,
+                               -1.5,
+                               2.5,
+                               -2.5,
+                               0.49999999999999994,
+                               -0.49999999999999994,
+                               1.4999999999999998,
+                               7.25,
+                               -7.75,
+                               123456.5,
+                               -987654.5,
+                               3999999.5,
+                               -3999999.5,
+                               5.0e6,
+                               -5.0e6,
+                               1.0e300,
+                               -1.0e300})
+            QTest::newRow(QByteArray::number(v, 'g', 17).constData()) << v;
+    }
+    // Pixels round half away from zero, as lround does, for every value including ties, values a hair
+    // below a tie and values pinned far outside the device.
+    void pixelRoundsAsLround() {
+        QFETCH(double, value);
+        const PixelMapping identity{0, 1};
+        QCOMPARE(identity.toPixel(value), int(std::lround(std::clamp(value, -4.0e6, 4.0e6))));
+        const PixelMapping shifted{0.25, 2};
+        QCOMPARE(shifted.toPixel(value), int(std::lround(std::clamp(0.25 + value * 2, -4.0e6, 4.0e6))));
+    }
+
     void gapSplitsColumn() {
         // Five points in one pixel column with a gap in the middle: two runs, the second not joined.
         const std::vector<double> keys{0, 0.1, 0.2, 0.3, 0.4}, values{1, 9, NAN, 4, 2};
