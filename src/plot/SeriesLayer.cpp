@@ -38,7 +38,8 @@ void SeriesLayer::paint(const Key& key, const std::function<void(QPainter&)>& pa
     if (image_.size() != area.size())
         image_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
     image_.fill(Qt::transparent);
-    const int workers = int(std::clamp<unsigned>(std::thread::hardware_concurrency() / 2, 1u, 8u));
+    // Every core: a stripe now paints only what reaches its columns, so more stripes cost little extra.
+    const int workers = int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1u, 8u));
     if (stripes <= 0)
         stripes = key.antialiased ? std::max(1, std::min(workers, area.width() / kMinStripeWidth)) : 1;
     uchar* bits = image_.bits();
