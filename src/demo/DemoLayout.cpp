@@ -1,5 +1,7 @@
 #include "demo/DemoLayout.h"
 
+#include "data/SensorCode.h"
+
 #include <stdexcept>
 
 namespace demo {
@@ -88,12 +90,7 @@ QList<SensorInfo> buildSensors() {
 } // namespace
 
 QString sensorCode(const QString& areaId, int typeId, int point, int digit) {
-    return QStringLiteral("%1%2%3%4%5")
-        .arg(areaId)
-        .arg(typeId, 2, 10, QLatin1Char('0'))
-        .arg(kPositionId, 2, 10, QLatin1Char('0'))
-        .arg(point, 2, 10, QLatin1Char('0'))
-        .arg(digit);
+    return SensorCode{areaId.at(0), typeId, kPositionId, point, digit}.toString();
 }
 
 const QList<AreaInfo>& areas() {
