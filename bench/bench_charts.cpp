@@ -3,7 +3,7 @@
 #include "BenchRunner.h"
 
 #include "charts/TFChartView.h"
-#include "data/ChartStatements.h"
+#include "data/Statements.h"
 #include "data/ColumnReader.h"
 #include "data/SqlDialect.h"
 #include "platform/RegistryStore.h"

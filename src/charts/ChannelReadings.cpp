@@ -1,7 +1,6 @@
 #include "charts/ChannelReadings.h"
 
 #include "data/AreaLetters.h"
-#include "data/ChartStatements.h"
 #include "data/ColumnReader.h"
 #include "data/SqlDialect.h"
 #include "data/Statements.h"

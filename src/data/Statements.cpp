@@ -19,6 +19,14 @@ QString selectList(const SqlDialect& dialect, const QList<ChannelColumn>& column
     return parts.join(QStringLiteral(", "));
 }
 
+// 날짜 followed by the channel columns under their own names.
+QString channelSelectList(const SqlDialect& dialect, const QStringList& codes) {
+    QStringList parts{dialect.quoteIdentifier(kDate)};
+    for (const QString& code : codes)
+        parts << dialect.quoteIdentifier(code);
+    return parts.join(QStringLiteral(", "));
+}
+
 QString titledReadings(const SqlDialect& dialect, const QString& tableName,
                        const QList<ChannelColumn>& columns, const QString& condition) {
     return QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4;")
@@ -40,10 +48,6 @@ QString wholeArea(const QString& letter) {
 
 QString wholeAreaInTimeOrder(const QString& letter) {
     return QStringLiteral("Select * from Area_%1 ORDER BY 날짜;").arg(letter);
-}
-
-QString areaPeriod(const QString& letter) {
-    return QStringLiteral("Select * from Area_%1 where 날짜 >= :STDate AND 날짜 <= :EDDate;").arg(letter);
 }
 
 QString inclinometerDates(const QString& letter) {
@@ -75,12 +79,16 @@ QString periodReadings(const SqlDialect& dialect, const QString& tableName,
 }
 
 QString channelPeriod(const SqlDialect& dialect, const QString& tableName, const QStringList& codes) {
-    const QString date = dialect.quoteIdentifier(kDate);
-    QStringList parts{date};
-    for (const QString& code : codes)
-        parts << dialect.quoteIdentifier(code);
     return QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= :STDate AND %3 <= :EDDate ORDER BY %3;")
-        .arg(parts.join(QStringLiteral(", ")), dialect.quoteIdentifier(tableName), date);
+        .arg(channelSelectList(dialect, codes), dialect.quoteIdentifier(tableName),
+             dialect.quoteIdentifier(kDate));
+}
+
+QString channelHistory(const SqlDialect& dialect, const QString& tableName, const QStringList& codes) {
+    // No ORDER BY: ordering a wide table through the index of 날짜 fetches every row through that index,
+    // several times slower than the plain scan; the reader puts the rows in time order itself.
+    return QStringLiteral("SELECT %1 FROM %2;")
+        .arg(channelSelectList(dialect, codes), dialect.quoteIdentifier(tableName));
 }
 
 } // namespace Statements

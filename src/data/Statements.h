@@ -36,9 +36,7 @@ inline const QString allChannels = QStringLiteral("Select * from Sensor_Info ord
 QString inclinometerChannels(const QString& prefix);
 
 // Readings (ST_Data / ST_DataRaw). The area letter comes from the program's own table of letters.
-QString wholeArea(const QString& letter);
 QString wholeAreaInTimeOrder(const QString& letter);
-QString areaPeriod(const QString& letter); // :STDate .. :EDDate, both included
 QString inclinometerDates(const QString& letter);
 
 // A channel column and the title it is selected under.
@@ -60,5 +58,9 @@ QString periodReadings(const SqlDialect& dialect, const QString& tableName,
                        const QList<ChannelColumn>& columns);
 // 날짜 and the given channel columns (no titles), for :STDate <= 날짜 <= :EDDate, in time order.
 QString channelPeriod(const SqlDialect& dialect, const QString& tableName, const QStringList& codes);
+// 날짜 and the given channel columns of every row of a reading table, in storage order: the whole history
+// of the chosen channels ("전체 보기") without fetching the other columns. Rows come back in no
+// particular order (normally the order written, which is time order); callers sort them.
+QString channelHistory(const SqlDialect& dialect, const QString& tableName, const QStringList& codes);
 
 } // namespace Statements
