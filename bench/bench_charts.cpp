@@ -2,16 +2,17 @@
 // zoom/pan frames with ten ticked channels.
 #include "BenchRunner.h"
 
-#include "charts/TFChartView.h"
-#include "data/Statements.h"
+#include "charts/SensorChartWindow.h"
+#include "client/ServerSession.h"
 #include "data/ColumnReader.h"
 #include "data/SqlDialect.h"
+#include "data/Statements.h"
 #include "platform/RegistryStore.h"
 #include "plot/PlotTime.h"
 #include "plot/PlotWidget.h"
-#include "shell/TFPassword.h"
-#include "shell/TMainForm.h"
-#include "shell/UserDialogs.h"
+#include "shell/LoginDialog.h"
+#include "shell/MainWindow.h"
+#include "ui/UserDialogs.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -36,10 +37,10 @@ public:
     QString saveFileName(QWidget*, const SaveFileRequest&) override { return {}; }
     void printPreview(QWidget*, const QString&, const std::function<void(QPrinter*)>&) override {}
     int execDialog(QDialog& dialog) override {
-        if (auto* server = dialog.findChild<QLineEdit*>(QStringLiteral("Server1"))) {
+        if (auto* server = dialog.findChild<QLineEdit*>(QStringLiteral("serverEdit"))) {
             server->setText(site_);
-            dialog.findChild<QSpinBox*>(QStringLiteral("ElSpinEdit1"))->setValue(0);
-            QMetaObject::invokeMethod(&dialog, "Button1Click");
+            dialog.findChild<QSpinBox*>(QStringLiteral("refreshPeriodSpin"))->setValue(0);
+            QMetaObject::invokeMethod(&dialog, "confirmLogin");
         }
         return dialog.result();
     }
@@ -89,27 +90,25 @@ void frame(PlotWidget* chart) {
 void benchCharts(const BenchContext& c) {
     QTemporaryDir dir;
     QuietDialogs dialogs(c.siteFolder);
-    setUserDialogs(&dialogs);
     {
-        TMainForm main(fileRegistryStore(dir.filePath(QStringLiteral("registry.json"))),
-                       QStringLiteral("dflt"));
-        TFPassword password(&main);
-        FPassword = &password;
-        main.Server_ConnectClick();
-        if (!main.Connected()) {
+        MainWindow main(fileRegistryStore(dir.filePath(QStringLiteral("registry.json"))),
+                        QStringLiteral("dflt"), dialogs,
+                        QDir(dir.path()).filePath(QStringLiteral("bench.INI")));
+        main.connectToServer();
+        if (!main.session().connected()) {
             printNote(QStringLiteral("could not connect to the site"));
             return;
         }
         const QString ini = dir.filePath(QStringLiteral("bench.INI"));
         const double create = medianMilliseconds(5, [&] {
-            TFChartView view(ini);
-            view.FormCreate();
+            SensorChartWindow view(main.context());
+            view.start();
         });
         printBudgetFigure(QStringLiteral("chart window creation"), create, 300);
 
-        QPointer<TFChartView> view = new TFChartView(ini);
+        QPointer<SensorChartWindow> view = new SensorChartWindow(main.context());
         main.addView(view);
-        view->FormCreate();
+        view->start();
         view->resize(1400, 900);
         auto* chart = view->findChild<PlotWidget*>(QStringLiteral("DBChart1"));
         constexpr int strainC01 = 11;
@@ -127,7 +126,7 @@ void benchCharts(const BenchContext& c) {
         printFigure(QStringLiteral("tick one sensor, whole history, to first frame"), tick,
                     QStringLiteral("raw sqlite3 read of the column"), raw);
         const double reader =
-            medianMilliseconds(5, [&] { readReadingColumns(main.DBConnection(), statement); });
+            medianMilliseconds(5, [&] { readReadingColumns(main.session().dbConnection(), statement); });
         printFigure(QStringLiteral("of which the column reader alone"), reader,
                     QStringLiteral("raw sqlite3 read of the column"), raw);
         // Why the window no longer asks for time order: the same read ordered through the index of 날짜.
@@ -168,9 +167,9 @@ void benchCharts(const BenchContext& c) {
             view->parentWidget()->close();
             main.resize(1600, 1000);
             main.show();
-            view = new TFChartView(ini);
+            view = new SensorChartWindow(main.context());
             main.addView(view);
-            view->FormCreate();
+            view->start();
             QCoreApplication::processEvents();
             main.grab().save(QDir(shots).filePath(QStringLiteral("chart_initial.png")));
             view->RzButton3Click();
@@ -192,9 +191,7 @@ void benchCharts(const BenchContext& c) {
         }
         if (view)
             delete view;
-        FPassword = nullptr;
     }
-    setUserDialogs(nullptr);
 }
 
 BenchRegistration reg("charts", benchCharts);

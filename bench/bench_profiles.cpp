@@ -1,15 +1,16 @@
 #include "BenchRunner.h"
 
+#include "client/ServerSession.h"
+#include "core/DateTimeText.h"
 #include "data/ColumnReader.h"
-#include "data/DateTimeText.h"
 #include "data/Statements.h"
 #include "platform/RegistryStore.h"
 #include "plot/PlotWidget.h"
+#include "profiles/DisplacementProfileWindow.h"
 #include "profiles/ProfileQueries.h"
-#include "profiles/TFSumChartView.h"
-#include "shell/TFPassword.h"
-#include "shell/TMainForm.h"
-#include "shell/UserDialogs.h"
+#include "shell/LoginDialog.h"
+#include "shell/MainWindow.h"
+#include "ui/UserDialogs.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -25,16 +26,15 @@ namespace {
 // Answers the login dialog with the site folder and counts what would have been shown.
 class BenchDialogs final : public UserDialogs {
 public:
-    explicit BenchDialogs(QString site) : site_(std::move(site)) { setUserDialogs(this); }
-    ~BenchDialogs() override { setUserDialogs(nullptr); }
+    explicit BenchDialogs(QString site) : site_(std::move(site)) {}
     void message(QWidget*, const QString& text) override { printNote(QStringLiteral("message: ") + text); }
     void error(QWidget*, const QString& text) override { printNote(QStringLiteral("error: ") + text); }
     QString saveFileName(QWidget*, const SaveFileRequest&) override { return {}; }
     void printPreview(QWidget*, const QString&, const std::function<void(QPrinter*)>&) override {}
     int execDialog(QDialog& dialog) override {
-        dialog.findChild<QLineEdit*>(QStringLiteral("Server1"))->setText(site_);
-        dialog.findChild<QSpinBox*>(QStringLiteral("ElSpinEdit1"))->setValue(0);
-        QMetaObject::invokeMethod(&dialog, "Button1Click");
+        dialog.findChild<QLineEdit*>(QStringLiteral("serverEdit"))->setText(site_);
+        dialog.findChild<QSpinBox*>(QStringLiteral("refreshPeriodSpin"))->setValue(0);
+        QMetaObject::invokeMethod(&dialog, "confirmLogin");
         return dialog.result();
     }
 
@@ -54,31 +54,30 @@ std::pair<QDate, QDate> readingDays(const QSqlDatabase& db) {
 void run(const BenchContext& context) {
     QTemporaryDir scratch;
     BenchDialogs dialogs(context.siteFolder);
-    TMainForm main(fileRegistryStore(QDir(scratch.path()).filePath("registry.json")), QStringLiteral("dflt"));
-    TFPassword password(&main);
-    FPassword = &password;
-    main.Server_ConnectClick();
-    if (!main.LoggedIn()) {
+    MainWindow main(fileRegistryStore(QDir(scratch.path()).filePath("registry.json")), QStringLiteral("dflt"),
+                    dialogs, QDir(scratch.path()).filePath(QStringLiteral("bench.INI")));
+    main.connectToServer();
+    if (!main.session().loggedIn()) {
         printNote(QStringLiteral("profiles: could not log on to the site"));
         return;
     }
 
-    TFSumChartView view(nullptr, QDir(scratch.path()).filePath("bench.INI"));
+    DisplacementProfileWindow view(main.context());
     view.resize(1600, 1000);
-    view.FormCreate();
+    view.start();
     view.show();
     QApplication::processEvents();
-    const auto [start, end] = readingDays(main.DBConnection());
+    const auto [start, end] = readingDays(main.session().dbConnection());
     view.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->setDate(start);
     view.findChild<QDateEdit*>(QStringLiteral("DateTimePicker2"))->setDate(end);
 
     const Inclinometer& inclinometer = inclinometers()[0];
-    const auto sensors = ProfileQueries::sensors(main.SensorIDConnection(), inclinometer);
+    const auto sensors = ProfileQueries::sensors(main.session().sensorIdConnection(), inclinometer);
     view.LoadProfiles(); // warms the page cache for both figures
     std::size_t rows = 0;
     const double raw = medianMilliseconds(3, [&] {
-        rows = ProfileQueries::periodReadings(main.DBConnection(), main.session().dialect(), inclinometer,
-                                              sensors, start, end)
+        rows = ProfileQueries::periodReadings(main.session().dbConnection(), main.session().dialect(),
+                                              inclinometer, sensors, start, end)
                    .rowCount();
     });
     const double load = medianMilliseconds(3, [&] {
@@ -102,7 +101,6 @@ void run(const BenchContext& context) {
         view.chartWidget().repaint();
     });
     printBudgetFigure(QStringLiteral("profiles: select and draw 20 dates"), draw, 50);
-    FPassword = nullptr;
 }
 
 BenchRegistration registration("profiles", run);

@@ -1,12 +1,14 @@
 #include "BenchRunner.h"
 
+#include "client/ServerSession.h"
 #include "data/AreaLetters.h"
 #include "data/ColumnReader.h"
 #include "data/Statements.h"
 #include "platform/RegistryStore.h"
-#include "shell/TMainForm.h"
+#include "shell/MainWindow.h"
+#include "status/StatusBoardWindow.h"
 #include "status/StatusReadings.h"
-#include "status/TFStatus.h"
+#include "ui/UserDialogs.h"
 
 #include <QDir>
 #include <QLabel>
@@ -18,20 +20,22 @@ namespace {
 // a refresh that keeps only the last row of each full read would go.
 void benchStatusRefresh(const BenchContext& context) {
     QTemporaryDir settings;
-    TMainForm main(fileRegistryStore(QDir(settings.path()).filePath(QStringLiteral("registry.json"))),
-                   QStringLiteral("bench"));
-    main.settings().serverAddress = context.siteFolder;
-    main.ConnectServer();
-    if (!main.Connected()) {
+    const std::unique_ptr<UserDialogs> dialogs = makeQtUserDialogs();
+    MainWindow main(fileRegistryStore(QDir(settings.path()).filePath(QStringLiteral("registry.json"))),
+                    QStringLiteral("bench"), *dialogs,
+                    QDir(settings.path()).filePath(QStringLiteral("bench.INI")));
+    main.session().connectServer({context.siteFolder, {}, {}},
+                                 [](const QString& text) { printNote(QStringLiteral("status: ") + text); });
+    if (!main.session().connected()) {
         printNote(QStringLiteral("status: cannot connect to %1").arg(context.siteFolder));
         return;
     }
 
-    TFStatus board;
-    board.RefreshValues(); // warms the file cache as the baseline's first run does
-    const double refresh = medianMilliseconds(7, [&] { board.RefreshValues(); });
+    StatusBoardWindow board(main.context());
+    board.refreshValues(); // warms the file cache as the baseline's first run does
+    const double refresh = medianMilliseconds(7, [&] { board.refreshValues(); });
 
-    const QSqlDatabase db = main.DBConnection();
+    const QSqlDatabase db = main.session().dbConnection();
     qsizetype rows = 0;
     const double fullRead = medianMilliseconds(3, [&] {
         for (int area = 0; area < kAreaCount; ++area) {

@@ -1,9 +1,9 @@
+#include "client/SettingsStore.h"
+#include "platform/ProgramPaths.h"
 #include "platform/RegistryStore.h"
 #include "shell/ClientApplication.h"
-#include "shell/SettingsStore.h"
-#include "shell/TFPassword.h"
-#include "shell/TMainForm.h"
-#include "shell/UserDialogs.h"
+#include "shell/MainWindow.h"
+#include "ui/UserDialogs.h"
 
 #include <exception>
 #include <QApplication>
@@ -11,6 +11,8 @@
 
 int main(int argc, char** argv) {
     ClientApplication app(argc, argv);
+    const std::unique_ptr<UserDialogs> dialogs = makeQtUserDialogs();
+    app.setErrorReport(dialogs.get());
     try {
         QApplication::setApplicationName(QStringLiteral("GeovantrixClient"));
         QCommandLineParser options;
@@ -23,21 +25,18 @@ int main(int argc, char** argv) {
         options.addOption(serverOption);
         options.process(app);
 
-        TMainForm mainForm(userRegistryStore(), installationDefaultPassword());
-        TFPassword password(&mainForm);
-        FPassword = &password;
+        MainWindow mainWindow(userRegistryStore(), installationDefaultPassword(), *dialogs,
+                              writableSettingsPath(QStringLiteral(".INI")));
         if (options.isSet(serverOption))
-            mainForm.settings().serverAddress = options.value(serverOption);
-        mainForm.show();
-        const int result = app.exec();
-        FPassword = nullptr;
-        (void)result;
+            mainWindow.settings().serverAddress = options.value(serverOption);
+        mainWindow.show();
+        return app.exec();
     } catch (const std::exception& error) {
-        userDialogs().message(nullptr, QStringLiteral("Error Catch1"));
-        reportError(nullptr, QString::fromLocal8Bit(error.what()));
+        dialogs->message(nullptr, QStringLiteral("Error Catch1"));
+        dialogs->error(nullptr, QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        userDialogs().message(nullptr, QStringLiteral("Error Catch2"));
-        reportError(nullptr, QString());
+        dialogs->message(nullptr, QStringLiteral("Error Catch2"));
+        dialogs->error(nullptr, QString());
     }
-    return 0;
+    return 1;
 }

@@ -1,6 +1,6 @@
 #include "charts/ColorSelector.h"
 
-#include "shell/UserDialogs.h"
+#include "ui/UserDialogs.h"
 
 #include <QColorDialog>
 #include <QGridLayout>
@@ -81,6 +81,6 @@ void ColorSelector::pick(const QColor& color) {
 
 void ColorSelector::pickMore() {
     QColorDialog dialog(color_, this);
-    if (userDialogs().execDialog(dialog) == QDialog::Accepted)
+    if (dialogs_ && dialogs_->execDialog(dialog) == QDialog::Accepted)
         pick(dialog.selectedColor());
 }

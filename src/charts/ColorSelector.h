@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QToolButton>
 
+class UserDialogs;
+
 // Drop-down colour picker: an "Automatic" entry, 40 preset colours and "More Colors..." (the colour
 // dialog, run through the application's dialogs). It shows the current colour on its face.
 class ColorSelector : public QToolButton {
@@ -13,6 +15,8 @@ public:
     QColor color() const { return color_; }
     // Sets the colour shown without telling anyone.
     void setColor(const QColor& color);
+    // The dialogs that run "More Colors..."; without them the entry does nothing.
+    void setDialogs(UserDialogs* dialogs) { dialogs_ = dialogs; }
 
 signals:
     // The user picked a colour.
@@ -23,4 +27,5 @@ private:
     void pickMore();
 
     QColor color_ = Qt::black;
+    UserDialogs* dialogs_ = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "data/ColumnReader.h"
 
+#include "core/DateTimeText.h"
 #include "data/DatabaseError.h"
-#include "data/DateTimeText.h"
 
 #include <cmath>
 #include <limits>

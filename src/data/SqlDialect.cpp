@@ -1,6 +1,6 @@
 #include "data/SqlDialect.h"
 
-#include "data/DateTimeText.h"
+#include "core/DateTimeText.h"
 
 QString SqlServerDialect::quoteIdentifier(const QString& name) const {
     QString escaped = name;

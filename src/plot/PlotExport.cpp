@@ -2,7 +2,7 @@
 
 #include "plot/PlotChart.h"
 #include "plot/PlotWidget.h"
-#include "shell/UserDialogs.h"
+#include "ui/UserDialogs.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -133,9 +133,9 @@ QSize ChartExportDialog::pictureSize() const {
     return QSize(width_->value(), height_->value());
 }
 
-QString exportChart(PlotWidget& widget) {
+QString exportChart(PlotWidget& widget, UserDialogs& dialogs) {
     ChartExportDialog dialog(widget.size(), &widget);
-    if (userDialogs().execDialog(dialog) != QDialog::Accepted)
+    if (dialogs.execDialog(dialog) != QDialog::Accepted)
         return {};
     const ChartFileFormat format = dialog.format();
     SaveFileRequest request;
@@ -143,12 +143,12 @@ QString exportChart(PlotWidget& widget) {
     request.defaultSuffix = chartFileSuffix(format);
     request.filters = QStringList{chartFileFilter(format)};
     request.suggestedName = QStringLiteral("chart.") + chartFileSuffix(format);
-    const QString path = userDialogs().saveFileName(&widget, request);
+    const QString path = dialogs.saveFileName(&widget, request);
     if (path.isEmpty())
         return {};
     QString error;
     if (!saveChart(widget.chart(), path, format, dialog.pictureSize(), &error)) {
-        reportError(&widget, error);
+        dialogs.error(&widget, error);
         return {};
     }
     return path;

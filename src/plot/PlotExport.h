@@ -8,6 +8,7 @@ class PlotChart;
 class QComboBox;
 class QSpinBox;
 class PlotWidget;
+class UserDialogs;
 
 // The file kinds a chart can be saved as: pictures, vector pages and the data as text.
 enum class ChartFileFormat { Png, Jpeg, Bmp, Svg, Pdf, Csv };
@@ -38,4 +39,4 @@ private:
 
 // Asks for a format and a file and writes the chart; returns the path written, empty when cancelled
 // or failed (a failure goes to the application's error report).
-QString exportChart(PlotWidget& widget);
+QString exportChart(PlotWidget& widget, UserDialogs& dialogs);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DateTimeText.h"
+#include "core/DateTimeText.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 #include "plot/PlotWidget.h"
 
 #include "plot/PlotTime.h"
-#include "shell/UserDialogs.h"
+#include "ui/UserDialogs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -353,6 +353,6 @@ void PlotWidget::paintPage(QPrinter& printer) {
     chart_->render(painter, QRect(QPoint(0, 0), logical.toSize()));
 }
 
-void PlotWidget::printPreview(const QString& title) {
-    userDialogs().printPreview(this, title, [this](QPrinter* printer) { paintPage(*printer); });
+void PlotWidget::printPreview(UserDialogs& dialogs, const QString& title) {
+    dialogs.printPreview(this, title, [this](QPrinter* printer) { paintPage(*printer); });
 }

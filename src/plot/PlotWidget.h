@@ -8,6 +8,7 @@
 #include <vector>
 
 class QPrinter;
+class UserDialogs;
 
 // The chart on screen: draws a PlotChart and gives it the mouse. Left-drag towards the lower right
 // zooms to the dotted rectangle, towards the upper left undoes every zoom; right-drag pans; band edges
@@ -37,7 +38,7 @@ public:
     QString tipText() const { return tipVisible_ ? tipText_ : QString(); }
 
     // Runs the print preview (through the application's dialogs) with the chart's print margins.
-    void printPreview(const QString& title);
+    void printPreview(UserDialogs& dialogs, const QString& title);
     // Paints the chart on a printer page within the chart's print margins.
     void paintPage(QPrinter& printer);
 

@@ -1,7 +1,7 @@
 #include "profiles/ProfileQueries.h"
 
+#include "core/DateTimeText.h"
 #include "data/DatabaseError.h"
-#include "data/DateTimeText.h"
 #include "data/SqlDialect.h"
 
 #include <cmath>

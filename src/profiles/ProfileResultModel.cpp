@@ -1,6 +1,6 @@
 #include "profiles/ProfileResultModel.h"
 
-#include "data/DateTimeText.h"
+#include "core/DateTimeText.h"
 #include "profiles/ProfileRules.h"
 
 namespace {

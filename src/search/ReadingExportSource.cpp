@@ -1,6 +1,6 @@
 #include "search/ReadingExportSource.h"
 
-#include "data/DateTimeText.h"
+#include "core/DateTimeText.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "search/ReadingTableModel.h"
 
-#include "data/DateTimeText.h"
+#include "core/DateTimeText.h"
 #include "search/SensorPanelText.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "shell/ClientApplication.h"
 
 #include "data/DatabaseError.h"
-#include "shell/UserDialogs.h"
+#include "ui/UserDialogs.h"
 
 #include <exception>
 
@@ -11,9 +11,16 @@ bool ClientApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const DatabaseError& error) {
-        reportError(activeWindow(), error.text);
+        report(error.text);
     } catch (const std::exception& error) {
-        reportError(activeWindow(), QString::fromLocal8Bit(error.what()));
+        report(QString::fromLocal8Bit(error.what()));
     }
     return false;
+}
+
+void ClientApplication::report(const QString& text) {
+    if (dialogs_)
+        dialogs_->error(activeWindow(), text);
+    else
+        qWarning("%s", qUtf8Printable(text));
 }

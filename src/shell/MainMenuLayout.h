@@ -11,7 +11,7 @@ struct MenuEntry {
     QString caption;
     QString hint;
     int picture = -1;
-    QString command; // a bound action's name ("Chart_View") or a handler name ("Server_ConnectClick")
+    QString command; // a bound action's name ("sensorChartAction") or a handler name ("connectToServer")
 };
 
 // The menu bar, in order.

@@ -1,14 +1,15 @@
 #include "charts/ChannelReadings.h"
 #include "charts/ChannelTable.h"
 #include "charts/ChartLogic.h"
-#include "charts/TFChartView.h"
+#include "charts/SensorChartWindow.h"
+#include "client/ServerSession.h"
 #include "data/SensorCode.h"
 #include "data/SqlDialect.h"
 #include "demo/DemoSite.h"
 #include "platform/IniFile.h"
 #include "plot/PlotTime.h"
 #include "plot/PlotWidget.h"
-#include "shell/TMainForm.h"
+#include "shell/MainWindow.h"
 #include "support/RecordingDialogs.h"
 #include "support/TestSite.h"
 
@@ -36,7 +37,7 @@ constexpr int kLoadCellTypeC = 21;
 constexpr int kLoadC01 = 22;
 constexpr int kRootC = 8;
 
-int activeSeries(const TFChartView& view) {
+int activeSeries(const SensorChartWindow& view) {
     int count = 0;
     for (int a = 0; a < kAreaCount; ++a)
         for (PlotSeries* s : view.areaSeries(a))
@@ -77,7 +78,7 @@ private:
     QTemporaryDir siteDir_;
     QTemporaryDir iniDir_;
     std::unique_ptr<TestMainWindow> main_;
-    QPointer<TFChartView> view_;
+    QPointer<SensorChartWindow> view_;
 };
 
 void ChartViewTest::initTestCase() {
@@ -92,11 +93,11 @@ void ChartViewTest::initTestCase() {
 void ChartViewTest::init() {
     main_ = std::make_unique<TestMainWindow>();
     main_->connect(siteDir_.path());
-    QVERIFY(main_->main().Connected());
-    QFile::remove(iniDir_.filePath(QStringLiteral("client.INI")));
-    view_ = new TFChartView(iniDir_.filePath(QStringLiteral("client.INI")));
+    QVERIFY(main_->main().session().connected());
+    QFile::remove(main_->chartSettingsPath());
+    view_ = new SensorChartWindow(main_->context());
     main_->main().addView(view_);
-    QVERIFY(view_->FormCreate());
+    QVERIFY(view_->start());
     QCOMPARE(main_->dialogs().messages, QStringList{});
     QCOMPARE(main_->dialogs().errors, QStringList{});
 }
@@ -154,7 +155,7 @@ void ChartViewTest::channelRowsPerLeaf() {
 }
 
 void ChartViewTest::iniFirstRunHoldsRangeAndColours() {
-    IniFile ini(iniDir_.filePath(QStringLiteral("client.INI")));
+    IniFile ini(main_->chartSettingsPath());
     QCOMPARE(ini.value(QStringLiteral("ChartRange"), QStringLiteral("VMax")), QStringLiteral("24"));
     QCOMPARE(ini.value(QStringLiteral("ChartRange"), QStringLiteral("VMin")), QStringLiteral("-24"));
     QCOMPARE(ini.value(QStringLiteral("ChartRange"), QStringLiteral("MTime")), QStringLiteral("60"));
@@ -307,7 +308,7 @@ void ChartViewTest::colourPickRecoloursAndIsKept() {
     view_->AdvOfficeColorSelector1SelectColor(QColor(10, 20, 30));
     const ChannelRow& row = view_->channelTable().rows()[std::size_t(view_->channelTable().findCode(code))];
     QCOMPARE(view_->areaSeries(2)[std::size_t(row.seriesIndex)]->color(), QColor(10, 20, 30));
-    IniFile ini(iniDir_.filePath(QStringLiteral("client.INI")));
+    IniFile ini(main_->chartSettingsPath());
     QCOMPARE(ini.value(QStringLiteral("CSeries Color"), code), QString::number(10 + 20 * 256 + 30 * 65536));
     QCOMPARE(main_->main().statusPanelText(3), view_->node(kStrainC01)->text(0) + QStringLiteral("  11"));
 }
@@ -340,18 +341,18 @@ void ChartViewTest::periodBoundsInclusive() {
 }
 
 void ChartViewTest::legendTextWithoutCatalogueRow() {
-    QCOMPARE(channelLegendText(main_->main().SensorIDConnection(), QStringLiteral("C9999991")),
+    QCOMPARE(channelLegendText(main_->main().session().sensorIdConnection(), QStringLiteral("C9999991")),
              QStringLiteral(" "));
     const ChannelRow& row = view_->channelTable().rows().front();
-    QVERIFY(channelLegendText(main_->main().SensorIDConnection(), row.sensorCode).size() > 2);
+    QVERIFY(channelLegendText(main_->main().session().sensorIdConnection(), row.sensorCode).size() > 2);
 }
 
 void ChartViewTest::notConnectedMessage() {
-    main_->main().DisconnectServer();
+    main_->main().session().disconnectServer();
     main_->dialogs().messages.clear();
-    auto* view = new TFChartView(iniDir_.filePath(QStringLiteral("other.INI")));
+    auto* view = new SensorChartWindow(main_->context());
     main_->main().addView(view);
-    view->FormCreate();
+    view->start();
     QVERIFY(main_->dialogs().messages.contains(
         QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다.")));
     QCOMPARE(view->channelTable().rows().size(), std::size_t(0));
@@ -367,11 +368,11 @@ void ChartViewTest::wrongConnectionMessage() {
     main_.reset();
     main_ = std::make_unique<TestMainWindow>();
     main_->connect(site.folder());
-    QVERIFY(main_->main().Connected());
+    QVERIFY(main_->main().session().connected());
     main_->dialogs().clear();
-    view_ = new TFChartView(iniDir_.filePath(QStringLiteral("client.INI")));
+    view_ = new SensorChartWindow(main_->context());
     main_->main().addView(view_);
-    QVERIFY(view_->FormCreate());
+    QVERIFY(view_->start());
     QCOMPARE(main_->dialogs().messages, QStringList{QStringLiteral("데이터 베이스연결이 잘못 되었습니다.")});
     QCOMPARE(main_->dialogs().errors, QStringList{});
     // Creation went on after the failure: area names, period and limit are set, nothing else was built.
@@ -395,14 +396,14 @@ void ChartViewTest::printPreviewPaintsTheChart() {
     QCOMPARE(main_->dialogs().previewTitles, QStringList{QStringLiteral("챠트 프린트 미리보기")});
     QCOMPARE(main_->dialogs().previewPages, 1);
     // The print button needs no connection: it previews whatever the chart holds.
-    main_->main().DisconnectServer();
+    main_->main().session().disconnectServer();
     view_->Button2Click();
     QCOMPARE(main_->dialogs().previewPages, 2);
     QCOMPARE(main_->dialogs().errors, QStringList{});
 }
 
 void ChartViewTest::editedColourAppliesAtNextCreation() {
-    const QString path = iniDir_.filePath(QStringLiteral("client.INI"));
+    const QString path = main_->chartSettingsPath();
     const ChannelRow& row =
         view_->channelTable().rows()[std::size_t(view_->channelTable().findNode(kStrainC01))];
     const QString code = row.sensorCode;
@@ -417,9 +418,9 @@ void ChartViewTest::editedColourAppliesAtNextCreation() {
                      QString::number(0x12 + 0x34 * 256 + 0x56 * 65536));
         QVERIFY(ini.save());
     }
-    view_ = new TFChartView(path);
+    view_ = new SensorChartWindow(main_->context());
     main_->main().addView(view_);
-    QVERIFY(view_->FormCreate());
+    QVERIFY(view_->start());
     QCOMPARE(view_->areaSeries(2)[std::size_t(slot)]->color(), QColor(0x12, 0x34, 0x56));
     // The edited number stays as written.
     QCOMPARE(IniFile(path).value(QStringLiteral("CSeries Color"), code),

@@ -1,5 +1,5 @@
+#include "core/DateTimeText.h"
 #include "data/ColumnReader.h"
-#include "data/DateTimeText.h"
 #include "data/SensorCode.h"
 #include "data/SiteBackend.h"
 #include "data/SqlDialect.h"

@@ -193,10 +193,10 @@ private slots:
             return int(QDialog::Accepted);
         });
         dialogs.saveAnswers.push_back(dir.filePath(QStringLiteral("out.svg")));
-        QCOMPARE(exportChart(widget), dir.filePath(QStringLiteral("out.svg")));
+        QCOMPARE(exportChart(widget, dialogs), dir.filePath(QStringLiteral("out.svg")));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("out.svg"))));
-        QCOMPARE(exportChart(widget), QString()); // no answer queued = cancelled
-        widget.printPreview(QStringLiteral("그래프 출력"));
+        QCOMPARE(exportChart(widget, dialogs), QString()); // no answer queued = cancelled
+        widget.printPreview(dialogs, QStringLiteral("그래프 출력"));
         QCOMPARE(dialogs.previewTitles, QStringList{QStringLiteral("그래프 출력")});
         QCOMPARE(dialogs.previewPages, 1);
     }

@@ -1,8 +1,8 @@
 #include "export/WorkbookReadBack.h"
 #include "platform/IniFile.h"
 #include "plot/PlotWidget.h"
-#include "profiles/TFSumChartView.h"
-#include "shell/TMainForm.h"
+#include "profiles/DisplacementProfileWindow.h"
+#include "shell/MainWindow.h"
 #include "support/RecordingDialogs.h"
 #include "support/TestSite.h"
 
@@ -53,11 +53,11 @@ struct Fixture {
         open();
     }
     void open() {
-        view = std::make_unique<TFSumChartView>(nullptr, ini());
-        view->FormCreate();
+        view = std::make_unique<DisplacementProfileWindow>(window.context());
+        view->start();
         view->show();
     }
-    QString ini() const { return iniDir.filePath("test.INI"); }
+    QString ini() const { return window.chartSettingsPath(); }
     void setPeriod(QDate from, QDate to) {
         child<QDateEdit>(*view, "DateTimePicker1")->setDate(from);
         child<QDateEdit>(*view, "DateTimePicker2")->setDate(to);
@@ -87,7 +87,7 @@ struct Fixture {
     TestSite site;
     TestMainWindow window;
     QTemporaryDir iniDir;
-    std::unique_ptr<TFSumChartView> view;
+    std::unique_ptr<DisplacementProfileWindow> view;
 };
 
 } // namespace
@@ -255,10 +255,10 @@ private slots:
         Fixture f;
         child<QDoubleSpinBox>(*f.view, "RzNumericEdit1")->setValue(5);
         child<QPushButton>(*f.view, "RzButton7")->click();
-        QCOMPARE(MainForm->settings().vLimitX, 5.0);
+        QCOMPARE(f.window.main().settings().vLimitX, 5.0);
         f.view->xBand()->setRange(start, end);
         emit f.view->xBand()->resized();
-        QCOMPARE(MainForm->settings().vLimitX, limit);
+        QCOMPARE(f.window.main().settings().vLimitX, limit);
         QCOMPARE(child<QDoubleSpinBox>(*f.view, "RzNumericEdit1")->value(), limit);
         QCOMPARE(f.view->xBand()->start(), limit);
         QCOMPARE(f.view->xBand()->end(), -limit);
@@ -281,8 +281,8 @@ private slots:
     void withoutLoginTheDepthAxisIsStillReset() {
         TestMainWindow window;
         QTemporaryDir iniDir;
-        TFSumChartView view(nullptr, iniDir.filePath("test.INI"));
-        view.FormCreate();
+        DisplacementProfileWindow view(window.context());
+        view.start();
         QCOMPARE(window.dialogs().messages, QStringList{"시스템 데이터 베이스에 연결 되어 있지 않습니다."});
         PlotAxis* depth = view.chartWidget().chart().verticalAxis();
         depth->setRange(-10, -5);

@@ -1,8 +1,7 @@
 #include "export/WorkbookReadBack.h"
+#include "search/DataSearchWindow.h"
 #include "search/ReadingTableModel.h"
-#include "search/TFDataView.h"
-#include "shell/TMainForm.h"
-#include "shell/ViewFactories.h"
+#include "shell/MainWindow.h"
 #include "support/RecordingDialogs.h"
 #include "support/TestSite.h"
 
@@ -72,7 +71,7 @@ public:
         window.connect(site.folder());
         // The status board that opens after a login may report this small site's missing area tables.
         window.dialogs().clear();
-        view = qobject_cast<TFDataView*>(openDataView(window.main()));
+        view = qobject_cast<DataSearchWindow*>(window.main().openDataSearch());
     }
     void search(const Search& s) {
         view->findChild<QComboBox*>("RzComboBox1")->setCurrentText(s.area);
@@ -97,7 +96,7 @@ public:
 
     TestSite site;
     TestMainWindow window;
-    QPointer<TFDataView> view;
+    QPointer<DataSearchWindow> view;
 };
 
 } // namespace
@@ -107,12 +106,26 @@ Q_DECLARE_METATYPE(Search)
 class DataViewTest : public QObject {
     Q_OBJECT
 private slots:
+    // After "연결 끊기" nothing reopens the connections behind the user's back: the window says so.
+    void afterDisconnectTheWindowSaysItIsNotConnected() {
+        Fixture f;
+        f.window.main().disconnectFromServer();
+        f.window.dialogs().clear();
+        auto* view = qobject_cast<DataSearchWindow*>(f.window.main().openDataSearch());
+        QCOMPARE(f.window.dialogs().messages, QStringList{"시스템 데이터 베이스에 연결 되어 있지 않습니다."});
+        QCOMPARE(view->findChild<QComboBox*>("RzComboBox1")->count(), 0);
+        QCOMPARE(f.window.main().statusPanelText(0), QStringLiteral("DisConnected."));
+        f.window.dialogs().clear();
+        QTest::mouseClick(view->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        QCOMPARE(view->resultModel().rowCount(), 0);
+        QVERIFY(f.window.dialogs().errors.isEmpty());
+    }
+
     void opensWithListsAndDefaults() {
         Fixture f;
         QVERIFY(f.view);
         QCOMPARE(f.view->objectName(), QStringLiteral("FDataView"));
         QCOMPARE(f.view->windowTitle(), QStringLiteral("데이터 보기"));
-        QCOMPARE(FDataView.data(), f.view.data());
         auto* areas = f.view->findChild<QComboBox*>("RzComboBox1");
         auto* types = f.view->findChild<QComboBox*>("RzComboBox2");
         QCOMPARE(areas->currentText(), QStringLiteral("1공구"));
@@ -204,7 +217,7 @@ private slots:
         TestSite site;
         fillSite(site);
         TestMainWindow window;
-        auto* view = qobject_cast<TFDataView*>(openDataView(window.main()));
+        auto* view = qobject_cast<DataSearchWindow*>(window.main().openDataSearch());
         QVERIFY(view);
         QCOMPARE(window.dialogs().messages,
                  QStringList{QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다.")});

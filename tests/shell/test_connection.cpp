@@ -1,5 +1,5 @@
-#include "shell/ServerSession.h"
-#include "shell/TMainForm.h"
+#include "client/ServerSession.h"
+#include "shell/MainWindow.h"
 #include "support/RecordingDialogs.h"
 #include "support/TestSite.h"
 
@@ -25,24 +25,24 @@ private slots:
                                  "INSERT INTO Area_A VALUES ('2026-01-01 00:00:00', 777)"});
         TestMainWindow window;
         window.connect(site.folder(), 5);
-        TMainForm& main = window.main();
-        QVERIFY(main.Connected());
-        QVERIFY(main.LoggedIn());
+        MainWindow& main = window.main();
+        QVERIFY(main.session().connected());
+        QVERIFY(main.session().loggedIn());
         QCOMPARE(main.statusPanelText(0), QStringLiteral("Connected."));
         QVERIFY(window.dialogs().messages.isEmpty());
-        QCOMPARE(main.Interval_Timer().interval(), 300000);
-        QVERIFY(main.Interval_Timer().isActive());
-        QSqlQuery converted(main.DBConnection());
+        QCOMPARE(main.refreshTimer().interval(), 300000);
+        QVERIFY(main.refreshTimer().isActive());
+        QSqlQuery converted(main.session().dbConnection());
         QVERIFY(converted.exec("SELECT A0511011 FROM Area_A") && converted.next());
         QCOMPARE(converted.value(0).toDouble(), 1.5);
-        QSqlQuery raw(main.RawDBConnection());
+        QSqlQuery raw(main.session().rawDbConnection());
         QVERIFY(raw.exec("SELECT A0511011 FROM Area_A") && raw.next());
         QCOMPARE(raw.value(0).toDouble(), 777.0);
 
-        main.Server_DisConnectClick();
-        QVERIFY(!main.Connected());
-        QVERIFY(main.LoggedIn());
-        QVERIFY(!main.Interval_Timer().isActive());
+        main.disconnectFromServer();
+        QVERIFY(!main.session().connected());
+        QVERIFY(main.session().loggedIn());
+        QVERIFY(!main.refreshTimer().isActive());
         QCOMPARE(main.statusPanelText(0), QStringLiteral("DisConnected."));
     }
 
@@ -53,7 +53,7 @@ private slots:
         TestMainWindow window;
         window.connect(site.folder());
         QCOMPARE(window.dialogs().messages, QStringList{kRawMessage});
-        QVERIFY(window.main().Connected());
+        QVERIFY(window.main().session().connected());
         QCOMPARE(window.main().statusPanelText(0), QStringLiteral("Connected."));
     }
 
@@ -64,8 +64,8 @@ private slots:
         TestMainWindow window;
         window.connect(site.folder());
         QCOMPARE(window.dialogs().messages, QStringList{kSystemMessage});
-        QVERIFY(!window.main().Connected());
-        QVERIFY(!window.main().LoggedIn());
+        QVERIFY(!window.main().session().connected());
+        QVERIFY(!window.main().session().loggedIn());
         QCOMPARE(window.main().statusPanelText(0), QStringLiteral("DisConnected."));
     }
 
@@ -73,7 +73,7 @@ private slots:
         TestMainWindow window;
         window.connect(QStringLiteral("/nonexistent/site/folder"));
         QCOMPARE(window.dialogs().messages, QStringList{kSystemMessage});
-        QVERIFY(!window.main().Connected());
+        QVERIFY(!window.main().session().connected());
     }
 
     void reconnectAfterRawDatabaseVanishedFails() {
@@ -81,12 +81,13 @@ private slots:
         site.addEmptyDatabases();
         TestMainWindow window;
         window.connect(site.folder());
-        QVERIFY(window.main().Connected());
+        QVERIFY(window.main().session().connected());
         QVERIFY(QFile::remove(site.folder() + "/ST_DataRaw.sqlite"));
         window.connect(site.folder());
         QVERIFY(window.dialogs().messages.contains(kRawMessage));
         // A listed database that has gone is an embedded-site quirk; what matters is a consistent state.
-        QCOMPARE(window.main().Connected(), window.main().statusPanelText(0) == QStringLiteral("Connected."));
+        QCOMPARE(window.main().session().connected(),
+                 window.main().statusPanelText(0) == QStringLiteral("Connected."));
     }
 
     void closedLocalPortFailsQuicklyThroughOdbc() {

@@ -9,20 +9,16 @@
 class DialogSeamTest : public QObject {
     Q_OBJECT
 private slots:
-    void reportsGoToInstalledDialogs() {
-        RecordingDialogs dialogs;
-        reportError(nullptr, QStringLiteral("오류"));
-        QCOMPARE(dialogs.errors, QStringList{QStringLiteral("오류")});
-    }
-
     void errorsEscapingAHandlerAreReportedAndTheProgramGoesOn() {
         RecordingDialogs dialogs;
+        static_cast<ClientApplication*>(QCoreApplication::instance())->setErrorReport(&dialogs);
         QTimer timer;
         timer.setSingleShot(true);
         QObject::connect(&timer, &QTimer::timeout,
                          [] { throw DatabaseError(QStringLiteral("no such table: Area_Q")); });
         timer.start(0);
         QTRY_COMPARE(dialogs.errors, QStringList{QStringLiteral("no such table: Area_Q")});
+        static_cast<ClientApplication*>(QCoreApplication::instance())->setErrorReport(nullptr);
     }
 };
 

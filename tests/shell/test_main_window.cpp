@@ -1,4 +1,5 @@
-#include "shell/TMainForm.h"
+#include "client/ServerSession.h"
+#include "shell/MainWindow.h"
 #include "support/RecordingDialogs.h"
 #include "support/TestSite.h"
 
@@ -17,31 +18,31 @@ private slots:
         TestMainWindow window;
         QCOMPARE(window.main().windowTitle(), QStringLiteral("Geovantrix For QTX4820K(Client)"));
         QCOMPARE(window.main().statusPanelText(0), QStringLiteral("DisConnected."));
-        QVERIFY(!window.main().Connected());
-        QVERIFY(!window.main().LoggedIn());
-        QVERIFY(!window.main().Interval_Timer().isActive());
+        QVERIFY(!window.main().session().connected());
+        QVERIFY(!window.main().session().loggedIn());
+        QVERIFY(!window.main().refreshTimer().isActive());
     }
 
     void itemsTakeCaptionAndHintFromActionsOnlyWhereTheyHaveNone_data() {
         QTest::addColumn<QString>("component");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("menu chart") << "SpTBXItem3"
+        QTest::newRow("menu chart") << "sensorChartMenuItem"
                                     << "챠트 보기"
                                     << "챠트보기";
-        QTest::newRow("menu search") << "SpTBXItem4"
+        QTest::newRow("menu search") << "dataSearchMenuItem"
                                      << "데이터 검색"
                                      << "데이터 보기";
-        QTest::newRow("menu profiles") << "SpTBXItem11"
+        QTest::newRow("menu profiles") << "displacementMenuItem"
                                        << "변위 챠트(지중경사) "
                                        << "변위 챠트 (지중경사) 보기";
-        QTest::newRow("toolbar data") << "SpTBXItem9"
+        QTest::newRow("toolbar data") << "dataSearchButton"
                                       << "데이터 보기"
                                       << "Static 데이터 보기";
-        QTest::newRow("toolbar connect") << "Server_Connect"
+        QTest::newRow("toolbar connect") << "connectButton"
                                          << "연결 하기"
                                          << "데이터 서버 연결 하기";
-        QTest::newRow("toolbar profiles") << "SpTBXItem12"
+        QTest::newRow("toolbar profiles") << "displacementButton"
                                           << "변위 챠트\n(지중경사)"
                                           << "변위 챠트 (지중경사) 보기";
     }
@@ -66,7 +67,7 @@ private slots:
 
     void viewsOpenAsNormalChildrenAndClearTheirReference() {
         TestMainWindow window;
-        TMainForm& main = window.main();
+        MainWindow& main = window.main();
         auto* first = new QWidget;
         first->setObjectName("FTestView");
         QMdiSubWindow* firstWindow = main.addView(first);
@@ -84,7 +85,7 @@ private slots:
 
     void helpWithoutFileShowsNothing() {
         TestMainWindow window;
-        window.main().SpTBX_SHelpClick();
+        window.main().openHelp();
         QVERIFY(window.dialogs().messages.isEmpty());
         QVERIFY(window.dialogs().errors.isEmpty());
     }
@@ -92,13 +93,13 @@ private slots:
     void connectSavesSettingsOnlyAfterSuccess() {
         TestMainWindow window;
         window.connect(QStringLiteral("/no/such/site"));
-        QVERIFY(!window.main().Connected());
+        QVERIFY(!window.main().session().connected());
         TestSite site;
         site.addEmptyDatabases();
         window.connect(site.folder(), 1);
-        QVERIFY(window.main().Connected());
+        QVERIFY(window.main().session().connected());
         QCOMPARE(window.main().settings().serverAddress, site.folder());
-        QCOMPARE(window.main().Interval_Timer().interval(), 60000);
+        QCOMPARE(window.main().refreshTimer().interval(), 60000);
     }
 };
 

@@ -1,8 +1,9 @@
+#include "client/ServerSession.h"
+#include "client/SettingsStore.h"
 #include "platform/RegistryStore.h"
 #include "platform/SecretProtection.h"
-#include "shell/SettingsStore.h"
-#include "shell/TFPassword.h"
-#include "shell/TMainForm.h"
+#include "shell/LoginDialog.h"
+#include "shell/MainWindow.h"
 #include "support/RecordingDialogs.h"
 #include "support/TestSite.h"
 
@@ -99,20 +100,19 @@ private slots:
             store->writeString(kMain, "Password0", "old secret", nullptr);
         }
         RecordingDialogs dialogs;
-        TMainForm main(fileRegistryStore(registryPath), QStringLiteral("dflt"));
-        TFPassword password(&main);
-        FPassword = &password;
+        MainWindow main(fileRegistryStore(registryPath), QStringLiteral("dflt"), dialogs,
+                        dir_.filePath(QStringLiteral("client.INI")));
         QCOMPARE(main.settings().loginPassword, QStringLiteral("old secret"));
         QString shownPassword;
         dialogs.dialogAnswers.push_back([&](QDialog& dialog) -> int {
-            shownPassword = dialog.findChild<QLineEdit*>("ElEdit2")->text();
-            dialog.findChild<QLineEdit*>("Server1")->setText(site.folder());
-            QMetaObject::invokeMethod(&dialog, "Button1Click");
+            shownPassword = dialog.findChild<QLineEdit*>("passwordEdit")->text();
+            dialog.findChild<QLineEdit*>("serverEdit")->setText(site.folder());
+            QMetaObject::invokeMethod(&dialog, "confirmLogin");
             return dialog.result();
         });
-        main.Server_ConnectClick();
+        main.connectToServer();
         QCOMPARE(shownPassword, QStringLiteral("old secret"));
-        QVERIFY(main.Connected());
+        QVERIFY(main.session().connected());
         auto store = fileRegistryStore(registryPath);
         QCOMPARE(store->valueType(kMain, "Password0"), RegistryStore::ValueType::Binary);
         QCOMPARE(unprotectSecret(*store->readBinary(kMain, "Password0")),
@@ -120,7 +120,6 @@ private slots:
         QFile file(registryPath);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(!file.readAll().contains("old secret"));
-        FPassword = nullptr;
     }
 
     void loginDialogSetsTheRefreshTimer_data() {
@@ -139,19 +138,20 @@ private slots:
         QFETCH(bool, active);
         QTimer timer;
         timer.start(60000);
-        TFPassword dialog;
+        RecordingDialogs dialogs;
+        LoginDialog dialog(dialogs);
         dialog.setRefreshTimer(&timer);
         dialog.setRefreshPeriod(minutes);
         if (confirm)
-            dialog.Button1Click();
+            dialog.confirmLogin();
         else
-            dialog.Button3Click();
+            dialog.cancelLogin();
         QCOMPARE(dialog.result(), confirm ? int(QDialog::Accepted) : int(QDialog::Rejected));
         QCOMPARE(timer.interval(), interval);
         QCOMPARE(timer.isActive(), active);
         // The period is kept for the next use within the run.
-        QCOMPARE(dialog.findChild<QSpinBox*>("ElSpinEdit1")->value(), minutes);
-        QCOMPARE(dialog.findChild<QSpinBox*>("ElSpinEdit1")->maximum(), 1440);
+        QCOMPARE(dialog.findChild<QSpinBox*>("refreshPeriodSpin")->value(), minutes);
+        QCOMPARE(dialog.findChild<QSpinBox*>("refreshPeriodSpin")->maximum(), 1440);
     }
 
     void settingsSurviveARestart() {

@@ -1,7 +1,6 @@
-#include "shell/TMainForm.h"
-#include "shell/ViewFactories.h"
+#include "shell/MainWindow.h"
 #include "status/StatusBoardLayout.h"
-#include "status/TFStatus.h"
+#include "status/StatusBoardWindow.h"
 #include "support/RecordingDialogs.h"
 #include "support/TestSite.h"
 
@@ -27,7 +26,7 @@ void addAreaTables(TestSite& site, const QMap<QString, QStringList>& areas) {
     site.exec("ST_Data", statements);
 }
 
-QString cellText(TFStatus& board, const QString& code) {
+QString cellText(StatusBoardWindow& board, const QString& code) {
     QLabel* cell = board.cell(code);
     return cell ? cell->text() : QStringLiteral("<no cell>");
 }
@@ -39,7 +38,7 @@ struct CellPlace {
     QRect geometry;
 };
 
-CellPlace placeOf(TFStatus& board, const QString& code) {
+CellPlace placeOf(StatusBoardWindow& board, const QString& code) {
     QLabel* cell = board.findChild<QLabel*>(code);
     if (!cell)
         return {};
@@ -54,7 +53,8 @@ class BoardTest : public QObject {
     Q_OBJECT
 private slots:
     void boardHoldsTheLayoutsCells() {
-        TFStatus board;
+        TestMainWindow window;
+        StatusBoardWindow board(window.context());
         QCOMPARE(board.findChildren<QLabel*>(QRegularExpression("^[A-G]\\d{7}$")).size(), 337);
         QTabWidget* pages = board.pageControl();
         QCOMPARE(pages->count(), 7);
@@ -110,7 +110,8 @@ private slots:
         QFETCH(QString, page);
         QFETCH(QString, group);
         QFETCH(QRect, geometry);
-        TFStatus board;
+        TestMainWindow window;
+        StatusBoardWindow board(window.context());
         const CellPlace place = placeOf(board, code);
         QCOMPARE(place.page, page);
         QCOMPARE(place.group, group);
@@ -157,7 +158,7 @@ private slots:
                "INSERT INTO Area_G VALUES ('2026-03-01 00:00:00', 0.0125)"}}});
         TestMainWindow window;
         window.connect(site.folder());
-        TFStatus* board = FStatus;
+        StatusBoardWindow* board = window.main().latestStatusBoard();
         QVERIFY(board);
         QVERIFY(window.dialogs().errors.isEmpty());
 
@@ -194,7 +195,7 @@ private slots:
                                "INSERT INTO Area_G VALUES ('2026-03-01 00:00:00', 1)"}}});
         TestMainWindow window;
         window.connect(site.folder());
-        TFStatus* board = FStatus;
+        StatusBoardWindow* board = window.main().latestStatusBoard();
         QVERIFY(board);
         QCOMPARE(window.dialogs().errors.size(), 1);
         QVERIFY(window.dialogs().errors.first().contains("Area_D"));
@@ -202,7 +203,7 @@ private slots:
         QCOMPARE(cellText(*board, "G0511011"), QStringLiteral("0.00"));
 
         // Each tick tries again and reports again, once.
-        window.main().Interval_TimerTimer();
+        window.main().refreshStatusBoard();
         QCOMPARE(window.dialogs().errors.size(), 2);
     }
 
@@ -213,12 +214,12 @@ private slots:
         addAreaTables(site, {});
         TestMainWindow window;
         window.connect(site.folder());
-        window.main().Server_DisConnectClick();
+        window.main().disconnectFromServer();
         window.dialogs().clear();
 
-        // The catalogue connection is opened again for the captions, then the board gives up.
-        TMainForm& main = window.main();
-        QCOMPARE(openStatusView(main), nullptr);
+        // Nothing is reopened behind the user's back: the board says so and gives up.
+        MainWindow& main = window.main();
+        QCOMPARE(main.openStatusBoard(), nullptr);
         QCOMPARE(window.dialogs().messages, QStringList{kNotConnected});
         QVERIFY(window.dialogs().errors.isEmpty());
         QTRY_COMPARE(main.mdiArea()->subWindowList().size(), 1); // only the board of the login
@@ -226,11 +227,11 @@ private slots:
 
     void openingBeforeAnyLoginReportsTheCatalogueError() {
         TestMainWindow window;
-        QWidget* board = openStatusView(window.main());
+        QWidget* board = window.main().openStatusBoard();
         QVERIFY(board);
         QCOMPARE(window.dialogs().errors.size(), 1);
         QVERIFY(window.dialogs().messages.isEmpty());
-        QCOMPARE(qobject_cast<TFStatus*>(board)->cell("A2011011")->text(), QStringLiteral("0"));
+        QCOMPARE(qobject_cast<StatusBoardWindow*>(board)->cell("A2011011")->text(), QStringLiteral("0"));
     }
 
     void timerRefreshesOnlyTheBoardOpenedLast() {
@@ -241,22 +242,22 @@ private slots:
                                "INSERT INTO Area_G VALUES ('2026-03-01 00:00:00', 1)"}}});
         TestMainWindow window;
         window.connect(site.folder(), 1);
-        QPointer<TFStatus> first = FStatus;
-        window.main().Status_ViewClick();
-        QPointer<TFStatus> second = FStatus;
+        QPointer<StatusBoardWindow> first = window.main().latestStatusBoard();
+        window.main().openStatusBoard();
+        QPointer<StatusBoardWindow> second = window.main().latestStatusBoard();
         QVERIFY(first && second && first != second);
 
         site.exec("ST_Data", {"INSERT INTO Area_G VALUES ('2026-03-02 00:00:00', 2)"});
-        window.main().Interval_TimerTimer();
+        window.main().refreshStatusBoard();
         QCOMPARE(cellText(*first, "G0511011"), QStringLiteral("1"));
         QCOMPARE(cellText(*second, "G0511011"), QStringLiteral("2"));
 
         // Closing the board ends its refreshes; ticks then do nothing.
         qobject_cast<QWidget*>(second->parent())->close();
         QTRY_VERIFY(!second);
-        QVERIFY(!FStatus);
+        QVERIFY(!window.main().latestStatusBoard());
         site.exec("ST_Data", {"INSERT INTO Area_G VALUES ('2026-03-03 00:00:00', 3)"});
-        window.main().Interval_TimerTimer();
+        window.main().refreshStatusBoard();
         QCOMPARE(cellText(*first, "G0511011"), QStringLiteral("1"));
         QVERIFY(window.dialogs().errors.isEmpty());
     }
@@ -267,36 +268,20 @@ private slots:
         addAreaTables(site, {{"A", {}}});
         TestMainWindow window;
 
-        // Dialogs whose error report lets the refresh timer tick while it is open.
-        class TickingDialogs final : public UserDialogs {
-        public:
-            RecordingDialogs* inner;
-            TMainForm* main = nullptr;
-            int errors = 0;
-            void message(QWidget* parent, const QString& text) override { inner->message(parent, text); }
-            void error(QWidget*, const QString&) override {
-                ++errors;
-                if (main)
-                    main->Interval_TimerTimer();
-            }
-            QString saveFileName(QWidget* p, const SaveFileRequest& r) override {
-                return inner->saveFileName(p, r);
-            }
-            void printPreview(QWidget* p, const QString& t,
-                              const std::function<void(QPrinter*)>& f) override {
-                inner->printPreview(p, t, f);
-            }
-            int execDialog(QDialog& d) override { return inner->execDialog(d); }
-        } ticking;
-        ticking.inner = &window.dialogs();
-        setUserDialogs(&ticking);
+        // The error report lets the refresh timer tick while it is open.
+        MainWindow* main = nullptr;
+        int errors = 0;
+        window.dialogs().onError = [&] {
+            ++errors;
+            if (main)
+                main->refreshStatusBoard();
+        };
         window.connect(site.folder());
-        QCOMPARE(ticking.errors, 1);
+        QCOMPARE(errors, 1);
 
-        ticking.main = &window.main();
-        window.main().Interval_TimerTimer();
-        QCOMPARE(ticking.errors, 2); // one per tick, none from the tick during the report
-        setUserDialogs(&window.dialogs());
+        main = &window.main();
+        window.main().refreshStatusBoard();
+        QCOMPARE(errors, 2); // one per tick, none from the tick during the report
     }
 };
 

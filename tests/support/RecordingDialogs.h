@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/UserDialogs.h"
+#include "ui/UserDialogs.h"
 
 #include <deque>
 #include <functional>
@@ -10,9 +10,6 @@
 // Test stand-in for every modal window: records texts and answers dialogs from queued replies.
 class RecordingDialogs final : public UserDialogs {
 public:
-    RecordingDialogs() { setUserDialogs(this); }
-    ~RecordingDialogs() override { setUserDialogs(nullptr); }
-
     QStringList messages;
     QStringList errors;
     QStringList saveTitles;
@@ -25,7 +22,14 @@ public:
     std::deque<std::function<int(QDialog&)>> dialogAnswers;
 
     void message(QWidget*, const QString& text) override { messages << text; }
-    void error(QWidget*, const QString& text) override { errors << text; }
+    // Called after each error report is recorded, while the report would be open.
+    std::function<void()> onError;
+
+    void error(QWidget*, const QString& text) override {
+        errors << text;
+        if (onError)
+            onError();
+    }
     QString saveFileName(QWidget*, const SaveFileRequest& request) override;
     void printPreview(QWidget*, const QString& title, const std::function<void(QPrinter*)>& paint) override;
     int execDialog(QDialog& dialog) override;

@@ -1,8 +1,8 @@
 #include "support/TestSite.h"
 
 #include "platform/RegistryStore.h"
-#include "shell/TFPassword.h"
-#include "shell/TMainForm.h"
+#include "shell/LoginDialog.h"
+#include "shell/MainWindow.h"
 #include "support/RecordingDialogs.h"
 
 #include <QDir>
@@ -53,25 +53,29 @@ void TestSite::addEmptyDatabases() {
 TestMainWindow::TestMainWindow() : dialogs_(std::make_unique<RecordingDialogs>()) {
     // Keeps the per-user key file and any other user settings out of the real configuration folder.
     QStandardPaths::setTestModeEnabled(true);
-    main_ = std::make_unique<TMainForm>(
-        fileRegistryStore(QDir(settingsDir_.path()).filePath("registry.json")), QStringLiteral("dflt"));
-    password_ = std::make_unique<TFPassword>(main_.get());
-    FPassword = password_.get();
+    main_ =
+        std::make_unique<MainWindow>(fileRegistryStore(QDir(settingsDir_.path()).filePath("registry.json")),
+                                     QStringLiteral("dflt"), *dialogs_, chartSettingsPath());
 }
 
 TestMainWindow::~TestMainWindow() {
-    if (FPassword == password_.get())
-        FPassword = nullptr;
-    password_.reset();
     main_.reset();
+}
+
+ClientContext& TestMainWindow::context() {
+    return main_->context();
+}
+
+QString TestMainWindow::chartSettingsPath() const {
+    return QDir(settingsDir_.path()).filePath(QStringLiteral("GeovantrixDLSTClient.INI"));
 }
 
 void TestMainWindow::connect(const QString& siteFolder, int refreshMinutes) {
     dialogs_->dialogAnswers.push_back([siteFolder, refreshMinutes](QDialog& dialog) {
-        dialog.findChild<QLineEdit*>(QStringLiteral("Server1"))->setText(siteFolder);
-        dialog.findChild<QSpinBox*>(QStringLiteral("ElSpinEdit1"))->setValue(refreshMinutes);
-        QMetaObject::invokeMethod(&dialog, "Button1Click");
+        dialog.findChild<QLineEdit*>(QStringLiteral("serverEdit"))->setText(siteFolder);
+        dialog.findChild<QSpinBox*>(QStringLiteral("refreshPeriodSpin"))->setValue(refreshMinutes);
+        QMetaObject::invokeMethod(&dialog, "confirmLogin");
         return dialog.result();
     });
-    main_->Server_ConnectClick();
+    main_->connectToServer();
 }

@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 
 class RecordingDialogs;
-class TMainForm;
-class TFPassword;
+class MainWindow;
+class ClientContext;
 
 // A small embedded site in a temporary folder, written by SQL statements of the test's own.
 class TestSite {
@@ -28,14 +28,16 @@ class TestMainWindow {
 public:
     TestMainWindow();
     ~TestMainWindow();
-    TMainForm& main() { return *main_; }
+    MainWindow& main() { return *main_; }
+    ClientContext& context();
     RecordingDialogs& dialogs() { return *dialogs_; }
+    // The chart settings file of this main window (in its private settings folder).
+    QString chartSettingsPath() const;
     // Confirms the login dialog with the folder as server address and the refresh period in minutes.
     void connect(const QString& siteFolder, int refreshMinutes = 0);
 
 private:
     QTemporaryDir settingsDir_;
     std::unique_ptr<RecordingDialogs> dialogs_;
-    std::unique_ptr<TMainForm> main_;
-    std::unique_ptr<TFPassword> password_;
+    std::unique_ptr<MainWindow> main_;
 };

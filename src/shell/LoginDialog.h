@@ -4,24 +4,25 @@
 #include <QDialog>
 
 namespace Ui {
-class TFPassword;
+class LoginDialog;
 }
 class QTimer;
+class UserDialogs;
 
 // The login dialog: server address, login name, masked password and the refresh period in minutes.
 // Created once and reused; the refresh period is kept between uses within a run and never stored.
-class TFPassword : public QDialog {
+class LoginDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFPassword(QWidget* parent = nullptr);
-    ~TFPassword() override;
+    explicit LoginDialog(UserDialogs& dialogs, QWidget* parent = nullptr);
+    ~LoginDialog() override;
 
     // Fills the fields before the dialog is shown.
     void setFields(const QString& server, const QString& user, const QString& password);
     QString server() const;
     QString user() const;
     QString password() const;
-    int RefreshPeriod() const;
+    int refreshPeriod() const;
     void setRefreshPeriod(int minutes);
 
     // The timer that "로그인" sets from the refresh period.
@@ -31,8 +32,8 @@ public:
     bool runModal();
 
 public slots:
-    void Button1Click();
-    void Button3Click();
+    void confirmLogin();
+    void cancelLogin();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -40,7 +41,8 @@ protected:
 private:
     void connectSignals();
 
-    std::unique_ptr<Ui::TFPassword> ui_;
+    UserDialogs& dialogs_;
+    std::unique_ptr<Ui::LoginDialog> ui_;
     QTimer* refreshTimer_ = nullptr;
 };
 

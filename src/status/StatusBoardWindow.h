@@ -1,33 +1,33 @@
 #pragma once
 
 #include <QHash>
-#include <QPointer>
 #include <QWidget>
 
+class ClientContext;
 class QLabel;
 class QTabWidget;
 
 // The "데이터 수집 상황" board: the latest reading of every channel, one page per area, each value in
 // the cell named by the channel's sensor code. The main window's refresh timer reloads the board opened
 // last.
-class TFStatus : public QWidget {
+class StatusBoardWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TFStatus(QWidget* parent = nullptr);
+    explicit StatusBoardWindow(ClientContext& context, QWidget* parent = nullptr);
 
     // Creation steps: window size, page captions, then a first refresh, or the "not connected" message
     // and closing. Returns false when the board closed itself.
-    bool FormCreate();
+    bool start();
 
     QTabWidget* pageControl() const { return pages_; }
     // The value cell named by a sensor code (letter case ignored); nullptr when the board has none.
     QLabel* cell(const QString& code) const;
 
 public slots:
-    void RefreshValues();
-    void ShowValue(const QString& code, double value);
-    void ResetValues();
-    void LoadAreaCaptions();
+    void refreshValues();
+    void showValue(const QString& code, double value);
+    void resetValues();
+    void loadAreaCaptions();
 
 protected:
     // FormClose: the board is freed when closed; a closed board takes no more refreshes.
@@ -37,11 +37,9 @@ private:
     void buildPages();
     void closeBoard();
 
+    ClientContext& context_;
     QTabWidget* pages_ = nullptr;
     QHash<QString, QLabel*> cells_; // by upper-case sensor code
     bool closed_ = false;
     bool errorReportOpen_ = false;
 };
-
-// The status board opened last; cleared when it is destroyed.
-extern QPointer<TFStatus> FStatus;

@@ -1,16 +1,17 @@
-#include "charts/TFChartView.h"
+#include "charts/SensorChartWindow.h"
 
 #include "charts/ChartLogic.h"
 #include "charts/SensorTreeLayout.h"
+#include "client/ClientContext.h"
+#include "client/ServerSession.h"
 #include "data/ColumnReader.h"
 #include "data/DatabaseError.h"
 #include "data/SensorCode.h"
 #include "data/SqlDialect.h"
 #include "data/Statements.h"
 #include "plot/PlotTime.h"
-#include "shell/TMainForm.h"
-#include "shell/UserDialogs.h"
-#include "ui_tfchartview.h"
+#include "ui/UserDialogs.h"
+#include "ui_SensorChartWindow.h"
 
 #include <algorithm>
 #include <map>
@@ -20,8 +21,6 @@
 #include <QMdiSubWindow>
 #include <QSqlError>
 #include <QSqlQuery>
-
-QPointer<TFChartView> FChartView;
 
 namespace {
 
@@ -44,9 +43,11 @@ struct BusyCursor {
 
 } // namespace
 
-TFChartView::TFChartView(QString iniPath, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TFChartView>()), iniPath_(std::move(iniPath)) {
+SensorChartWindow::SensorChartWindow(ClientContext& context, QWidget* parent)
+    : QWidget(parent), context_(context), ui(std::make_unique<Ui::SensorChartWindow>()),
+      iniPath_(context.chartSettingsPath()) {
     ui->setupUi(this);
+    ui->AdvOfficeColorSelector1->setDialogs(&context_.dialogs());
     setAttribute(Qt::WA_DeleteOnClose);
     ui->RzSpinEdit3->setProperty("tag", 1);
     ui->RzSpinEdit4->setProperty("tag", 2);
@@ -55,9 +56,9 @@ TFChartView::TFChartView(QString iniPath, QWidget* parent)
     connectSignals();
 }
 
-TFChartView::~TFChartView() = default;
+SensorChartWindow::~SensorChartWindow() = default;
 
-void TFChartView::buildTree() {
+void SensorChartWindow::buildTree() {
     QTreeWidget* tree = ui->RzCheckTree1;
     const auto& layout = sensorTreeLayout();
     std::vector<QTreeWidgetItem*> lastAtDepth(4, nullptr);
@@ -80,7 +81,7 @@ void TFChartView::buildTree() {
     }
 }
 
-void TFChartView::setUpChart() {
+void SensorChartWindow::setUpChart() {
     PlotChart& chart = ui->DBChart1->chart();
     chart.setBackgroundColor(ChartLogic::colorFromNumber(16119543));
     chart.setTitle(QStringLiteral("기간별"));
@@ -115,55 +116,58 @@ void TFChartView::setUpChart() {
     ui->DBChart1->setTipDelays(300, 3000);
 }
 
-void TFChartView::connectSignals() {
+void SensorChartWindow::connectSignals() {
     connect(ui->RzCheckTree1, &QTreeWidget::itemChanged, this,
             [this](QTreeWidgetItem* item, int) { onItemChanged(item); });
     connect(ui->RzCheckTree1, &QTreeWidget::itemPressed, this,
             [this](QTreeWidgetItem* item, int) { RzCheckTree1MouseDown(item); });
     connect(ui->RzCheckTree1, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item, QTreeWidgetItem*) { RzCheckTree1Change(item); });
-    connect(ui->RzComboBox1, &QComboBox::activated, this, &TFChartView::RzComboBox1Change);
-    connect(ui->RzComboBox2, &QComboBox::activated, this, &TFChartView::RzComboBox2Change);
-    connect(ui->RzButton3, &QPushButton::clicked, this, &TFChartView::RzButton3Click);
-    connect(ui->RzButton4, &QPushButton::clicked, this, &TFChartView::RzButton4Click);
-    connect(ui->RzSpinEdit3, &QDoubleSpinBox::valueChanged, this, &TFChartView::RzSpinEdit3Change);
-    connect(ui->RzSpinEdit4, &QDoubleSpinBox::valueChanged, this, &TFChartView::RzSpinEdit3Change);
-    connect(ui->RzSpinEdit5, &QSpinBox::valueChanged, this, &TFChartView::RzSpinEdit5Change);
-    connect(ui->RzButton1, &QPushButton::clicked, this, &TFChartView::RzButton1Click);
-    connect(ui->RzButton2, &QPushButton::clicked, this, &TFChartView::RzButton2Click);
-    connect(ui->RzButton5, &QPushButton::clicked, this, &TFChartView::RzButton5Click);
-    connect(ui->RzButton6, &QPushButton::clicked, this, &TFChartView::RzButton6Click);
-    connect(ui->DBChart1, &PlotWidget::zoomed, this, &TFChartView::DBChart1Zoom);
-    connect(ui->DBChart1, &PlotWidget::zoomUndone, this, &TFChartView::DBChart1Zoom);
-    connect(ui->DBChart1, &PlotWidget::panned, this, &TFChartView::DBChart1Scroll);
-    connect(ui->RzButton7, &QPushButton::clicked, this, &TFChartView::RzButton7Click);
-    connect(band_, &ColorBand::resized, this, &TFChartView::ChartTool4Resized);
-    connect(ui->RzButton8, &QPushButton::clicked, this, &TFChartView::RzButton8Click);
-    connect(ui->Button2, &QPushButton::clicked, this, &TFChartView::Button2Click);
+    connect(ui->RzComboBox1, &QComboBox::activated, this, &SensorChartWindow::RzComboBox1Change);
+    connect(ui->RzComboBox2, &QComboBox::activated, this, &SensorChartWindow::RzComboBox2Change);
+    connect(ui->RzButton3, &QPushButton::clicked, this, &SensorChartWindow::RzButton3Click);
+    connect(ui->RzButton4, &QPushButton::clicked, this, &SensorChartWindow::RzButton4Click);
+    connect(ui->RzSpinEdit3, &QDoubleSpinBox::valueChanged, this, &SensorChartWindow::RzSpinEdit3Change);
+    connect(ui->RzSpinEdit4, &QDoubleSpinBox::valueChanged, this, &SensorChartWindow::RzSpinEdit3Change);
+    connect(ui->RzSpinEdit5, &QSpinBox::valueChanged, this, &SensorChartWindow::RzSpinEdit5Change);
+    connect(ui->RzButton1, &QPushButton::clicked, this, &SensorChartWindow::RzButton1Click);
+    connect(ui->RzButton2, &QPushButton::clicked, this, &SensorChartWindow::RzButton2Click);
+    connect(ui->RzButton5, &QPushButton::clicked, this, &SensorChartWindow::RzButton5Click);
+    connect(ui->RzButton6, &QPushButton::clicked, this, &SensorChartWindow::RzButton6Click);
+    connect(ui->DBChart1, &PlotWidget::zoomed, this, &SensorChartWindow::DBChart1Zoom);
+    connect(ui->DBChart1, &PlotWidget::zoomUndone, this, &SensorChartWindow::DBChart1Zoom);
+    connect(ui->DBChart1, &PlotWidget::panned, this, &SensorChartWindow::DBChart1Scroll);
+    connect(ui->RzButton7, &QPushButton::clicked, this, &SensorChartWindow::RzButton7Click);
+    connect(band_, &ColorBand::resized, this, &SensorChartWindow::ChartTool4Resized);
+    connect(ui->RzButton8, &QPushButton::clicked, this, &SensorChartWindow::RzButton8Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &SensorChartWindow::Button2Click);
     connect(ui->AdvOfficeColorSelector1, &ColorSelector::colorSelected, this,
-            &TFChartView::AdvOfficeColorSelector1SelectColor);
+            &SensorChartWindow::AdvOfficeColorSelector1SelectColor);
     ui->RzCheckTree1->installEventFilter(this);
     connect(ui->DBChart1->chart().verticalAxis(), &PlotAxis::rangeRefused, this,
-            [this](const QString& text) { reportError(this, text); });
+            [this](const QString& text) { context_.dialogs().error(this, text); });
 }
 
-bool TFChartView::dbConnected() const {
-    return MainForm && MainForm->Connected() && MainForm->DBConnection().isValid();
+bool SensorChartWindow::dbConnected() const {
+    return context_.session().connected() && context_.session().dbConnection().isValid();
 }
 
-QString TFChartView::nodePath(int index) const {
+QString SensorChartWindow::nodePath(int index) const {
     QStringList parts;
     for (QTreeWidgetItem* item = nodes_[std::size_t(index)]; item; item = item->parent())
         parts.prepend(item->text(0));
     return parts.join(u'\\') + u'\\';
 }
 
-bool TFChartView::FormCreate() {
+bool SensorChartWindow::start() {
     applyDesignSize();
     try {
-        LoadAreaNames();
+        // A session the user closed is not reopened behind his back: the tree keeps its design captions.
+        // Before any login the read runs and fails, and the error is reported.
+        if (!context_.session().closedByUser(ServerSession::SensorID))
+            LoadAreaNames();
     } catch (const DatabaseError& e) {
-        reportError(this, e.text);
+        context_.dialogs().error(this, e.text);
         return false;
     }
     if (dbConnected()) {
@@ -176,7 +180,7 @@ bool TFChartView::FormCreate() {
             const ChartRange range = loadChartRange(iniPath_, left->minimum(), left->maximum());
             setValueRange(range.vMin, range.vMax);
             ui->RzSpinEdit5->setValue(range.mTime);
-            sensorTypes_ = loadChartSensorTypes(MainForm->SensorIDConnection());
+            sensorTypes_ = loadChartSensorTypes(context_.session().sensorIdConnection());
             for (const SensorTypeSettings& t : sensorTypes_) {
                 ui->RzComboBox1->addItem(t.type);
                 ui->RzComboBox2->addItem(t.type);
@@ -185,24 +189,23 @@ bool TFChartView::FormCreate() {
             ui->RzComboBox2->setCurrentIndex(sensorTypes_.empty() ? -1 : 0);
             RzComboBox2Change(ui->RzComboBox2->currentIndex());
         } catch (const DatabaseError&) {
-            userDialogs().message(this, kWrongConnection);
+            context_.dialogs().message(this, kWrongConnection);
         }
     } else {
-        userDialogs().message(this, kNotConnected);
+        context_.dialogs().message(this, kNotConnected);
     }
     const QDate today = QDate::currentDate();
     ui->RzDateTimeEdit1->setDate(today.addDays(-7));
     ui->RzDateTimeEdit2->setDate(today);
-    if (MainForm)
-        ui->RzNumericEdit1->setValue(MainForm->settings().limit);
+    ui->RzNumericEdit1->setValue(context_.settings().values().limit);
     band_->setRange(ui->RzNumericEdit1->value(), -ui->RzNumericEdit1->value());
     RzSpinEdit3Change(ui->RzSpinEdit3->value());
     RzSpinEdit5Change(ui->RzSpinEdit5->value());
     return true;
 }
 
-void TFChartView::LoadAreaNames() {
-    QSqlQuery query(MainForm->SensorIDConnection());
+void SensorChartWindow::LoadAreaNames() {
+    QSqlQuery query(context_.session().sensorIdConnection());
     if (!query.exec(Statements::allAreas))
         throw DatabaseError(QStringLiteral("Area"), query.lastError());
     std::map<QString, QString> names; // by ID, ascending
@@ -218,13 +221,13 @@ void TFChartView::LoadAreaNames() {
     }
 }
 
-bool TFChartView::BuildSensorCode(const QString& path) {
-    const std::optional<QString> code = buildSensorCode(MainForm->SensorIDConnection(), path);
+bool SensorChartWindow::BuildSensorCode(const QString& path) {
+    const std::optional<QString> code = buildSensorCode(context_.session().sensorIdConnection(), path);
     CurrentSensorCode = code.value_or(QString());
     return code.has_value();
 }
 
-void TFChartView::FillChannelTable() {
+void SensorChartWindow::FillChannelTable() {
     BusyCursor busy;
     for (int i = 0; i < kSensorTreeNodeCount; ++i) {
         if (nodes_[std::size_t(i)]->childCount() != 0 || !BuildSensorCode(nodePath(i)))
@@ -237,7 +240,7 @@ void TFChartView::FillChannelTable() {
     }
 }
 
-void TFChartView::applyDesignSize() {
+void SensorChartWindow::applyDesignSize() {
     // The design size is the outer size of the window; inside the main window that is its MDI frame,
     // kept within the free area when the main window is smaller.
     QSize size(960, 650);
@@ -255,9 +258,9 @@ void TFChartView::applyDesignSize() {
     frame->move(fitted);
 }
 
-void TFChartView::readAreaFields() {
-    const QSqlDatabase db = MainForm->DBConnection();
-    const SqlDialect& dialect = MainForm->session().dialect();
+void SensorChartWindow::readAreaFields() {
+    const QSqlDatabase db = context_.session().dbConnection();
+    const SqlDialect& dialect = context_.session().dialect();
     for (auto& fields : areaFields_)
         fields.clear();
     // Only the field lists: the readings are fetched when a series is first shown.
@@ -266,7 +269,7 @@ void TFChartView::readAreaFields() {
             readFieldNames(db, Statements::readingFields(dialect, areaTableName(areaLetter(a))));
 }
 
-void TFChartView::CreateSeries() {
+void SensorChartWindow::CreateSeries() {
     PlotChart& chart = ui->DBChart1->chart();
     SeriesColors colors(iniPath_);
     for (int a = 0; a < kAreaCount; ++a) {
@@ -301,7 +304,7 @@ void TFChartView::CreateSeries() {
     colors.save();
 }
 
-void TFChartView::onItemChanged(QTreeWidgetItem* item) {
+void SensorChartWindow::onItemChanged(QTreeWidgetItem* item) {
     const int index = item->data(0, Qt::UserRole).toInt();
     const Qt::CheckState state = item->checkState(0);
     if (lastStates_[std::size_t(index)] == int(state))
@@ -310,7 +313,7 @@ void TFChartView::onItemChanged(QTreeWidgetItem* item) {
     RzCheckTree1StateChange(item, state);
 }
 
-void TFChartView::RzCheckTree1StateChange(QTreeWidgetItem* node, Qt::CheckState newState) {
+void SensorChartWindow::RzCheckTree1StateChange(QTreeWidgetItem* node, Qt::CheckState newState) {
     if (!dbConnected())
         return;
     if (node->childCount() == 0) {
@@ -335,7 +338,7 @@ void TFChartView::RzCheckTree1StateChange(QTreeWidgetItem* node, Qt::CheckState 
     }
 }
 
-void TFChartView::showChannels(int area, const QStringList& codes, bool show) {
+void SensorChartWindow::showChannels(int area, const QStringList& codes, bool show) {
     auto& areaSlots = AreaSeries[std::size_t(area)];
     std::vector<PlotSeries*> series;
     QStringList seriesCodes;
@@ -360,21 +363,22 @@ void TFChartView::showChannels(int area, const QStringList& codes, bool show) {
     }
     try {
         BusyCursor busy;
-        const auto columns = readings_.columns(MainForm->DBConnection(), MainForm->session().dialect(),
-                                               areaLetter(area), seriesCodes);
+        const auto columns = readings_.columns(context_.session().dbConnection(),
+                                               context_.session().dialect(), areaLetter(area), seriesCodes);
         for (std::size_t i = 0; i < series.size(); ++i) {
             series[i]->setData(columns[i].times, columns[i].values);
             // The plot layer draws series titles in the legend: the title carries the legend text.
-            series[i]->setTitle(channelLegendText(MainForm->SensorIDConnection(), seriesCodes[int(i)]));
+            series[i]->setTitle(
+                channelLegendText(context_.session().sensorIdConnection(), seriesCodes[int(i)]));
             series[i]->setActive(true);
             series[i]->setInLegend(true);
         }
     } catch (const DatabaseError& e) {
-        reportError(this, e.text);
+        context_.dialogs().error(this, e.text);
     }
 }
 
-void TFChartView::RzCheckTree1MouseDown(QTreeWidgetItem* node) {
+void SensorChartWindow::RzCheckTree1MouseDown(QTreeWidgetItem* node) {
     if (!dbConnected() || !node || node != ui->RzCheckTree1->currentItem())
         return;
     const int index = node->data(0, Qt::UserRole).toInt();
@@ -396,20 +400,20 @@ void TFChartView::RzCheckTree1MouseDown(QTreeWidgetItem* node) {
             AreaSeries[std::size_t(area)][std::size_t(channel.seriesIndex)]->color());
 }
 
-void TFChartView::RzCheckTree1Change(QTreeWidgetItem* node) {
-    if (!node || !MainForm)
+void SensorChartWindow::RzCheckTree1Change(QTreeWidgetItem* node) {
+    if (!node)
         return;
     int level = 0;
     for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
         ++level;
     const int sibling =
         node->parent() ? node->parent()->indexOfChild(node) : ui->RzCheckTree1->indexOfTopLevelItem(node);
-    MainForm->setStatusPanelText(2, node->text(0) + QStringLiteral("  %1(%2)").arg(sibling).arg(level));
-    MainForm->setStatusPanelText(3, node->text(0) +
-                                        QStringLiteral("  %1").arg(node->data(0, Qt::UserRole).toInt()));
+    context_.statusBar().setPanelText(2, node->text(0) + QStringLiteral("  %1(%2)").arg(sibling).arg(level));
+    context_.statusBar().setPanelText(3, node->text(0) +
+                                             QStringLiteral("  %1").arg(node->data(0, Qt::UserRole).toInt()));
 }
 
-void TFChartView::uncheckAllSilently() {
+void SensorChartWindow::uncheckAllSilently() {
     const QSignalBlocker blocker(ui->RzCheckTree1);
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
         if (!sensorTreeLayout()[i].checkable)
@@ -419,7 +423,7 @@ void TFChartView::uncheckAllSilently() {
     }
 }
 
-void TFChartView::RzComboBox1Change(int index) {
+void SensorChartWindow::RzComboBox1Change(int index) {
     ui->RzComboBox2->setCurrentIndex(index);
     RzComboBox2Change(index);
     uncheckAllSilently();
@@ -440,7 +444,7 @@ void TFChartView::RzComboBox1Change(int index) {
     }
 }
 
-void TFChartView::RzComboBox2Change(int index) {
+void SensorChartWindow::RzComboBox2Change(int index) {
     currentType_ = (index >= 0 && index < int(sensorTypes_.size())) ? index : -1;
     const SensorTypeSettings type =
         currentType_ >= 0 ? sensorTypes_[std::size_t(currentType_)] : SensorTypeSettings{};
@@ -456,7 +460,7 @@ void TFChartView::RzComboBox2Change(int index) {
     RzButton8Click();
 }
 
-void TFChartView::hideAllSeries() {
+void SensorChartWindow::hideAllSeries() {
     for (auto& areaSlots : AreaSeries)
         for (PlotSeries* s : areaSlots)
             if (s) {
@@ -466,7 +470,7 @@ void TFChartView::hideAllSeries() {
             }
 }
 
-void TFChartView::loadPeriod(std::optional<std::pair<QDate, QDate>> days) {
+void SensorChartWindow::loadPeriod(std::optional<std::pair<QDate, QDate>> days) {
     if (!dbConnected())
         return;
     uncheckAllSilently();
@@ -474,15 +478,15 @@ void TFChartView::loadPeriod(std::optional<std::pair<QDate, QDate>> days) {
     readings_.setPeriod(days);
 }
 
-void TFChartView::RzButton3Click() {
+void SensorChartWindow::RzButton3Click() {
     loadPeriod(std::make_pair(ui->RzDateTimeEdit1->date(), ui->RzDateTimeEdit2->date()));
 }
 
-void TFChartView::RzButton4Click() {
+void SensorChartWindow::RzButton4Click() {
     loadPeriod(std::nullopt);
 }
 
-void TFChartView::setValueRange(double minimum, double maximum) {
+void SensorChartWindow::setValueRange(double minimum, double maximum) {
     // Set the end first that would otherwise be clamped by the other's old value.
     if (minimum > ui->RzSpinEdit4->value()) {
         ui->RzSpinEdit4->setValue(maximum);
@@ -493,7 +497,7 @@ void TFChartView::setValueRange(double minimum, double maximum) {
     }
 }
 
-void TFChartView::RzSpinEdit3Change(double value) {
+void SensorChartWindow::RzSpinEdit3Change(double value) {
     PlotAxis* left = ui->DBChart1->chart().verticalAxis();
     const bool isMaximum = sender() ? sender()->property("tag").toInt() == 2 : false;
     if (!isMaximum) {
@@ -511,7 +515,7 @@ void TFChartView::RzSpinEdit3Change(double value) {
     Q_UNUSED(value);
 }
 
-void TFChartView::RzSpinEdit5Change(int value) {
+void SensorChartWindow::RzSpinEdit5Change(int value) {
     PlotAxis* bottom = ui->DBChart1->chart().horizontalAxis(0);
     // An automatic time axis takes the span of the readings at the next draw anyway.
     if (bottom->isAutomatic())
@@ -519,19 +523,19 @@ void TFChartView::RzSpinEdit5Change(int value) {
     bottom->setViewRange(bottom->minimum(), bottom->minimum() + value * kMsPerMinute);
 }
 
-void TFChartView::RzButton1Click() {
+void SensorChartWindow::RzButton1Click() {
     const PlotAxis* left = ui->DBChart1->chart().verticalAxis();
     const ChartLogic::Range r = ChartLogic::widened({left->minimum(), left->maximum()});
     setValueRange(r.minimum, r.maximum);
 }
 
-void TFChartView::RzButton2Click() {
+void SensorChartWindow::RzButton2Click() {
     const PlotAxis* left = ui->DBChart1->chart().verticalAxis();
     const ChartLogic::Range r = ChartLogic::narrowed({left->minimum(), left->maximum()});
     setValueRange(r.minimum, r.maximum);
 }
 
-void TFChartView::RzButton5Click() {
+void SensorChartWindow::RzButton5Click() {
     PlotAxis* bottom = ui->DBChart1->chart().horizontalAxis(0);
     if (bottom->isAutomatic())
         return;
@@ -540,7 +544,7 @@ void TFChartView::RzButton5Click() {
     ui->RzSpinEdit5->setValue(ChartLogic::spanMinutes(r));
 }
 
-void TFChartView::RzButton6Click() {
+void SensorChartWindow::RzButton6Click() {
     PlotAxis* bottom = ui->DBChart1->chart().horizontalAxis(0);
     if (bottom->isAutomatic())
         return;
@@ -549,7 +553,7 @@ void TFChartView::RzButton6Click() {
     ui->RzSpinEdit5->setValue(ChartLogic::spanMinutes(r));
 }
 
-void TFChartView::DBChart1Zoom() {
+void SensorChartWindow::DBChart1Zoom() {
     DBChart1Scroll();
     const PlotAxis* bottom = ui->DBChart1->chart().horizontalAxis(0);
     const int minutes = qRound((bottom->maximum() - bottom->minimum()) / kMsPerMinute);
@@ -559,33 +563,29 @@ void TFChartView::DBChart1Zoom() {
         ui->RzSpinEdit5->setValue(minutes);
 }
 
-void TFChartView::DBChart1Scroll() {
+void SensorChartWindow::DBChart1Scroll() {
     const PlotAxis* left = ui->DBChart1->chart().verticalAxis();
     setValueRange(left->minimum(), left->maximum());
     // Fields that did not change still put the axis on their rounded values.
     RzSpinEdit3Change(ui->RzSpinEdit3->value());
 }
 
-void TFChartView::RzButton7Click() {
+void SensorChartWindow::RzButton7Click() {
     const double limit = ui->RzNumericEdit1->value();
     band_->setRange(limit, -limit);
-    if (MainForm) {
-        MainForm->settings().limit = limit;
-        MainForm->SaveLimits();
-    }
+    context_.settings().values().limit = limit;
+    context_.saveLimits(this);
 }
 
-void TFChartView::ChartTool4Resized() {
+void SensorChartWindow::ChartTool4Resized() {
     const double limit = ChartLogic::draggedLimit(ui->RzNumericEdit1->value(), band_->start(), band_->end());
     ui->RzNumericEdit1->setValue(limit);
     band_->setRange(ui->RzNumericEdit1->value(), -ui->RzNumericEdit1->value());
-    if (MainForm) {
-        MainForm->settings().limit = limit; // unrounded, as dragged
-        MainForm->SaveLimits();
-    }
+    context_.settings().values().limit = limit; // unrounded, as dragged
+    context_.saveLimits(this);
 }
 
-void TFChartView::RzButton8Click() {
+void SensorChartWindow::RzButton8Click() {
     if (!dbConnected() || currentType_ < 0)
         return;
     const int typeNumber = sensorTypes_[std::size_t(currentType_)].id;
@@ -602,11 +602,11 @@ void TFChartView::RzButton8Click() {
     }
 }
 
-void TFChartView::Button2Click() {
-    ui->DBChart1->printPreview(QStringLiteral("챠트 프린트 미리보기"));
+void SensorChartWindow::Button2Click() {
+    ui->DBChart1->printPreview(context_.dialogs(), QStringLiteral("챠트 프린트 미리보기"));
 }
 
-void TFChartView::AdvOfficeColorSelector1SelectColor(const QColor& color) {
+void SensorChartWindow::AdvOfficeColorSelector1SelectColor(const QColor& color) {
     const int row = channels_.findCode(CurrentSensorCode);
     if (row < 0)
         return;
@@ -622,27 +622,27 @@ void TFChartView::AdvOfficeColorSelector1SelectColor(const QColor& color) {
     colors.setColor(areaLetter(area), channel.sensorCode, color);
     QString error;
     if (!colors.save(&error))
-        reportError(this, error);
+        context_.dialogs().error(this, error);
 }
 
-void TFChartView::RzCheckTree1MouseLeave() {
+void SensorChartWindow::RzCheckTree1MouseLeave() {
     ui->AdvToolPanel1->setFocus();
 }
 
-bool TFChartView::eventFilter(QObject* watched, QEvent* event) {
+bool SensorChartWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->RzCheckTree1 && event->type() == QEvent::Leave)
         RzCheckTree1MouseLeave();
     return QWidget::eventFilter(watched, event);
 }
 
-void TFChartView::FormClose() {
+void SensorChartWindow::FormClose() {
     if (closed_)
         return;
     closed_ = true;
     saveChartRange(iniPath_, {ui->RzSpinEdit3->value(), ui->RzSpinEdit4->value(), ui->RzSpinEdit5->value()});
 }
 
-void TFChartView::closeEvent(QCloseEvent* event) {
+void SensorChartWindow::closeEvent(QCloseEvent* event) {
     FormClose();
     QWidget::closeEvent(event);
 }

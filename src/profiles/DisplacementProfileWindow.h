@@ -11,21 +11,21 @@
 #include <vector>
 
 namespace Ui {
-class TFSumChartView;
+class DisplacementProfileWindow;
 }
+class ClientContext;
 class ColorBand;
 class PlotSeries;
 class PlotWidget;
 
 // "지중경사계 변위 챠트": displacement depth profiles of the four inclinometers against a base date.
-class TFSumChartView : public QWidget {
+class DisplacementProfileWindow : public QWidget {
     Q_OBJECT
 public:
-    // iniPath: the INI file holding the base dates; empty = the program's own.
-    explicit TFSumChartView(QWidget* parent = nullptr, const QString& iniPath = {});
-    ~TFSumChartView() override;
+    explicit DisplacementProfileWindow(ClientContext& context, QWidget* parent = nullptr);
+    ~DisplacementProfileWindow() override;
 
-    void FormCreate();
+    void start();
     void LoadProfiles();
     void SetProfileVisible(int row, bool selected);
 
@@ -72,7 +72,8 @@ private:
     int axisTag() const;
     QString iniPath() const;
 
-    std::unique_ptr<Ui::TFSumChartView> ui_;
+    ClientContext& context_;
+    std::unique_ptr<Ui::DisplacementProfileWindow> ui_;
     ProfileResultModel* model_;
     QString iniPath_;
     std::array<InclinometerGeometry, 4> geometry_{};
@@ -88,5 +89,3 @@ private:
     ColorBand* xBand_ = nullptr;
     ColorBand* yBand_ = nullptr;
 };
-
-extern QPointer<TFSumChartView> FSumChartView;

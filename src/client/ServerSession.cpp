@@ -1,4 +1,4 @@
-#include "shell/ServerSession.h"
+#include "client/ServerSession.h"
 
 #include "data/SqlDialect.h"
 
@@ -65,7 +65,6 @@ void ServerSession::connectServer(const LoginSettings& login,
                                   const std::function<void(const QString&)>& notify) {
     backend_ = siteBackendFor(login.serverAddress);
     login_ = login;
-    configured_ = true;
     defaultDatabases_ = {};
     bool ok = true;
     QString error;
@@ -77,7 +76,7 @@ void ServerSession::connectServer(const LoginSettings& login,
         emit stateTextChanged(kConnectedText);
         connected_ = true;
         QStringList databases;
-        ok = backend_->databaseNames(currentConnection(SensorID), &databases, &error);
+        ok = backend_->databaseNames(connection(SensorID), &databases, &error);
         for (const DatabaseLine& line : kDatabaseLines) {
             if (!ok)
                 break;
@@ -88,7 +87,7 @@ void ServerSession::connectServer(const LoginSettings& login,
                 notify(QString::fromUtf16(line.missingMessage));
                 continue;
             }
-            QSqlDatabase db = currentConnection(line.connection);
+            QSqlDatabase db = connection(line.connection);
             ok = backend_->switchDatabase(db, wanted, &error);
             if (ok)
                 defaultDatabases_[line.connection] = wanted;
@@ -113,24 +112,14 @@ void ServerSession::disconnectServer() {
     emit stateTextChanged(kDisconnectedText);
 }
 
-QSqlDatabase ServerSession::currentConnection(Connection which) const {
+QSqlDatabase ServerSession::connection(Connection which) const {
     if (!QSqlDatabase::contains(names_[which]))
         return {};
     return QSqlDatabase::database(names_[which], false);
 }
 
 bool ServerSession::isOpen(Connection which) const {
-    return currentConnection(which).isOpen();
-}
-
-QSqlDatabase ServerSession::connection(Connection which) {
-    QSqlDatabase db = currentConnection(which);
-    if (!db.isValid() || db.isOpen() || !configured_)
-        return db;
-    QString error;
-    if (backend_->open(db, login_, &error) && !defaultDatabases_[which].isEmpty())
-        backend_->switchDatabase(db, defaultDatabases_[which], &error);
-    return db;
+    return connection(which).isOpen();
 }
 
 const SqlDialect& ServerSession::dialect() const {

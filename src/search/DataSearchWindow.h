@@ -7,24 +7,24 @@
 #include <QWidget>
 
 class ReadingTableModel;
-class TMainForm;
+class ClientContext;
 struct SensorPanelTexts;
 struct WorkbookResult;
 
 namespace Ui {
-class TFDataView;
+class DataSearchWindow;
 }
 
 // The data search window "데이터 보기": area, type and period on top, the result grid below, the sensor
 // of the focused column in the "센서 정보" panel, and the export of the result to a workbook.
-class TFDataView : public QWidget {
+class DataSearchWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TFDataView(TMainForm& main, QWidget* parent = nullptr);
-    ~TFDataView() override;
+    explicit DataSearchWindow(ClientContext& context, QWidget* parent = nullptr);
+    ~DataSearchWindow() override;
 
     // Fills the area and type lists and sets the default period.
-    void FormCreate();
+    void start();
 
     // Result column c (0 = 날짜) and the code and heading of its channel (c >= 1).
     ReadingTableModel& resultModel() const { return *model_; }
@@ -49,11 +49,8 @@ private:
     // Writes the result to path with a cancellable progress window.
     WorkbookResult exportResult(const QString& path);
 
-    TMainForm& main_;
-    std::unique_ptr<Ui::TFDataView> ui_;
+    ClientContext& context_;
+    std::unique_ptr<Ui::DataSearchWindow> ui_;
     ReadingTableModel* model_ = nullptr;
     QList<Statements::ChannelColumn> channels_;
 };
-
-// The search window opened last; cleared when it is destroyed.
-extern QPointer<TFDataView> FDataView;

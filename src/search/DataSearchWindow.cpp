@@ -1,22 +1,21 @@
-#include "search/TFDataView.h"
+#include "search/DataSearchWindow.h"
 
+#include "client/ClientContext.h"
+#include "client/ServerSession.h"
 #include "data/DatabaseError.h"
 #include "export/WorkbookExport.h"
 #include "search/DataSearch.h"
 #include "search/ReadingExportSource.h"
 #include "search/ReadingTableModel.h"
 #include "search/SensorInfoLookup.h"
-#include "shell/TMainForm.h"
-#include "shell/UserDialogs.h"
-#include "ui_tfdataview.h"
+#include "ui/UserDialogs.h"
+#include "ui_DataSearchWindow.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QProgressDialog>
 #include <QSqlQuery>
 #include <QStyledItemDelegate>
-
-QPointer<TFDataView> FDataView;
 
 namespace {
 
@@ -44,8 +43,8 @@ protected:
 
 } // namespace
 
-TFDataView::TFDataView(TMainForm& main, QWidget* parent)
-    : QWidget(parent), main_(main), ui_(std::make_unique<Ui::TFDataView>()) {
+DataSearchWindow::DataSearchWindow(ClientContext& context, QWidget* parent)
+    : QWidget(parent), context_(context), ui_(std::make_unique<Ui::DataSearchWindow>()) {
     ui_->setupUi(this);
     setFont(pixelFont(QStringLiteral("굴림"), 12));
     resize(980, 650);
@@ -56,9 +55,9 @@ TFDataView::TFDataView(TMainForm& main, QWidget* parent)
     connectSignals();
 }
 
-TFDataView::~TFDataView() = default;
+DataSearchWindow::~DataSearchWindow() = default;
 
-void TFDataView::setUpGrid() {
+void DataSearchWindow::setUpGrid() {
     model_ = new ReadingTableModel(this);
     QTableView* grid = ui_->DBAdvGrid1;
     grid->setModel(model_);
@@ -88,9 +87,9 @@ void TFDataView::setUpGrid() {
     indicator->setDefaultSectionSize(20);
 }
 
-void TFDataView::connectSignals() {
-    connect(ui_->Button1, &QPushButton::clicked, this, &TFDataView::Button1Click);
-    connect(ui_->RzButton1, &QPushButton::clicked, this, &TFDataView::RzButton1Click);
+void DataSearchWindow::connectSignals() {
+    connect(ui_->Button1, &QPushButton::clicked, this, &DataSearchWindow::Button1Click);
+    connect(ui_->RzButton1, &QPushButton::clicked, this, &DataSearchWindow::RzButton1Click);
     connect(ui_->DBAdvGrid1->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 DBAdvGrid1ColChanging(previous.isValid() ? previous.column() + 1 : 0,
@@ -98,10 +97,10 @@ void TFDataView::connectSignals() {
             });
 }
 
-void TFDataView::FormCreate() {
-    if (main_.DBConnection().isOpen()) {
+void DataSearchWindow::start() {
+    if (context_.session().dbConnection().isOpen()) {
         try {
-            QSqlQuery query(main_.SensorIDConnection());
+            QSqlQuery query(context_.session().sensorIdConnection());
             if (!query.exec(Statements::allAreasSearch))
                 throw DatabaseError(Statements::allAreasSearch, query.lastError());
             while (query.next())
@@ -114,31 +113,31 @@ void TFDataView::FormCreate() {
                 ui_->RzComboBox2->addItem(query.value(QStringLiteral("Type")).toString());
             ui_->RzComboBox2->setCurrentIndex(0);
         } catch (const DatabaseError& e) {
-            reportError(this, e.text);
+            context_.dialogs().error(this, e.text);
         }
     } else {
-        userDialogs().message(this, QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다."));
+        context_.dialogs().message(this, QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다."));
     }
     const QDateTime now = QDateTime::currentDateTime();
     ui_->RzDateTimePicker1->setDate(now.addDays(-7).date());
     ui_->RzDateTimePicker2->setDate(now.date());
 }
 
-void TFDataView::detachResult() {
+void DataSearchWindow::detachResult() {
     model_->clear();
     channels_.clear();
 }
 
-void TFDataView::Button1Click() {
-    if (!main_.LoggedIn()) {
-        userDialogs().message(this, QStringLiteral("로그인 되어 있지 않습니다."));
+void DataSearchWindow::Button1Click() {
+    if (!context_.session().loggedIn()) {
+        context_.dialogs().message(this, QStringLiteral("로그인 되어 있지 않습니다."));
         return;
     }
     detachResult();
-    if (!main_.DBConnection().isOpen())
+    if (!context_.session().dbConnection().isOpen())
         return;
-    const QSqlDatabase readings =
-        ui_->RzCheckBox1->isChecked() ? main_.RawDBConnection() : main_.DBConnection();
+    const QSqlDatabase readings = ui_->RzCheckBox1->isChecked() ? context_.session().rawDbConnection()
+                                                                : context_.session().dbConnection();
     SearchRequest request;
     request.areaName = ui_->RzComboBox1->currentText();
     request.typeName = ui_->RzComboBox2->currentText();
@@ -147,13 +146,14 @@ void TFDataView::Button1Click() {
     request.end = ui_->RzDateTimePicker2->date();
     SearchResult result;
     try {
-        result = DataSearch(main_.SensorIDConnection(), readings, main_.session().dialect()).run(request);
+        result = DataSearch(context_.session().sensorIdConnection(), readings, context_.session().dialect())
+                     .run(request);
     } catch (const DatabaseError& e) {
-        reportError(this, e.text);
+        context_.dialogs().error(this, e.text);
         return;
     }
     if (result.outcome == SearchResult::Outcome::NoChannels) {
-        userDialogs().message(this, QStringLiteral("설치되지 않은 센서 타입입니다."));
+        context_.dialogs().message(this, QStringLiteral("설치되지 않은 센서 타입입니다."));
         return;
     }
     channels_ = result.channels;
@@ -161,7 +161,7 @@ void TFDataView::Button1Click() {
     showResult();
 }
 
-void TFDataView::showResult() {
+void DataSearchWindow::showResult() {
     clearPanel();
     QTableView* grid = ui_->DBAdvGrid1;
     // 날짜 is widened to show a whole date-time; the channel columns keep the default width.
@@ -177,20 +177,20 @@ void TFDataView::showResult() {
     grid->setFocus();
 }
 
-void TFDataView::DBAdvGrid1ColChanging(int, int toColumn) {
+void DataSearchWindow::DBAdvGrid1ColChanging(int, int toColumn) {
     // Column 0 is the indicator, column 1 날짜; channels follow in result order.
     const int channel = toColumn - 2;
     if (channel < 0 || channel >= channels_.size())
         return;
     const Statements::ChannelColumn& column = channels_.at(channel);
     try {
-        showPanel(lookUpSensorPanel(main_.SensorIDConnection(), column.code, column.title));
+        showPanel(lookUpSensorPanel(context_.session().sensorIdConnection(), column.code, column.title));
     } catch (const DatabaseError& e) {
-        reportError(this, e.text);
+        context_.dialogs().error(this, e.text);
     }
 }
 
-void TFDataView::showPanel(const SensorPanelTexts& texts) {
+void DataSearchWindow::showPanel(const SensorPanelTexts& texts) {
     ui_->RzLabel3->setText(texts.area);
     ui_->RzLabel6->setText(texts.type);
     ui_->RzLabel8->setText(texts.position);
@@ -198,32 +198,32 @@ void TFDataView::showPanel(const SensorPanelTexts& texts) {
     ui_->RzLabel14->setText(texts.channel);
 }
 
-void TFDataView::clearPanel() {
+void DataSearchWindow::clearPanel() {
     showPanel({});
 }
 
-void TFDataView::RzButton1Click() {
+void DataSearchWindow::RzButton1Click() {
     SaveFileRequest request;
     request.title = QStringLiteral("데이터 저장");
     request.defaultSuffix = QStringLiteral("xls");
     request.filters = QStringList{QStringLiteral("Excel 통합문서 (*.xlsx)"),
                                   QStringLiteral("Excel 97-2003 통합 문서(*.xls)")};
     request.suggestedName = QStringLiteral("Data");
-    const QString path = userDialogs().saveFileName(this, request);
+    const QString path = context_.dialogs().saveFileName(this, request);
     if (path.isEmpty())
         return;
     if (model_->isEmpty()) {
-        reportError(this, QStringLiteral("저장할 조회 결과가 없습니다."));
+        context_.dialogs().error(this, QStringLiteral("저장할 조회 결과가 없습니다."));
         return;
     }
     const WorkbookResult result = exportResult(path);
     if (result.outcome == WorkbookResult::Outcome::Failed)
-        reportError(this, result.message);
+        context_.dialogs().error(this, result.message);
     else if (result.written())
-        userDialogs().message(this, QStringLiteral("엑셀 파일로 저장했습니다."));
+        context_.dialogs().message(this, QStringLiteral("엑셀 파일로 저장했습니다."));
 }
 
-WorkbookResult TFDataView::exportResult(const QString& path) {
+WorkbookResult DataSearchWindow::exportResult(const QString& path) {
     const QString sheetName =
         ui_->RzComboBox1->currentText() + QLatin1Char(' ') + ui_->RzComboBox2->currentText();
     const ReadingExportSource source(model_->readings());
@@ -245,7 +245,7 @@ WorkbookResult TFDataView::exportResult(const QString& path) {
     });
 }
 
-void TFDataView::closeEvent(QCloseEvent* event) {
+void DataSearchWindow::closeEvent(QCloseEvent* event) {
     detachResult();
     QWidget::closeEvent(event);
 }

@@ -1,5 +1,7 @@
-#include "profiles/TFSumChartView.h"
+#include "profiles/DisplacementProfileWindow.h"
 
+#include "client/ClientContext.h"
+#include "client/ServerSession.h"
 #include "data/DatabaseError.h"
 #include "export/WorkbookExport.h"
 #include "platform/IniFile.h"
@@ -10,17 +12,14 @@
 #include "profiles/ProfileChart.h"
 #include "profiles/ProfileQueries.h"
 #include "profiles/ProfileRules.h"
-#include "shell/TMainForm.h"
-#include "shell/UserDialogs.h"
-#include "ui_tfsumchartview.h"
+#include "ui/UserDialogs.h"
+#include "ui_DisplacementProfileWindow.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QScopeGuard>
-
-QPointer<TFSumChartView> FSumChartView;
 
 namespace {
 const QString kNotLoggedIn = QStringLiteral("로그인 되어 있지 않습니다.");
@@ -33,9 +32,9 @@ const QString kCumulative = QStringLiteral("누적 변위");
 const char* const kTag = "tag";
 } // namespace
 
-TFSumChartView::TFSumChartView(QWidget* parent, const QString& iniPath)
-    : QWidget(parent), ui_(std::make_unique<Ui::TFSumChartView>()), model_(new ProfileResultModel(this)),
-      iniPath_(iniPath) {
+DisplacementProfileWindow::DisplacementProfileWindow(ClientContext& context, QWidget* parent)
+    : QWidget(parent), context_(context), ui_(std::make_unique<Ui::DisplacementProfileWindow>()),
+      model_(new ProfileResultModel(this)), iniPath_(context.chartSettingsPath()) {
     ui_->setupUi(this);
     setObjectName(QStringLiteral("FSumChartView"));
     for (const Inclinometer& inclinometer : inclinometers())
@@ -68,75 +67,82 @@ TFSumChartView::TFSumChartView(QWidget* parent, const QString& iniPath)
     connectSignals();
 }
 
-TFSumChartView::~TFSumChartView() = default;
+DisplacementProfileWindow::~DisplacementProfileWindow() = default;
 
-PlotWidget& TFSumChartView::chartWidget() const {
+PlotWidget& DisplacementProfileWindow::chartWidget() const {
     return *ui_->Chart1;
 }
 
-PlotSeries* TFSumChartView::xSeries(int row) const {
+PlotSeries* DisplacementProfileWindow::xSeries(int row) const {
     return row >= 0 && std::size_t(row) < XSeries.size() ? XSeries[std::size_t(row)] : nullptr;
 }
 
-PlotSeries* TFSumChartView::ySeries(int row) const {
+PlotSeries* DisplacementProfileWindow::ySeries(int row) const {
     return row >= 0 && std::size_t(row) < YSeries.size() ? YSeries[std::size_t(row)] : nullptr;
 }
 
-void TFSumChartView::connectSignals() {
-    connect(ui_->ComboBox2, &QComboBox::activated, this, &TFSumChartView::ComboBox2Change);
-    connect(ui_->ComboBox1, &QComboBox::activated, this, &TFSumChartView::ComboBox1xChange);
-    connect(ui_->Button6, &QPushButton::clicked, this, &TFSumChartView::Button6Click);
-    connect(ui_->RzRadioButton6, &QRadioButton::clicked, this, &TFSumChartView::Button6Click);
-    connect(ui_->RzRadioButton7, &QRadioButton::clicked, this, &TFSumChartView::Button6Click);
-    connect(ui_->RzButton1, &QPushButton::clicked, this, &TFSumChartView::RzButton1Click);
-    connect(ui_->RzRadioButton4, &QRadioButton::clicked, this, &TFSumChartView::RzRadioButton4Click);
-    connect(ui_->RzRadioButton5, &QRadioButton::clicked, this, &TFSumChartView::RzRadioButton4Click);
-    connect(ui_->RzRadioButton9, &QRadioButton::clicked, this, &TFSumChartView::RzRadioButton4Click);
+void DisplacementProfileWindow::connectSignals() {
+    connect(ui_->ComboBox2, &QComboBox::activated, this, &DisplacementProfileWindow::ComboBox2Change);
+    connect(ui_->ComboBox1, &QComboBox::activated, this, &DisplacementProfileWindow::ComboBox1xChange);
+    connect(ui_->Button6, &QPushButton::clicked, this, &DisplacementProfileWindow::Button6Click);
+    connect(ui_->RzRadioButton6, &QRadioButton::clicked, this, &DisplacementProfileWindow::Button6Click);
+    connect(ui_->RzRadioButton7, &QRadioButton::clicked, this, &DisplacementProfileWindow::Button6Click);
+    connect(ui_->RzButton1, &QPushButton::clicked, this, &DisplacementProfileWindow::RzButton1Click);
+    connect(ui_->RzRadioButton4, &QRadioButton::clicked, this,
+            &DisplacementProfileWindow::RzRadioButton4Click);
+    connect(ui_->RzRadioButton5, &QRadioButton::clicked, this,
+            &DisplacementProfileWindow::RzRadioButton4Click);
+    connect(ui_->RzRadioButton9, &QRadioButton::clicked, this,
+            &DisplacementProfileWindow::RzRadioButton4Click);
     connect(ui_->DBGridEh2->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TFSumChartView::DBGridEh2SelectionChanged);
-    connect(ui_->AdvSpinEdit1, &QDoubleSpinBox::valueChanged, this, &TFSumChartView::AdvSpinEdit1Change);
-    connect(ui_->AdvSpinEdit2, &QDoubleSpinBox::valueChanged, this, &TFSumChartView::AdvSpinEdit1Change);
-    connect(ui_->AdvSpinEdit3, &QDoubleSpinBox::valueChanged, this, &TFSumChartView::AdvSpinEdit3Change);
-    connect(ui_->AdvSpinEdit4, &QDoubleSpinBox::valueChanged, this, &TFSumChartView::AdvSpinEdit3Change);
-    connect(ui_->Button1, &QPushButton::clicked, this, &TFSumChartView::Button1Click);
-    connect(ui_->Button2, &QPushButton::clicked, this, &TFSumChartView::Button2Click);
-    connect(ui_->Button3, &QPushButton::clicked, this, &TFSumChartView::Button3Click);
-    connect(ui_->Button4, &QPushButton::clicked, this, &TFSumChartView::Button4Click);
-    connect(ui_->RzButton7, &QPushButton::clicked, this, &TFSumChartView::RzButton7Click);
-    connect(xBand_, &ColorBand::resized, this, &TFSumChartView::ChartTool1Resized);
-    connect(yBand_, &ColorBand::resized, this, &TFSumChartView::ChartTool2Resized);
-    connect(ui_->RzButton2, &QPushButton::clicked, this, &TFSumChartView::RzButton2Click);
-    connect(ui_->Button5, &QPushButton::clicked, this, &TFSumChartView::Button5Click);
-    connect(ui_->Button7, &QPushButton::clicked, this, &TFSumChartView::Button5Click);
+            &DisplacementProfileWindow::DBGridEh2SelectionChanged);
+    connect(ui_->AdvSpinEdit1, &QDoubleSpinBox::valueChanged, this,
+            &DisplacementProfileWindow::AdvSpinEdit1Change);
+    connect(ui_->AdvSpinEdit2, &QDoubleSpinBox::valueChanged, this,
+            &DisplacementProfileWindow::AdvSpinEdit1Change);
+    connect(ui_->AdvSpinEdit3, &QDoubleSpinBox::valueChanged, this,
+            &DisplacementProfileWindow::AdvSpinEdit3Change);
+    connect(ui_->AdvSpinEdit4, &QDoubleSpinBox::valueChanged, this,
+            &DisplacementProfileWindow::AdvSpinEdit3Change);
+    connect(ui_->Button1, &QPushButton::clicked, this, &DisplacementProfileWindow::Button1Click);
+    connect(ui_->Button2, &QPushButton::clicked, this, &DisplacementProfileWindow::Button2Click);
+    connect(ui_->Button3, &QPushButton::clicked, this, &DisplacementProfileWindow::Button3Click);
+    connect(ui_->Button4, &QPushButton::clicked, this, &DisplacementProfileWindow::Button4Click);
+    connect(ui_->RzButton7, &QPushButton::clicked, this, &DisplacementProfileWindow::RzButton7Click);
+    connect(xBand_, &ColorBand::resized, this, &DisplacementProfileWindow::ChartTool1Resized);
+    connect(yBand_, &ColorBand::resized, this, &DisplacementProfileWindow::ChartTool2Resized);
+    connect(ui_->RzButton2, &QPushButton::clicked, this, &DisplacementProfileWindow::RzButton2Click);
+    connect(ui_->Button5, &QPushButton::clicked, this, &DisplacementProfileWindow::Button5Click);
+    connect(ui_->Button7, &QPushButton::clicked, this, &DisplacementProfileWindow::Button5Click);
     PlotChart& chart = ui_->Chart1->chart();
     for (PlotAxis* axis : {chart.verticalAxis(), chart.horizontalAxis(0), chart.horizontalAxis(1)})
         connect(axis, &PlotAxis::rangeRefused, this,
-                [this](const QString& text) { reportError(this, text); });
+                [this](const QString& text) { context_.dialogs().error(this, text); });
 }
 
-QString TFSumChartView::iniPath() const {
-    return iniPath_.isEmpty() ? writableSettingsPath(QStringLiteral(".INI")) : iniPath_;
+QString DisplacementProfileWindow::iniPath() const {
+    return iniPath_;
 }
 
-bool TFSumChartView::checkConnection() {
-    if (!MainForm || !MainForm->LoggedIn()) {
-        userDialogs().message(this, kNotLoggedIn);
+bool DisplacementProfileWindow::checkConnection() {
+    if (!context_.session().loggedIn()) {
+        context_.dialogs().message(this, kNotLoggedIn);
         return false;
     }
-    if (!MainForm->DBConnection().isOpen()) {
-        userDialogs().message(this, kNotConnected);
+    if (!context_.session().dbConnection().isOpen()) {
+        context_.dialogs().message(this, kNotConnected);
         return false;
     }
     return true;
 }
 
-void TFSumChartView::FormCreate() {
+void DisplacementProfileWindow::start() {
     resize(1000, 800);
     for (InclinometerGeometry& g : geometry_) {
         g.topDepth = 0.0;
         g.anchorGap = 2.0;
     }
-    if (MainForm && MainForm->DBConnection().isOpen()) {
+    if (context_.session().dbConnection().isOpen()) {
         {
             const QSignalBlocker b1(ui_->AdvSpinEdit3), b2(ui_->AdvSpinEdit4);
             ui_->AdvSpinEdit3->setValue(50);
@@ -145,7 +151,7 @@ void TFSumChartView::FormCreate() {
         PlotChart& chart = ui_->Chart1->chart();
         chart.horizontalAxis(0)->setRange(-50, 50);
         chart.horizontalAxis(1)->setRange(-50, 50);
-        const StoredSettings& settings = MainForm->settings();
+        const StoredSettings& settings = context_.settings().values();
         ui_->RzNumericEdit1->setValue(settings.vLimitX);
         ui_->RzNumericEdit2->setValue(settings.vLimitY);
         xBand_->setRange(settings.vLimitX, -settings.vLimitX);
@@ -153,7 +159,7 @@ void TFSumChartView::FormCreate() {
         ui_->ComboBox2->setCurrentIndex(0);
         ComboBox2Change();
     } else {
-        userDialogs().message(this, kNotConnected);
+        context_.dialogs().message(this, kNotConnected);
     }
     const QDateTime now = QDateTime::currentDateTime();
     ui_->DateTimePicker1->setDate(now.addDays(-7).date());
@@ -161,16 +167,16 @@ void TFSumChartView::FormCreate() {
     applyAxisChoice(0);
 }
 
-void TFSumChartView::showEvent(QShowEvent* event) {
+void DisplacementProfileWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!shownOnce_) {
         shownOnce_ = true;
-        if (MainForm && MainForm->DBConnection().isOpen())
+        if (context_.session().dbConnection().isOpen())
             ComboBox2Change();
     }
 }
 
-void TFSumChartView::resetDepthAxis(int inclinometer) {
+void DisplacementProfileWindow::resetDepthAxis(int inclinometer) {
     const InclinometerGeometry& g = geometry_[std::size_t(inclinometer)];
     const double bottom = -(g.topDepth + (levelCount_ - 1) * levelInterval_ + g.anchorGap);
     {
@@ -181,7 +187,7 @@ void TFSumChartView::resetDepthAxis(int inclinometer) {
     ui_->Chart1->chart().verticalAxis()->setRange(ui_->AdvSpinEdit2->value() - 1, ui_->AdvSpinEdit1->value());
 }
 
-void TFSumChartView::ComboBox2Change() {
+void DisplacementProfileWindow::ComboBox2Change() {
     const int n = qMax(0, ui_->ComboBox2->currentIndex());
     levelCount_ = 35;
     levelInterval_ = 2.0;
@@ -189,7 +195,8 @@ void TFSumChartView::ComboBox2Change() {
     if (!checkConnection())
         return;
     try {
-        const QStringList dates = ProfileQueries::readingDates(MainForm->DBConnection(), inclinometers()[n]);
+        const QStringList dates =
+            ProfileQueries::readingDates(context_.session().dbConnection(), inclinometers()[n]);
         const QSignalBlocker blocker(ui_->ComboBox1);
         ui_->ComboBox1->clear();
         ui_->ComboBox1->addItems(dates);
@@ -197,31 +204,31 @@ void TFSumChartView::ComboBox2Change() {
         QString error;
         baseDate_ = ProfileBaseDates::settle(ini, n, dates, &error);
         if (!error.isEmpty())
-            reportError(this, error);
+            context_.dialogs().error(this, error);
         ui_->ComboBox1->setCurrentIndex(baseDate_.isEmpty() ? -1 : ui_->ComboBox1->findText(baseDate_));
     } catch (const DatabaseError& e) {
-        reportError(this, e.text);
+        context_.dialogs().error(this, e.text);
     }
 }
 
-void TFSumChartView::ComboBox1xChange() {
+void DisplacementProfileWindow::ComboBox1xChange() {
     baseDate_ = ui_->ComboBox1->currentText();
     IniFile ini(iniPath());
     QString error;
     if (!ProfileBaseDates::store(ini, qMax(0, ui_->ComboBox2->currentIndex()), baseDate_, &error))
-        reportError(this, error);
+        context_.dialogs().error(this, error);
 }
 
-void TFSumChartView::Button6Click() {
+void DisplacementProfileWindow::Button6Click() {
     ui_->Chart1->chart().setTitle(ui_->RzRadioButton6->isChecked() ? kSimple : kCumulative);
     LoadProfiles();
 }
 
-void TFSumChartView::RzButton1Click() {
+void DisplacementProfileWindow::RzButton1Click() {
     close();
 }
 
-void TFSumChartView::discardSeries() {
+void DisplacementProfileWindow::discardSeries() {
     PlotChart& chart = ui_->Chart1->chart();
     for (auto* list : {&XSeries, &YSeries}) {
         for (PlotSeries* series : *list)
@@ -231,7 +238,7 @@ void TFSumChartView::discardSeries() {
     }
 }
 
-void TFSumChartView::LoadProfiles() {
+void DisplacementProfileWindow::LoadProfiles() {
     if (!checkConnection())
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -239,7 +246,7 @@ void TFSumChartView::LoadProfiles() {
     const int n = qMax(0, ui_->ComboBox2->currentIndex());
     const Inclinometer& inclinometer = inclinometers()[n];
     try {
-        const auto sensors = ProfileQueries::sensors(MainForm->SensorIDConnection(), inclinometer);
+        const auto sensors = ProfileQueries::sensors(context_.session().sensorIdConnection(), inclinometer);
         InclinometerGeometry geometry = geometry_[std::size_t(n)];
         geometry.levelCount = levelCount_;
         geometry.levelInterval = levelInterval_;
@@ -255,11 +262,11 @@ void TFSumChartView::LoadProfiles() {
             YSeries.clear();
             model_->setResult(std::move(result));
             loaded_ = true;
-            userDialogs().message(this, kNoData);
+            context_.dialogs().message(this, kNoData);
             return;
         }
-        const QSqlDatabase db = MainForm->DBConnection();
-        const SqlDialect& dialect = MainForm->session().dialect();
+        const QSqlDatabase db = context_.session().dbConnection();
+        const SqlDialect& dialect = context_.session().dialect();
         const std::vector<double> base =
             ProfileQueries::baseReadings(db, dialect, inclinometer, sensors, baseDate_);
         ReadingColumns period = ProfileQueries::periodReadings(
@@ -276,11 +283,11 @@ void TFSumChartView::LoadProfiles() {
         ui_->DBGridEh2->resizeColumnToContents(0);
         loaded_ = true;
     } catch (const DatabaseError& e) {
-        reportError(this, e.text);
+        context_.dialogs().error(this, e.text);
     }
 }
 
-void TFSumChartView::SetProfileVisible(int row, bool selected) {
+void DisplacementProfileWindow::SetProfileVisible(int row, bool selected) {
     if (row < 0 || row >= model_->rowCount() || std::size_t(row) >= XSeries.size())
         return;
     PlotChart& chart = ui_->Chart1->chart();
@@ -305,8 +312,8 @@ void TFSumChartView::SetProfileVisible(int row, bool selected) {
     y->setInLegend(!xOn && yOn);
 }
 
-void TFSumChartView::DBGridEh2SelectionChanged(const QItemSelection& selected,
-                                               const QItemSelection& deselected) {
+void DisplacementProfileWindow::DBGridEh2SelectionChanged(const QItemSelection& selected,
+                                                          const QItemSelection& deselected) {
     if (!loaded_ || model_->rowCount() == 0)
         return;
     // Every row that left the selection is hidden, not only the current one.
@@ -319,18 +326,18 @@ void TFSumChartView::DBGridEh2SelectionChanged(const QItemSelection& selected,
             SetProfileVisible(row, true);
 }
 
-int TFSumChartView::axisTag() const {
+int DisplacementProfileWindow::axisTag() const {
     if (ui_->RzRadioButton5->isChecked())
         return 1;
     return ui_->RzRadioButton9->isChecked() ? 2 : 0;
 }
 
-void TFSumChartView::RzRadioButton4Click() {
+void DisplacementProfileWindow::RzRadioButton4Click() {
     const QVariant tag = sender() ? sender()->property(kTag) : QVariant();
     applyAxisChoice(tag.isValid() ? tag.toInt() : axisTag());
 }
 
-void TFSumChartView::applyAxisChoice(int tag) {
+void DisplacementProfileWindow::applyAxisChoice(int tag) {
     const ProfileRules::AxisChoice choice = ProfileRules::axisChoice(tag);
     PlotChart& chart = ui_->Chart1->chart();
     PlotAxis* xAxis = chart.horizontalAxis(0);
@@ -355,13 +362,13 @@ void TFSumChartView::applyAxisChoice(int tag) {
         SetProfileVisible(row, selection->isRowSelected(row));
 }
 
-void TFSumChartView::AdvSpinEdit1Change() {
+void DisplacementProfileWindow::AdvSpinEdit1Change() {
     PlotAxis* depth = ui_->Chart1->chart().verticalAxis();
     depth->setMinimum(ui_->AdvSpinEdit2->value());
     depth->setMaximum(ui_->AdvSpinEdit1->value());
 }
 
-PlotAxis* TFSumChartView::chosenDisplacementAxis() const {
+PlotAxis* DisplacementProfileWindow::chosenDisplacementAxis() const {
     if (ui_->RzRadioButton1->isChecked())
         return ui_->Chart1->chart().horizontalAxis(0);
     if (ui_->RzRadioButton2->isChecked())
@@ -369,7 +376,7 @@ PlotAxis* TFSumChartView::chosenDisplacementAxis() const {
     return nullptr;
 }
 
-void TFSumChartView::AdvSpinEdit3Change() {
+void DisplacementProfileWindow::AdvSpinEdit3Change() {
     if (PlotAxis* axis = chosenDisplacementAxis()) {
         axis->setMinimum(ui_->AdvSpinEdit4->value());
         axis->setMaximum(ui_->AdvSpinEdit3->value());
@@ -387,66 +394,62 @@ void zoom(PlotAxis* axis, bool out) {
 }
 } // namespace
 
-void TFSumChartView::Button1Click() {
+void DisplacementProfileWindow::Button1Click() {
     zoom(ui_->Chart1->chart().verticalAxis(), true);
 }
 
-void TFSumChartView::Button2Click() {
+void DisplacementProfileWindow::Button2Click() {
     zoom(ui_->Chart1->chart().verticalAxis(), false);
 }
 
-void TFSumChartView::Button3Click() {
+void DisplacementProfileWindow::Button3Click() {
     zoom(chosenDisplacementAxis(), true);
 }
 
-void TFSumChartView::Button4Click() {
+void DisplacementProfileWindow::Button4Click() {
     zoom(chosenDisplacementAxis(), false);
 }
 
-void TFSumChartView::RzButton7Click() {
-    if (!MainForm)
-        return;
-    MainForm->settings().vLimitX = ui_->RzNumericEdit1->value();
-    MainForm->settings().vLimitY = ui_->RzNumericEdit2->value();
+void DisplacementProfileWindow::RzButton7Click() {
+    context_.settings().values().vLimitX = ui_->RzNumericEdit1->value();
+    context_.settings().values().vLimitY = ui_->RzNumericEdit2->value();
     xBand_->setRange(ui_->RzNumericEdit1->value(), -ui_->RzNumericEdit1->value());
     yBand_->setRange(ui_->RzNumericEdit2->value(), -ui_->RzNumericEdit2->value());
-    MainForm->SaveLimits();
+    context_.saveLimits(this);
 }
 
-void TFSumChartView::bandResized(ColorBand* band, QDoubleSpinBox* box, double& limit) {
+void DisplacementProfileWindow::bandResized(ColorBand* band, QDoubleSpinBox* box, double& limit) {
     const double value = ProfileRules::draggedLimit(band->start(), band->end(), box->value());
     limit = value;
     box->setValue(value);
     band->setRange(box->value(), -box->value());
-    MainForm->SaveLimits();
+    context_.saveLimits(this);
 }
 
-void TFSumChartView::ChartTool1Resized() {
-    if (MainForm)
-        bandResized(xBand_, ui_->RzNumericEdit1, MainForm->settings().vLimitX);
+void DisplacementProfileWindow::ChartTool1Resized() {
+    bandResized(xBand_, ui_->RzNumericEdit1, context_.settings().values().vLimitX);
 }
 
-void TFSumChartView::ChartTool2Resized() {
-    if (MainForm)
-        bandResized(yBand_, ui_->RzNumericEdit2, MainForm->settings().vLimitY);
+void DisplacementProfileWindow::ChartTool2Resized() {
+    bandResized(yBand_, ui_->RzNumericEdit2, context_.settings().values().vLimitY);
 }
 
-void TFSumChartView::RzButton2Click() {
+void DisplacementProfileWindow::RzButton2Click() {
     if (model_->rowCount() == 0) {
-        userDialogs().message(this, kNothingSelected);
+        context_.dialogs().message(this, kNothingSelected);
         return;
     }
     SaveFileRequest request;
     request.title = QStringLiteral("엑셀 저장");
     request.defaultSuffix = QStringLiteral("XLS");
     request.filters = QStringList{QStringLiteral("엑셀파일(*.XLS)"), QStringLiteral("모든파일(*.*)")};
-    const QString path = userDialogs().saveFileName(this, request);
+    const QString path = context_.dialogs().saveFileName(this, request);
     if (path.isEmpty())
         return;
     const QString sheet = ui_->RzRadioButton6->isChecked() ? kSimple : kCumulative;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const ProfileWorkbookSource source(model_->result());
-    QProgressBar* bar = MainForm ? MainForm->statusProgress() : nullptr;
+    QProgressBar* bar = context_.statusBar().progressBar();
     const WorkbookResult written = writeWorkbook(path, sheet, source, [bar](qint64 done, qint64 total) {
         if (bar && total > 0)
             bar->setValue(int(done * 100 / total));
@@ -456,20 +459,20 @@ void TFSumChartView::RzButton2Click() {
         bar->setValue(0);
     QGuiApplication::restoreOverrideCursor();
     if (written.written())
-        userDialogs().message(this, kSaved);
+        context_.dialogs().message(this, kSaved);
     else if (written.outcome == WorkbookResult::Outcome::Failed)
-        reportError(this, written.message);
+        context_.dialogs().error(this, written.message);
 }
 
-void TFSumChartView::Button5Click() {
+void DisplacementProfileWindow::Button5Click() {
     // The limit bands belong on the screen only, neither on paper nor in a picture.
     xBand_->setActive(false);
     yBand_->setActive(false);
     const QVariant tag = sender() ? sender()->property(kTag) : QVariant(1);
     if (tag.toInt() == 1) {
-        ui_->Chart1->printPreview(QStringLiteral("그래프 출력"));
+        ui_->Chart1->printPreview(context_.dialogs(), QStringLiteral("그래프 출력"));
     } else {
-        exportChart(*ui_->Chart1);
+        exportChart(*ui_->Chart1, context_.dialogs());
     }
     PlotChart& chart = ui_->Chart1->chart();
     xBand_->setActive(chart.horizontalAxis(0)->isVisible());

@@ -1,13 +1,18 @@
-#include "shell/TMainForm.h"
+#include "shell/MainWindow.h"
 
+#include "charts/SensorChartWindow.h"
+#include "client/ServerSession.h"
 #include "platform/ProgramPaths.h"
 #include "platform/RegistryStore.h"
 #include "platform/ShellOpen.h"
+#include "profiles/DisplacementProfileWindow.h"
+#include "search/DataSearchWindow.h"
+#include "shell/LoginDialog.h"
 #include "shell/MainMenuLayout.h"
-#include "shell/TFPassword.h"
-#include "shell/UserDialogs.h"
-#include "shell/ViewFactories.h"
+#include "status/StatusBoardWindow.h"
+#include "ui/UserDialogs.h"
 
+#include <functional>
 #include <map>
 #include <QAction>
 #include <QApplication>
@@ -22,9 +27,6 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
-
-TMainForm* MainForm = nullptr;
-TFPassword* FPassword = nullptr;
 
 namespace {
 
@@ -55,32 +57,36 @@ QIcon picture(int number) {
 
 } // namespace
 
-TMainForm::TMainForm(std::unique_ptr<RegistryStore> registry, QString defaultPassword, QWidget* parent)
-    : QMainWindow(parent), registry_(std::move(registry)),
-      settingsStore_(*registry_, std::move(defaultPassword)), session_(new ServerSession(this)) {
+MainWindow::MainWindow(std::unique_ptr<RegistryStore> registry, QString defaultPassword, UserDialogs& dialogs,
+                       QString chartSettingsPath, QWidget* parent)
+    : QMainWindow(parent), dialogs_(dialogs), settings_(std::move(registry), std::move(defaultPassword)),
+      session_(new ServerSession(this)) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Geovantrix For QTX4820K(Client)"));
     resize(936, 696);
+    context_ = std::make_unique<ClientContext>(
+        *session_, settings_, dialogs_, static_cast<StatusBarPanels&>(*this), std::move(chartSettingsPath));
+    loginDialog_ = std::make_unique<LoginDialog>(dialogs_, this);
     mdiArea_ = new QMdiArea(this);
     mdiArea_->setObjectName(QStringLiteral("MdiArea"));
     mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiArea_);
-    intervalTimer_.setObjectName(QStringLiteral("Interval_Timer"));
+    refreshTimer_.setObjectName(QStringLiteral("refreshTimer"));
     buildMenusAndToolbar();
     buildStatusBar();
     connectSignals();
-    MainForm = this;
     setWindowState(Qt::WindowMaximized);
-    FormCreate();
+    loadSettings();
 }
 
-TMainForm::~TMainForm() {
-    if (MainForm == this)
-        MainForm = nullptr;
+MainWindow::~MainWindow() {
+    // The windows go first: they hold the context.
+    delete mdiArea_;
+    mdiArea_ = nullptr;
 }
 
-void TMainForm::buildMenusAndToolbar() {
+void MainWindow::buildMenusAndToolbar() {
     std::map<QString, QAction*> actions;
     for (const ActionEntry& entry : mainActions()) {
         auto* action = new QAction(entry.caption, this);
@@ -89,17 +95,19 @@ void TMainForm::buildMenusAndToolbar() {
         action->setStatusTip(entry.hint);
         actions[entry.name] = action;
     }
-    connect(actions[QStringLiteral("Chart_View")], &QAction::triggered, this, &TMainForm::Chart_ViewExecute);
-    connect(actions[QStringLiteral("Data_View")], &QAction::triggered, this, &TMainForm::Data_ViewExecute);
-    connect(actions[QStringLiteral("SumChart_View")], &QAction::triggered, this,
-            &TMainForm::SumChart_ViewExecute);
+    connect(actions[QStringLiteral("sensorChartAction")], &QAction::triggered, this,
+            &MainWindow::openSensorChart);
+    connect(actions[QStringLiteral("dataSearchAction")], &QAction::triggered, this,
+            &MainWindow::openDataSearch);
+    connect(actions[QStringLiteral("displacementAction")], &QAction::triggered, this,
+            &MainWindow::openDisplacementProfile);
 
-    const std::map<QString, void (TMainForm::*)()> handlers{
-        {QStringLiteral("Server_ConnectClick"), &TMainForm::Server_ConnectClick},
-        {QStringLiteral("Server_DisConnectClick"), &TMainForm::Server_DisConnectClick},
-        {QStringLiteral("SpTBX_CloseClick"), &TMainForm::SpTBX_CloseClick},
-        {QStringLiteral("SpTBX_SHelpClick"), &TMainForm::SpTBX_SHelpClick},
-        {QStringLiteral("Status_ViewClick"), &TMainForm::Status_ViewClick},
+    const std::map<QString, std::function<void()>> handlers{
+        {QStringLiteral("connectToServer"), [this] { connectToServer(); }},
+        {QStringLiteral("disconnectFromServer"), [this] { disconnectFromServer(); }},
+        {QStringLiteral("closeProgram"), [this] { closeProgram(); }},
+        {QStringLiteral("openHelp"), [this] { openHelp(); }},
+        {QStringLiteral("openStatusBoard"), [this] { openStatusBoard(); }},
     };
 
     // An entry bound to an action shows the action's caption and hint only where it has none of its own.
@@ -170,7 +178,7 @@ void TMainForm::buildMenusAndToolbar() {
     }
 }
 
-void TMainForm::buildStatusBar() {
+void MainWindow::buildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("AdvOfficeStatusBar1"));
     const int widths[4] = {230, 100, 130, 1490};
@@ -196,36 +204,30 @@ void TMainForm::buildStatusBar() {
     }
 }
 
-void TMainForm::connectSignals() {
-    connect(&intervalTimer_, &QTimer::timeout, this, &TMainForm::Interval_TimerTimer);
+void MainWindow::connectSignals() {
+    connect(&refreshTimer_, &QTimer::timeout, this, &MainWindow::refreshStatusBoard);
     connect(session_, &ServerSession::stateTextChanged, this,
-            [this](const QString& text) { setStatusPanelText(0, text); });
+            [this](const QString& text) { setPanelText(0, text); });
 }
 
-void TMainForm::FormCreate() {
-    settingsStore_.load(settings_, {[this](const QString& text) { userDialogs().message(this, text); },
-                                    [this](const QString& text) { reportError(this, text); }});
-    intervalTimer_.stop();
-    intervalTimer_.setInterval(0);
-    setStatusPanelText(0, QStringLiteral("DisConnected."));
+void MainWindow::loadSettings() {
+    settings_.load({[this](const QString& text) { dialogs_.message(this, text); },
+                    [this](const QString& text) { dialogs_.error(this, text); }});
+    refreshTimer_.stop();
+    refreshTimer_.setInterval(0);
+    setPanelText(0, QStringLiteral("DisConnected."));
 }
 
-void TMainForm::setStatusPanelText(int panel, const QString& text) {
+void MainWindow::setPanelText(int panel, const QString& text) {
     if (panel >= 0 && panel < 4 && panels_[panel])
         panels_[panel]->setText(text);
 }
 
-QString TMainForm::statusPanelText(int panel) const {
+QString MainWindow::panelText(int panel) const {
     return panel >= 0 && panel < 4 && panels_[panel] ? panels_[panel]->text() : QString();
 }
 
-void TMainForm::SaveLimits() {
-    QString error;
-    if (!settingsStore_.saveLimits(settings_, &error))
-        reportError(this, error);
-}
-
-QMdiSubWindow* TMainForm::addView(QWidget* view) {
+QMdiSubWindow* MainWindow::addView(QWidget* view) {
     view->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow* window = mdiArea_->addSubWindow(view);
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -234,7 +236,7 @@ QMdiSubWindow* TMainForm::addView(QWidget* view) {
     return window;
 }
 
-QWidget* TMainForm::findView(const QString& formName) const {
+QWidget* MainWindow::findView(const QString& formName) const {
     const auto windows = mdiArea_->subWindowList(QMdiArea::CreationOrder);
     for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
         if ((*it)->widget() && (*it)->widget()->objectName() == formName)
@@ -243,84 +245,91 @@ QWidget* TMainForm::findView(const QString& formName) const {
     return nullptr;
 }
 
-void TMainForm::ConnectServer() {
-    session_->connectServer({settings_.serverAddress, settings_.loginUser, settings_.loginPassword},
-                            [this](const QString& text) { userDialogs().message(this, text); });
+void MainWindow::connectToServer() {
+    StoredSettings& values = settings_.values();
+    loginDialog_->setFields(values.serverAddress, values.loginUser, values.loginPassword);
+    loginDialog_->setRefreshTimer(&refreshTimer_);
+    if (loginDialog_->runModal()) {
+        values.serverAddress = loginDialog_->server();
+        values.loginUser = loginDialog_->user();
+        values.loginPassword = loginDialog_->password();
+        if (session_->loggedIn())
+            session_->disconnectServer();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        session_->connectServer({values.serverAddress, values.loginUser, values.loginPassword},
+                                [this](const QString& text) { dialogs_.message(this, text); });
+        QApplication::restoreOverrideCursor();
+    }
+    if (session_->connected()) {
+        QString error;
+        if (!settings_.saveConnection(&error))
+            dialogs_.error(this, error);
+        openStatusBoard();
+    }
 }
 
-void TMainForm::DisconnectServer() {
+void MainWindow::disconnectFromServer() {
+    refreshTimer_.stop();
+    refreshTimer_.setInterval(0);
     session_->disconnectServer();
 }
 
-void TMainForm::Server_ConnectClick() {
-    FPassword->setFields(settings_.serverAddress, settings_.loginUser, settings_.loginPassword);
-    FPassword->setRefreshTimer(&intervalTimer_);
-    if (FPassword->runModal()) {
-        settings_.serverAddress = FPassword->server();
-        settings_.loginUser = FPassword->user();
-        settings_.loginPassword = FPassword->password();
-        if (LoggedIn())
-            DisconnectServer();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        ConnectServer();
-        QApplication::restoreOverrideCursor();
-    }
-    if (Connected()) {
-        QString error;
-        if (!settingsStore_.saveConnection(settings_, &error))
-            reportError(this, error);
-        Status_ViewClick();
-    }
+void MainWindow::refreshStatusBoard() {
+    if (latestBoard_)
+        latestBoard_->refreshValues();
 }
 
-void TMainForm::Server_DisConnectClick() {
-    intervalTimer_.stop();
-    intervalTimer_.setInterval(0);
-    DisconnectServer();
+QWidget* MainWindow::openSensorChart() {
+    auto* view = new SensorChartWindow(*context_);
+    addView(view);
+    view->start();
+    return view;
 }
 
-void TMainForm::Interval_TimerTimer() {
-    refreshLatestStatusView();
+QWidget* MainWindow::openDataSearch() {
+    auto* view = new DataSearchWindow(*context_);
+    if (QMdiSubWindow* frame = addView(view))
+        frame->resize(980, 650); // the window's outer size, frame included
+    view->start();
+    return view;
 }
 
-void TMainForm::Chart_ViewExecute() {
-    openChartView(*this);
+QWidget* MainWindow::openStatusBoard() {
+    auto* board = new StatusBoardWindow(*context_);
+    addView(board);
+    latestBoard_ = board;
+    return board->start() ? board : nullptr;
 }
 
-void TMainForm::Data_ViewExecute() {
-    openDataView(*this);
-}
-
-void TMainForm::Status_ViewClick() {
-    openStatusView(*this);
-}
-
-void TMainForm::SumChart_ViewExecute() {
+QWidget* MainWindow::openDisplacementProfile() {
     if (QWidget* existing = findView(QStringLiteral("FSumChartView"))) {
         if (auto* window = qobject_cast<QMdiSubWindow*>(existing->parentWidget());
             window && (window->isMinimized() || window->isMaximized()))
             window->showNormal();
-        return;
+        return existing;
     }
-    openSumChartView(*this);
+    QPointer<DisplacementProfileWindow> view = new DisplacementProfileWindow(*context_);
+    addView(view);
+    view->start();
+    return view.data();
 }
 
-void TMainForm::SpTBX_CloseClick() {
+void MainWindow::closeProgram() {
     close();
 }
 
-void TMainForm::SpTBX_SHelpClick() {
+void MainWindow::openHelp() {
     shellOpen(this, QFileInfo(programFileName()).completeBaseName() + QStringLiteral(".chm"));
 }
 
-bool TMainForm::event(QEvent* event) {
+bool MainWindow::event(QEvent* event) {
     // Hints are shown as tool tips; as status tips they would cover the connection state in panel 0.
     if (event->type() == QEvent::StatusTip)
         return true;
     return QMainWindow::event(event);
 }
 
-void TMainForm::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     session_->disconnectServer();
     QMainWindow::closeEvent(event);
 }

@@ -1,4 +1,4 @@
-#include "data/DateTimeText.h"
+#include "core/DateTimeText.h"
 
 #include <cstdint>
 

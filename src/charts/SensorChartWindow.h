@@ -12,26 +12,26 @@
 #include <QWidget>
 #include <vector>
 
+class ClientContext;
 class ColorBand;
 class PlotSeries;
 class QTreeWidgetItem;
 namespace Ui {
-class TFChartView;
+class SensorChartWindow;
 }
 
 // The sensor chart window "챠트 보기": a fixed sensor tree whose ticked leaves show their channels as line
 // series over a period, with value/time axis controls, the alarm-limit band, point options per sensor
 // type and print preview. Readings are fetched per channel when its series is first shown.
-class TFChartView : public QWidget {
+class SensorChartWindow : public QWidget {
     Q_OBJECT
 public:
-    // iniPath: the program's INI file (series colours, last chart range).
-    explicit TFChartView(QString iniPath, QWidget* parent = nullptr);
-    ~TFChartView() override;
+    explicit SensorChartWindow(ClientContext& context, QWidget* parent = nullptr);
+    ~SensorChartWindow() override;
 
     // Creation steps after the window was added to the main window; false when the catalogue could not be
     // read at all (the error was reported).
-    bool FormCreate();
+    bool start();
     void LoadAreaNames();
     bool BuildSensorCode(const QString& path);
     void FillChannelTable();
@@ -92,7 +92,8 @@ private:
     void setValueRange(double minimum, double maximum);
     void FormClose();
 
-    std::unique_ptr<Ui::TFChartView> ui;
+    ClientContext& context_;
+    std::unique_ptr<Ui::SensorChartWindow> ui;
     QString iniPath_;
     ChannelTable channels_;
     ChannelReadings readings_;
@@ -107,6 +108,3 @@ private:
     ColorBand* band_ = nullptr;
     bool closed_ = false;
 };
-
-// The chart window opened last (cleared when it is destroyed).
-extern QPointer<TFChartView> FChartView;

@@ -1,4 +1,4 @@
-#include "shell/SettingsStore.h"
+#include "client/SettingsStore.h"
 
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"

@@ -1,14 +1,14 @@
-#include "status/TFStatus.h"
+#include "status/StatusBoardWindow.h"
 
+#include "client/ClientContext.h"
+#include "client/ServerSession.h"
 #include "data/AreaLetters.h"
 #include "data/DatabaseError.h"
 #include "data/SensorCode.h"
-#include "shell/ServerSession.h"
-#include "shell/TMainForm.h"
-#include "shell/UserDialogs.h"
 #include "status/StatusBoardLayout.h"
 #include "status/StatusReadings.h"
 #include "status/StatusValueFormat.h"
+#include "ui/UserDialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -18,8 +18,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-QPointer<TFStatus> FStatus;
 
 namespace {
 
@@ -54,14 +52,15 @@ QString boardStyleSheet() {
 
 } // namespace
 
-TFStatus::TFStatus(QWidget* parent) : QWidget(parent) {
+StatusBoardWindow::StatusBoardWindow(ClientContext& context, QWidget* parent)
+    : QWidget(parent), context_(context) {
     setObjectName(QStringLiteral("FStatus"));
     setWindowTitle(QStringLiteral("데이터 수집 상황"));
     setStyleSheet(boardStyleSheet());
     buildPages();
 }
 
-void TFStatus::buildPages() {
+void StatusBoardWindow::buildPages() {
     using namespace StatusGeometry;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -109,11 +108,11 @@ void TFStatus::buildPages() {
     pages_->setCurrentIndex(0);
 }
 
-QLabel* TFStatus::cell(const QString& code) const {
+QLabel* StatusBoardWindow::cell(const QString& code) const {
     return cells_.value(code.toUpper());
 }
 
-bool TFStatus::FormCreate() {
+bool StatusBoardWindow::start() {
     using namespace StatusGeometry;
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
         frame->resize(kWindowWidth, kWindowHeight);
@@ -121,25 +120,26 @@ bool TFStatus::FormCreate() {
         resize(kWindowWidth, kWindowHeight);
 
     try {
-        LoadAreaCaptions();
+        // A session the user closed is not reopened behind his back: the pages keep their design captions.
+        // Before any login the read runs and fails, and the error is reported.
+        if (!context_.session().closedByUser(ServerSession::SensorID))
+            loadAreaCaptions();
     } catch (const DatabaseError& e) {
         // The board stays open with its design texts; a later refresh fills it.
-        reportError(this, e.text);
+        context_.dialogs().error(this, e.text);
         return true;
     }
-    if (MainForm && MainForm->Connected()) {
-        RefreshValues();
+    if (context_.session().connected()) {
+        refreshValues();
         return true;
     }
-    userDialogs().message(this, kNotConnected);
+    context_.dialogs().message(this, kNotConnected);
     closeBoard();
     return false;
 }
 
-void TFStatus::LoadAreaCaptions() {
-    if (!MainForm)
-        return;
-    const QList<AreaCatalogueRow> rows = readAreaCatalogue(MainForm->SensorIDConnection());
+void StatusBoardWindow::loadAreaCaptions() {
+    const QList<AreaCatalogueRow> rows = readAreaCatalogue(context_.session().sensorIdConnection());
     QStringList pageNames;
     for (int i = 0; i < pages_->count(); ++i)
         pageNames << pages_->widget(i)->objectName();
@@ -147,31 +147,31 @@ void TFStatus::LoadAreaCaptions() {
         pages_->setTabText(page, caption);
 }
 
-void TFStatus::RefreshValues() {
+void StatusBoardWindow::refreshValues() {
     // A refresh asked for while the previous one's error report is still open (a timer tick during the
     // modal report) is dropped, so reports never pile up.
-    if (closed_ || errorReportOpen_ || !MainForm || !MainForm->session().isOpen(ServerSession::Data))
+    if (closed_ || errorReportOpen_ || !context_.session().isOpen(ServerSession::Data))
         return;
-    ResetValues();
+    resetValues();
     try {
-        const QSqlDatabase db = MainForm->DBConnection();
+        const QSqlDatabase db = context_.session().dbConnection();
         for (int area = 0; area < kAreaCount; ++area) {
             const QString letter = areaLetter(area);
-            const ReadingColumns latest = readLatestAreaRow(db, MainForm->session().dialect(), letter);
+            const ReadingColumns latest = readLatestAreaRow(db, context_.session().dialect(), letter);
             for (const ChannelReading& reading : latestChannelReadings(latest, letter))
-                ShowValue(reading.code, reading.value);
+                showValue(reading.code, reading.value);
         }
     } catch (const DatabaseError& e) {
         // Cells not reached keep "0.00"; the next tick tries again.
         errorReportOpen_ = true;
-        reportError(this, e.text);
+        context_.dialogs().error(this, e.text);
         errorReportOpen_ = false;
     }
     if (QWidget* page = pages_->currentWidget())
         page->update();
 }
 
-void TFStatus::ShowValue(const QString& code, double value) {
+void StatusBoardWindow::showValue(const QString& code, double value) {
     const auto type = sensorTypeOf(code);
     QLabel* target = cell(code);
     if (!type || !target)
@@ -179,17 +179,17 @@ void TFStatus::ShowValue(const QString& code, double value) {
     target->setText(formatReadingText(value, statusDecimals(*type)));
 }
 
-void TFStatus::ResetValues() {
+void StatusBoardWindow::resetValues() {
     for (QLabel* target : std::as_const(cells_))
         target->setText(kResetText);
 }
 
-void TFStatus::closeEvent(QCloseEvent* event) {
+void StatusBoardWindow::closeEvent(QCloseEvent* event) {
     closed_ = true;
     QWidget::closeEvent(event);
 }
 
-void TFStatus::closeBoard() {
+void StatusBoardWindow::closeBoard() {
     closed_ = true;
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
         frame->close();

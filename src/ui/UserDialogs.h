@@ -18,8 +18,8 @@ struct SaveFileRequest {
 };
 
 // The one seam for everything modal: message boxes, the application's error report, the save-file
-// dialog, print previews and any other dialog run modally. The program uses the real Qt dialogs; tests
-// install their own to read the exact texts and answer without blocking.
+// dialog, print previews and any other dialog run modally. The program passes the real Qt dialogs to its
+// windows; tests pass their own to read the exact texts and answer without blocking.
 class UserDialogs {
 public:
     virtual ~UserDialogs() = default;
@@ -36,10 +36,5 @@ public:
     virtual int execDialog(QDialog& dialog) = 0;
 };
 
-// The dialogs in force; the real Qt ones unless a test installed others.
-UserDialogs& userDialogs();
-// Installs other dialogs (nullptr restores the real ones); the caller keeps ownership.
-void setUserDialogs(UserDialogs* dialogs);
-
-// Shortcut for the application's error report.
-void reportError(QWidget* parent, const QString& text);
+// The real Qt dialogs, for the running program.
+std::unique_ptr<UserDialogs> makeQtUserDialogs();

@@ -29,15 +29,15 @@ public:
     bool connected() const { return connected_; }
     bool loggedIn() const { return loggedIn_; }
 
-    // A connection for queries. A closed connection that was given settings by an earlier connect is
-    // opened again on its database, as a query on it would; its flags do not change.
-    QSqlDatabase connection(Connection which);
-    QSqlDatabase sensorIdConnection() { return connection(SensorID); }
-    QSqlDatabase dbConnection() { return connection(Data); }
-    QSqlDatabase rawDbConnection() { return connection(RawData); }
-    // The connection as it is, without opening it.
-    QSqlDatabase currentConnection(Connection which) const;
+    // A connection as it is: a closed one stays closed until the next connect (nothing reopens it
+    // behind the user's back).
+    QSqlDatabase connection(Connection which) const;
+    QSqlDatabase sensorIdConnection() const { return connection(SensorID); }
+    QSqlDatabase dbConnection() const { return connection(Data); }
+    QSqlDatabase rawDbConnection() const { return connection(RawData); }
     bool isOpen(Connection which) const;
+    // True when the connection was set up by a connect and is closed now.
+    bool closedByUser(Connection which) const { return connection(which).isValid() && !isOpen(which); }
 
     // The dialect of the site last connected to (SQL Server before any connect).
     const SqlDialect& dialect() const;
@@ -53,7 +53,6 @@ private:
     LoginSettings login_;
     std::array<QString, 3> names_;
     std::array<QString, 3> defaultDatabases_;
-    bool configured_ = false;
     bool connected_ = false;
     bool loggedIn_ = false;
 };

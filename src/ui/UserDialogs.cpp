@@ -1,4 +1,4 @@
-#include "shell/UserDialogs.h"
+#include "ui/UserDialogs.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -40,23 +40,8 @@ public:
     int execDialog(QDialog& dialog) override { return dialog.exec(); }
 };
 
-QtUserDialogs& qtDialogs() {
-    static QtUserDialogs dialogs;
-    return dialogs;
-}
-
-UserDialogs* installed = nullptr;
-
 } // namespace
 
-UserDialogs& userDialogs() {
-    return installed ? *installed : static_cast<UserDialogs&>(qtDialogs());
-}
-
-void setUserDialogs(UserDialogs* dialogs) {
-    installed = dialogs;
-}
-
-void reportError(QWidget* parent, const QString& text) {
-    userDialogs().error(parent, text);
+std::unique_ptr<UserDialogs> makeQtUserDialogs() {
+    return std::make_unique<QtUserDialogs>();
 }

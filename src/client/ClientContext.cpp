@@ -1,0 +1,27 @@
+#include "client/ClientContext.h"
+
+#include "platform/RegistryStore.h"
+#include "ui/UserDialogs.h"
+
+ClientSettings::ClientSettings(std::unique_ptr<RegistryStore> registry, QString defaultPassword)
+    : registry_(std::move(registry)), store_(*registry_, std::move(defaultPassword)) {}
+
+ClientSettings::~ClientSettings() = default;
+
+void ClientSettings::load(const SettingsFeedback& feedback) {
+    store_.load(values_, feedback);
+}
+
+bool ClientSettings::saveLimits(QString* error) {
+    return store_.saveLimits(values_, error);
+}
+
+bool ClientSettings::saveConnection(QString* error) {
+    return store_.saveConnection(values_, error);
+}
+
+void ClientContext::saveLimits(QWidget* parent) const {
+    QString error;
+    if (!settings_.saveLimits(&error))
+        dialogs_.error(parent, error);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "client/SettingsStore.h"
+
+#include <memory>
+#include <QString>
+
+class QProgressBar;
+class RegistryStore;
+class ServerSession;
+class QWidget;
+class UserDialogs;
+
+// The main window's status bar as the windows see it: panels 0, 1 and 3 hold texts, panel 2 is a
+// progress bar.
+class StatusBarPanels {
+public:
+    virtual ~StatusBarPanels() = default;
+    virtual void setPanelText(int panel, const QString& text) = 0;
+    virtual QString panelText(int panel) const = 0;
+    virtual QProgressBar* progressBar() const = 0;
+};
+
+// The per-user settings of the program: the stored connection values and limits, loaded at start-up and
+// written back through the store.
+class ClientSettings {
+public:
+    ClientSettings(std::unique_ptr<RegistryStore> registry, QString defaultPassword);
+    ~ClientSettings();
+
+    StoredSettings& values() { return values_; }
+    const StoredSettings& values() const { return values_; }
+
+    void load(const SettingsFeedback& feedback);
+    // Writes Limit, VLimitX, VLimitY and VLimitZ; false and a reason when they could not be written.
+    bool saveLimits(QString* error);
+    bool saveConnection(QString* error);
+
+private:
+    std::unique_ptr<RegistryStore> registry_;
+    SettingsStore store_;
+    StoredSettings values_;
+};
+
+// What every window is given: the server session, the settings, the status bar, the modal seam and the
+// chart settings file. The main window owns it and hands the same context to each window it opens.
+class ClientContext {
+public:
+    ClientContext(ServerSession& session, ClientSettings& settings, UserDialogs& dialogs,
+                  StatusBarPanels& statusBar, QString chartSettingsPath)
+        : session_(session), settings_(settings), dialogs_(dialogs), statusBar_(statusBar),
+          chartSettingsPath_(std::move(chartSettingsPath)) {}
+
+    ServerSession& session() const { return session_; }
+    ClientSettings& settings() const { return settings_; }
+    UserDialogs& dialogs() const { return dialogs_; }
+    StatusBarPanels& statusBar() const { return statusBar_; }
+    // The INI file of chart ranges, series colours and base dates.
+    const QString& chartSettingsPath() const { return chartSettingsPath_; }
+
+    // Writes the limits and reports a failure through the error report.
+    void saveLimits(QWidget* parent) const;
+
+private:
+    ServerSession& session_;
+    ClientSettings& settings_;
+    UserDialogs& dialogs_;
+    StatusBarPanels& statusBar_;
+    QString chartSettingsPath_;
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "client/ClientContext.h"
+#include "status/StatusBoardWindow.h"
+
+#include <memory>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+class LoginDialog;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QProgressBar;
+class RegistryStore;
+class ServerSession;
+class UserDialogs;
+
+// The MDI frame: menu bar, toolbar, status bar, the per-user settings, the server session and the refresh
+// timer. It owns the client context and hands it to every window it opens as an MDI child.
+class MainWindow : public QMainWindow, private StatusBarPanels {
+    Q_OBJECT
+public:
+    // The registry store, the installation's default password, the dialogs and the chart settings file
+    // come from outside so tests can use their own.
+    MainWindow(std::unique_ptr<RegistryStore> registry, QString defaultPassword, UserDialogs& dialogs,
+               QString chartSettingsPath, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    ClientContext& context() { return *context_; }
+    StoredSettings& settings() { return settings_.values(); }
+    ServerSession& session() { return *session_; }
+    LoginDialog& loginDialog() { return *loginDialog_; }
+    QTimer& refreshTimer() { return refreshTimer_; }
+    QMdiArea* mdiArea() const { return mdiArea_; }
+    QString statusPanelText(int panel) const { return panelText(panel); }
+    QProgressBar* statusProgress() const { return progress_; }
+
+    // The MDI child whose form name is given, searched from the last child down; nullptr if none.
+    QWidget* findView(const QString& formName) const;
+    // The status board opened last, while it is open.
+    StatusBoardWindow* latestStatusBoard() const { return latestBoard_; }
+
+    // Adds a window as an MDI child that frees itself when closed, shown at normal size.
+    QMdiSubWindow* addView(QWidget* view);
+    // Each opens its window as an MDI child and returns it, or nullptr when it closed itself at once.
+    QWidget* openSensorChart();
+    QWidget* openDataSearch();
+    QWidget* openStatusBoard();
+    // The displacement window exists at most once: a second request brings the first back.
+    QWidget* openDisplacementProfile();
+
+public slots:
+    void connectToServer();
+    void disconnectFromServer();
+    void refreshStatusBoard();
+    void closeProgram();
+    void openHelp();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void setPanelText(int panel, const QString& text) override;
+    QString panelText(int panel) const override;
+    QProgressBar* progressBar() const override { return progress_; }
+
+    void loadSettings();
+    void buildMenusAndToolbar();
+    void buildStatusBar();
+    void connectSignals();
+
+    UserDialogs& dialogs_;
+    ClientSettings settings_;
+    ServerSession* session_ = nullptr;
+    std::unique_ptr<ClientContext> context_;
+    std::unique_ptr<LoginDialog> loginDialog_;
+    QTimer refreshTimer_;
+    QMdiArea* mdiArea_ = nullptr;
+    QLabel* panels_[4] = {};
+    QProgressBar* progress_ = nullptr;
+    QPointer<StatusBoardWindow> latestBoard_;
+};
