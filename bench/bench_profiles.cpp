@@ -72,7 +72,7 @@ void run(const BenchContext& context) {
     view.findChild<QDateEdit*>(QStringLiteral("DateTimePicker2"))->setDate(end);
 
     const Inclinometer& inclinometer = inclinometers()[0];
-    const auto sensors = ProfileQueries::sensors(main.session().sensorIdConnection(), inclinometer);
+    const auto sensors = ProfileQueries::sensors(main.session().catalogue(), inclinometer);
     view.LoadProfiles(); // warms the page cache for both figures
     std::size_t rows = 0;
     const double raw = medianMilliseconds(3, [&] {

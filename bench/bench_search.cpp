@@ -56,7 +56,8 @@ double rawLoop(const QString& path, const QString& statement, const QString& fro
 
 void measure(const BenchContext& context, const QSqlDatabase& catalogue, const QSqlDatabase& readings) {
     const SqliteDialect dialect;
-    const DataSearch search(catalogue, readings, dialect);
+    const SiteCatalogue siteCatalogue(catalogue);
+    const DataSearch search(siteCatalogue, readings, dialect);
 
     QSqlQuery last(readings);
     last.exec(QStringLiteral("SELECT MAX(날짜) FROM Area_A"));

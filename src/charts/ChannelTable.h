@@ -1,7 +1,8 @@
 #pragma once
 
+#include "data/SiteCatalogue.h"
+
 #include <optional>
-#include <QSqlDatabase>
 #include <QString>
 #include <vector>
 
@@ -30,8 +31,8 @@ private:
 // The first channel code of the tree leaf with path "area\position\type\sensor\", from the catalogue
 // in Sensor_ID; empty for the types drawn elsewhere (inclinometers, convergence, track settlement).
 // Parts without a catalogue row read "?" (area) or 00 (numbers). Throws DatabaseError.
-std::optional<QString> buildSensorCode(const QSqlDatabase& sensorId, const QString& path);
+std::optional<QString> buildSensorCode(const SiteCatalogue& catalogue, const QString& path);
 
 // The legend text of a channel: area name + " " + channel name from Sensor_Info, " " when either is
 // missing. Throws DatabaseError.
-QString channelLegendText(const QSqlDatabase& sensorId, const QString& code);
+QString channelLegendText(const SiteCatalogue& catalogue, const QString& code);

@@ -2,11 +2,8 @@
 
 #include "charts/ChartLogic.h"
 #include "data/DatabaseError.h"
-#include "data/Statements.h"
 #include "platform/IniFile.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QVariant>
 
 namespace {
@@ -76,23 +73,10 @@ bool SeriesColors::save(QString* error) {
     return data_->ini.save(error);
 }
 
-std::vector<SensorTypeSettings> loadChartSensorTypes(const QSqlDatabase& sensorId) {
-    QSqlQuery query(sensorId);
-    query.setForwardOnly(true);
-    if (!query.exec(Statements::chartSensorTypes))
-        throw DatabaseError(QStringLiteral("Sensor_Type"), query.lastError());
-    std::vector<SensorTypeSettings> types;
-    while (query.next()) {
-        SensorTypeSettings t;
-        t.id = query.value(QStringLiteral("ID")).toInt();
-        t.type = query.value(QStringLiteral("Type")).toString();
-        t.vMin = query.value(QStringLiteral("VMin")).toDouble();
-        t.vMax = query.value(QStringLiteral("VMax")).toDouble();
-        t.mTime = query.value(QStringLiteral("MTime")).toInt();
-        t.limit = query.value(QStringLiteral("Limit")).toDouble();
-        t.etc = query.value(QStringLiteral("ETC")).toInt();
-        t.unit = query.value(QStringLiteral("Unit")).toString();
-        types.push_back(t);
-    }
+QList<SensorTypeRow> chartSensorTypes(const SiteCatalogue& catalogue) {
+    QList<SensorTypeRow> types;
+    for (const SensorTypeRow& type : catalogue.installedSensorTypes())
+        if (!ChartLogic::isExcludedTypeName(type.type))
+            types.append(type);
     return types;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "data/SiteCatalogue.h"
 #include <QColor>
-#include <QSqlDatabase>
+
+#include <QList>
 #include <QString>
 #include <vector>
 
@@ -32,17 +34,6 @@ private:
     Data* data_;
 };
 
-// Display settings of one sensor type, from Sensor_Type.
-struct SensorTypeSettings {
-    int id = 0;
-    QString type;
-    double vMin = 0;
-    double vMax = 0;
-    int mTime = 0;
-    double limit = 0;
-    int etc = 0;
-    QString unit;
-};
-
-// The installed sensor types offered by the chart window, in type-number order. Throws DatabaseError.
-std::vector<SensorTypeSettings> loadChartSensorTypes(const QSqlDatabase& sensorId);
+// The installed sensor types offered by the chart window, in type-number order: every type with sensors
+// but the inclinometer-like ones, which have no time series. Throws DatabaseError.
+QList<SensorTypeRow> chartSensorTypes(const SiteCatalogue& catalogue);

@@ -4,11 +4,10 @@
 #include "charts/SensorTreeLayout.h"
 #include "client/ClientContext.h"
 #include "client/ServerSession.h"
-#include "data/ColumnReader.h"
 #include "data/DatabaseError.h"
+#include "data/ReadingQueries.h"
 #include "data/SensorCode.h"
 #include "data/SqlDialect.h"
-#include "data/Statements.h"
 #include "plot/PlotTime.h"
 #include "ui/UserDialogs.h"
 #include "ui_SensorChartWindow.h"
@@ -19,8 +18,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 
@@ -180,8 +177,8 @@ bool SensorChartWindow::start() {
             const ChartRange range = loadChartRange(iniPath_, left->minimum(), left->maximum());
             setValueRange(range.vMin, range.vMax);
             ui->RzSpinEdit5->setValue(range.mTime);
-            sensorTypes_ = loadChartSensorTypes(context_.session().sensorIdConnection());
-            for (const SensorTypeSettings& t : sensorTypes_) {
+            sensorTypes_ = chartSensorTypes(context_.session().catalogue());
+            for (const SensorTypeRow& t : sensorTypes_) {
                 ui->RzComboBox1->addItem(t.type);
                 ui->RzComboBox2->addItem(t.type);
             }
@@ -205,15 +202,9 @@ bool SensorChartWindow::start() {
 }
 
 void SensorChartWindow::LoadAreaNames() {
-    QSqlQuery query(context_.session().sensorIdConnection());
-    if (!query.exec(Statements::allAreas))
-        throw DatabaseError(QStringLiteral("Area"), query.lastError());
-    std::map<QString, QString> names; // by ID, ascending
-    while (query.next()) {
-        const QString id = query.value(QStringLiteral("ID")).toString();
-        if (!names.count(id))
-            names[id] = query.value(QStringLiteral("지역")).toString();
-    }
+    std::map<QString, QString> names; // by ID, ascending; the first row of an ID names it
+    for (const AreaRow& area : context_.session().catalogue().areas())
+        names.emplace(area.id, area.name);
     for (int k = 0; k < ui->RzCheckTree1->topLevelItemCount(); ++k) {
         const auto found = names.find(areaLetter(k));
         if (found != names.end())
@@ -222,7 +213,7 @@ void SensorChartWindow::LoadAreaNames() {
 }
 
 bool SensorChartWindow::BuildSensorCode(const QString& path) {
-    const std::optional<QString> code = buildSensorCode(context_.session().sensorIdConnection(), path);
+    const std::optional<QString> code = buildSensorCode(context_.session().catalogue(), path);
     CurrentSensorCode = code.value_or(QString());
     return code.has_value();
 }
@@ -265,8 +256,7 @@ void SensorChartWindow::readAreaFields() {
         fields.clear();
     // Only the field lists: the readings are fetched when a series is first shown.
     for (int a = 0; a < kAreaCount; ++a)
-        areaFields_[std::size_t(a)] =
-            readFieldNames(db, Statements::readingFields(dialect, areaTableName(areaLetter(a))));
+        areaFields_[std::size_t(a)] = ReadingQueries::tableFields(db, dialect, areaTableName(areaLetter(a)));
 }
 
 void SensorChartWindow::CreateSeries() {
@@ -368,8 +358,7 @@ void SensorChartWindow::showChannels(int area, const QStringList& codes, bool sh
         for (std::size_t i = 0; i < series.size(); ++i) {
             series[i]->setData(columns[i].times, columns[i].values);
             // The plot layer draws series titles in the legend: the title carries the legend text.
-            series[i]->setTitle(
-                channelLegendText(context_.session().sensorIdConnection(), seriesCodes[int(i)]));
+            series[i]->setTitle(channelLegendText(context_.session().catalogue(), seriesCodes[int(i)]));
             series[i]->setActive(true);
             series[i]->setInLegend(true);
         }
@@ -446,8 +435,7 @@ void SensorChartWindow::RzComboBox1Change(int index) {
 
 void SensorChartWindow::RzComboBox2Change(int index) {
     currentType_ = (index >= 0 && index < int(sensorTypes_.size())) ? index : -1;
-    const SensorTypeSettings type =
-        currentType_ >= 0 ? sensorTypes_[std::size_t(currentType_)] : SensorTypeSettings{};
+    const SensorTypeRow type = currentType_ >= 0 ? sensorTypes_[currentType_] : SensorTypeRow{};
     setValueRange(type.vMin, type.vMax);
     ui->RzSpinEdit5->setValue(type.mTime);
     ui->RzNumericEdit1->setValue(type.limit);
@@ -588,7 +576,7 @@ void SensorChartWindow::ChartTool4Resized() {
 void SensorChartWindow::RzButton8Click() {
     if (!dbConnected() || currentType_ < 0)
         return;
-    const int typeNumber = sensorTypes_[std::size_t(currentType_)].id;
+    const int typeNumber = sensorTypes_[currentType_].id;
     const int size = int(ui->RzNumericEdit2->value());
     for (const ChannelRow& row : channels_.rows()) {
         CurrentSensorCode = row.sensorCode;

@@ -101,7 +101,7 @@ private:
     std::array<int, kAreaCount> AreaSeriesCount{};
     std::array<QStringList, kAreaCount> areaFields_;
     QString CurrentSensorCode;
-    std::vector<SensorTypeSettings> sensorTypes_;
+    QList<SensorTypeRow> sensorTypes_;
     int currentType_ = -1;
     std::vector<QTreeWidgetItem*> nodes_;
     std::vector<int> lastStates_; // -1 for nodes without a check box

@@ -64,6 +64,7 @@ QSqlDatabase ServerSession::prepareConnection(Connection which) {
 void ServerSession::connectServer(const LoginSettings& login,
                                   const std::function<void(const QString&)>& notify) {
     backend_ = siteBackendFor(login.serverAddress);
+    catalogue_.reset();
     login_ = login;
     defaultDatabases_ = {};
     bool ok = true;
@@ -104,6 +105,7 @@ void ServerSession::connectServer(const LoginSettings& login,
 }
 
 void ServerSession::disconnectServer() {
+    catalogue_.reset();
     for (int i = 0; i < 3; ++i) {
         if (QSqlDatabase::contains(names_[i]))
             QSqlDatabase::database(names_[i], false).close();
@@ -120,6 +122,12 @@ QSqlDatabase ServerSession::connection(Connection which) const {
 
 bool ServerSession::isOpen(Connection which) const {
     return connection(which).isOpen();
+}
+
+const SiteCatalogue& ServerSession::catalogue() {
+    if (!catalogue_)
+        catalogue_ = std::make_unique<SiteCatalogue>(connection(SensorID));
+    return *catalogue_;
 }
 
 const SqlDialect& ServerSession::dialect() const {

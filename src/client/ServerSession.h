@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/SiteBackend.h"
+#include "data/SiteCatalogue.h"
 
 #include <array>
 #include <functional>
@@ -39,6 +40,10 @@ public:
     // True when the connection was set up by a connect and is closed now.
     bool closedByUser(Connection which) const { return connection(which).isValid() && !isOpen(which); }
 
+    // The catalogue of the site, read table by table on first use and kept until the next connect or
+    // disconnect.
+    const SiteCatalogue& catalogue();
+
     // The dialect of the site last connected to (SQL Server before any connect).
     const SqlDialect& dialect() const;
 
@@ -50,6 +55,7 @@ private:
     QSqlDatabase prepareConnection(Connection which);
 
     std::unique_ptr<SiteBackend> backend_;
+    std::unique_ptr<SiteCatalogue> catalogue_;
     LoginSettings login_;
     std::array<QString, 3> names_;
     std::array<QString, 3> defaultDatabases_;

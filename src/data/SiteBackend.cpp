@@ -1,5 +1,7 @@
 #include "data/SiteBackend.h"
 
+#include "data/DatabaseError.h"
+#include "data/QueryRunner.h"
 #include "data/SqlDialect.h"
 #include "data/Statements.h"
 
@@ -37,15 +39,18 @@ public:
     }
 
     bool databaseNames(const QSqlDatabase& db, QStringList* names, QString* error) const override {
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        if (!query.exec(Statements::databaseList)) {
-            *error = errorText(query.lastError());
+        try {
+            forEachRow(
+                db, Statements::databaseList, {},
+                [names](const QSqlQuery& query) {
+                    const int nameField = query.record().indexOf(QStringLiteral("name"));
+                    *names << query.value(nameField < 0 ? 0 : nameField).toString().trimmed();
+                },
+                Statements::databaseList);
+        } catch (const DatabaseError& failure) {
+            *error = failure.text;
             return false;
         }
-        const int nameField = query.record().indexOf(QStringLiteral("name"));
-        while (query.next())
-            *names << query.value(nameField < 0 ? 0 : nameField).toString().trimmed();
         return true;
     }
 

@@ -36,16 +36,6 @@ QString titledReadings(const SqlDialect& dialect, const QString& tableName,
 
 } // namespace
 
-QString inclinometerChannels(const QString& prefix) {
-    return QStringLiteral(
-               "select 센서코드, 센서명 from Sensor_Info where 센서코드 like '%1%' order by 센서코드;")
-        .arg(prefix);
-}
-
-QString wholeArea(const QString& letter) {
-    return QStringLiteral("Select * from Area_%1;").arg(letter);
-}
-
 QString wholeAreaInTimeOrder(const QString& letter) {
     return QStringLiteral("Select * from Area_%1 ORDER BY 날짜;").arg(letter);
 }

@@ -12,28 +12,12 @@ namespace Statements {
 // Server's database list, one row per database with its name in column "name".
 inline const QString databaseList = QStringLiteral("EXEC sp_helpdb;");
 
-// Catalogue (Sensor_ID).
-inline const QString chartSensorTypes = QStringLiteral(
-    "select * from Sensor_Type where Count <> 0 AND Type <> '지중경사계' AND  Type <> '내공변위계' AND  "
-    "Type <> '도상침하계' order by ID;");
+// Catalogue (Sensor_ID): whole tables, each read once per session and looked up in memory.
 inline const QString allAreas = QStringLiteral("select * from Area");
-inline const QString allAreasSearch = QStringLiteral("select * from Area;");
-inline const QString areaByName = QStringLiteral("Select * from Area where 지역=:Area;");
-inline const QString areaById = QStringLiteral("Select * from Area where ID=:ID;");
-inline const QString positionByName = QStringLiteral("Select * from Position_Name where Name=:PositionName;");
-inline const QString positionById = QStringLiteral("Select * from Position_Name where ID=:Position_No;");
-inline const QString sensorTypeByName = QStringLiteral("Select * from Sensor_Type where Type=:Type;");
-inline const QString sensorTypeByNameSearch = QStringLiteral("Select * from Sensor_Type where Type = :TPY;");
-inline const QString sensorTypeById = QStringLiteral("Select * from Sensor_Type where ID=:ID;");
-inline const QString installedSensorTypes =
-    QStringLiteral("select * from Sensor_Type where Count <> 0 order by ID;");
-inline const QString sensorName = QStringLiteral(
-    "Select * from Sensor_Name where 지역_ID=:sArea AND 센서명=:sName AND 센서타입_ID=:sType;");
-inline const QString channelWithArea =
-    QStringLiteral("Select * from Sensor_Info a, Area b  where a.센서코드 = :Code AND b.ID = :ArCode;");
 inline const QString allChannels = QStringLiteral("Select * from Sensor_Info order by 센서코드;");
-// The channels of one inclinometer; prefix is one of "A2011", "B2011", "D2011", "E2011".
-QString inclinometerChannels(const QString& prefix);
+inline const QString allSensorTypes = QStringLiteral("select * from Sensor_Type order by ID;");
+inline const QString allPositions = QStringLiteral("select * from Position_Name;");
+inline const QString allSensorNames = QStringLiteral("select * from Sensor_Name;");
 
 // Readings (ST_Data / ST_DataRaw). The area letter comes from the program's own table of letters.
 QString wholeAreaInTimeOrder(const QString& letter);

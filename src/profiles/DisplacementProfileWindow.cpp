@@ -246,7 +246,7 @@ void DisplacementProfileWindow::LoadProfiles() {
     const int n = qMax(0, ui_->ComboBox2->currentIndex());
     const Inclinometer& inclinometer = inclinometers()[n];
     try {
-        const auto sensors = ProfileQueries::sensors(context_.session().sensorIdConnection(), inclinometer);
+        const auto sensors = ProfileQueries::sensors(context_.session().catalogue(), inclinometer);
         InclinometerGeometry geometry = geometry_[std::size_t(n)];
         geometry.levelCount = levelCount_;
         geometry.levelInterval = levelInterval_;

@@ -2,11 +2,10 @@
 
 #include "core/DateTimeText.h"
 #include "data/DatabaseError.h"
+#include "data/ReadingQueries.h"
 #include "data/SqlDialect.h"
 
 #include <cmath>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QVariant>
 
 const QList<Inclinometer>& inclinometers() {
@@ -21,14 +20,10 @@ const QList<Inclinometer>& inclinometers() {
 
 namespace ProfileQueries {
 
-QList<Statements::ChannelColumn> sensors(const QSqlDatabase& catalogue, const Inclinometer& inclinometer) {
-    QSqlQuery query(catalogue);
-    query.setForwardOnly(true);
-    if (!query.exec(Statements::inclinometerChannels(inclinometer.codePrefix)))
-        throw DatabaseError(QStringLiteral("Sensor_Info"), query.lastError());
+QList<Statements::ChannelColumn> sensors(const SiteCatalogue& catalogue, const Inclinometer& inclinometer) {
     QList<Statements::ChannelColumn> list;
-    while (query.next())
-        list.append({query.value(0).toString(), query.value(1).toString()});
+    for (const ChannelInfoRow& row : catalogue.channelsWithPrefix(inclinometer.codePrefix))
+        list.append({row.code, row.name});
     return list;
 }
 
@@ -48,24 +43,10 @@ std::vector<double> baseReadings(const QSqlDatabase& db, const SqlDialect& diale
     // a text that is no date-time goes as it is.
     const QDateTime parsed = parseDateTimeText(baseDate);
     const QVariant value = parsed.isValid() ? dialect.dateTimeParameter(parsed) : QVariant(baseDate);
-    // Only the first row is used: step to it and no further.
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(Statements::baseReadings(dialect, inclinometer.tableName(), sensors)))
-        throw DatabaseError(inclinometer.tableName(), query.lastError());
-    query.bindValue(QStringLiteral(":BaseDate"), value);
-    if (!query.exec())
-        throw DatabaseError(inclinometer.tableName(), query.lastError());
-    std::vector<double> base(std::size_t(sensors.size()), std::nan(""));
-    if (query.next()) {
-        for (std::size_t c = 0; c < base.size(); ++c) {
-            const QVariant reading = query.value(int(c) + 1);
-            bool ok = false;
-            const double number = reading.isNull() ? std::nan("") : reading.toDouble(&ok);
-            base[c] = reading.isNull() || !ok ? std::nan("") : number;
-        }
-    }
-    return base;
+    // Only the first row is used: it is fetched and no further.
+    return ReadingQueries::firstRowReadings(
+        db, Statements::baseReadings(dialect, inclinometer.tableName(), sensors),
+        {{QStringLiteral(":BaseDate"), value}}, int(sensors.size()));
 }
 
 ReadingColumns periodReadings(const QSqlDatabase& db, const SqlDialect& dialect,

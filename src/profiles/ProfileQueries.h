@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/SiteCatalogue.h"
+
 #include "data/ColumnReader.h"
 #include "data/Statements.h"
 
@@ -26,7 +28,7 @@ const QList<Inclinometer>& inclinometers();
 namespace ProfileQueries {
 
 // The inclinometer's sensors in code order: code and name of each, X and Y of a level in turn.
-QList<Statements::ChannelColumn> sensors(const QSqlDatabase& catalogue, const Inclinometer& inclinometer);
+QList<Statements::ChannelColumn> sensors(const SiteCatalogue& catalogue, const Inclinometer& inclinometer);
 
 // The date-time text of every reading of the inclinometer's table, oldest first.
 QStringList readingDates(const QSqlDatabase& db, const Inclinometer& inclinometer);

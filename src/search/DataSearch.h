@@ -31,7 +31,7 @@ struct SearchResult {
 // the channels of the chosen type and reads their readings over the period. Throws DatabaseError.
 class DataSearch {
 public:
-    DataSearch(QSqlDatabase catalogue, QSqlDatabase readings, const SqlDialect& dialect);
+    DataSearch(const SiteCatalogue& catalogue, QSqlDatabase readings, const SqlDialect& dialect);
 
     SearchResult run(const SearchRequest& request) const;
 
@@ -41,7 +41,7 @@ public:
     QList<CatalogueChannel> catalogue() const;
 
 private:
-    QSqlDatabase catalogue_;
+    const SiteCatalogue& catalogue_;
     QSqlDatabase readings_;
     const SqlDialect& dialect_;
 };

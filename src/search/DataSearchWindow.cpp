@@ -14,7 +14,6 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QProgressDialog>
-#include <QSqlQuery>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -100,17 +99,14 @@ void DataSearchWindow::connectSignals() {
 void DataSearchWindow::start() {
     if (context_.session().dbConnection().isOpen()) {
         try {
-            QSqlQuery query(context_.session().sensorIdConnection());
-            if (!query.exec(Statements::allAreasSearch))
-                throw DatabaseError(Statements::allAreasSearch, query.lastError());
-            while (query.next())
-                ui_->RzComboBox1->addItem(query.value(QStringLiteral("지역")).toString());
+            const SiteCatalogue& catalogue = context_.session().catalogue();
+            for (const AreaRow& area : catalogue.areas())
+                ui_->RzComboBox1->addItem(area.name);
             ui_->RzComboBox1->setCurrentIndex(ui_->RzComboBox1->count() > 0 ? 0 : -1);
-            if (!query.exec(Statements::installedSensorTypes))
-                throw DatabaseError(Statements::installedSensorTypes, query.lastError());
+            const QList<SensorTypeRow> types = catalogue.installedSensorTypes();
             ui_->RzComboBox2->addItem(kAllTypes);
-            while (query.next())
-                ui_->RzComboBox2->addItem(query.value(QStringLiteral("Type")).toString());
+            for (const SensorTypeRow& type : types)
+                ui_->RzComboBox2->addItem(type.type);
             ui_->RzComboBox2->setCurrentIndex(0);
         } catch (const DatabaseError& e) {
             context_.dialogs().error(this, e.text);
@@ -146,8 +142,8 @@ void DataSearchWindow::Button1Click() {
     request.end = ui_->RzDateTimePicker2->date();
     SearchResult result;
     try {
-        result = DataSearch(context_.session().sensorIdConnection(), readings, context_.session().dialect())
-                     .run(request);
+        result =
+            DataSearch(context_.session().catalogue(), readings, context_.session().dialect()).run(request);
     } catch (const DatabaseError& e) {
         context_.dialogs().error(this, e.text);
         return;
@@ -184,7 +180,7 @@ void DataSearchWindow::DBAdvGrid1ColChanging(int, int toColumn) {
         return;
     const Statements::ChannelColumn& column = channels_.at(channel);
     try {
-        showPanel(lookUpSensorPanel(context_.session().sensorIdConnection(), column.code, column.title));
+        showPanel(lookUpSensorPanel(context_.session().catalogue(), column.code, column.title));
     } catch (const DatabaseError& e) {
         context_.dialogs().error(this, e.text);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/SiteCatalogue.h"
 #include "data/Statements.h"
 
 #include <optional>
@@ -8,10 +9,7 @@
 #include <QStringList>
 
 // One row of the channel catalogue (Sensor_Info): a sensor code and the name shown for it.
-struct CatalogueChannel {
-    QString code;
-    QString name;
-};
+using CatalogueChannel = ChannelInfoRow;
 
 // The sensor types a search asks for: every column ("All"), or the columns of one type number.
 struct TypeChoice {

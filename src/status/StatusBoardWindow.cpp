@@ -139,7 +139,7 @@ bool StatusBoardWindow::start() {
 }
 
 void StatusBoardWindow::loadAreaCaptions() {
-    const QList<AreaCatalogueRow> rows = readAreaCatalogue(context_.session().sensorIdConnection());
+    const QList<AreaRow> rows = context_.session().catalogue().areasInIdOrder();
     QStringList pageNames;
     for (int i = 0; i < pages_->count(); ++i)
         pageNames << pages_->widget(i)->objectName();

@@ -2,16 +2,14 @@
 
 #include "data/AreaLetters.h"
 #include "data/DatabaseError.h"
+#include "data/ReadingQueries.h"
 #include "data/SensorCode.h"
 #include "data/SqlDialect.h"
-#include "data/Statements.h"
 
 #include <algorithm>
-#include <QSqlError>
-#include <QSqlQuery>
 
 ReadingColumns readLatestAreaRow(const QSqlDatabase& db, const SqlDialect& dialect, const QString& letter) {
-    return readReadingColumns(db, dialect.latestRowStatement(areaTableName(letter)));
+    return ReadingQueries::latestRow(db, dialect, areaTableName(letter));
 }
 
 QList<ChannelReading> latestChannelReadings(const ReadingColumns& latest, const QString& letter) {
@@ -27,23 +25,7 @@ QList<ChannelReading> latestChannelReadings(const ReadingColumns& latest, const 
     return readings;
 }
 
-QList<AreaCatalogueRow> readAreaCatalogue(const QSqlDatabase& db) {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.exec(Statements::allAreas))
-        throw DatabaseError(Statements::allAreas, query.lastError());
-    QList<AreaCatalogueRow> rows;
-    while (query.next())
-        rows.append(
-            {query.value(QStringLiteral("ID")).toString(), query.value(QStringLiteral("지역")).toString()});
-    if (query.lastError().isValid())
-        throw DatabaseError(Statements::allAreas, query.lastError());
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const AreaCatalogueRow& a, const AreaCatalogueRow& b) { return a.id < b.id; });
-    return rows;
-}
-
-QList<QPair<int, QString>> pageCaptionsFromCatalogue(const QList<AreaCatalogueRow>& rows,
+QList<QPair<int, QString>> pageCaptionsFromCatalogue(const QList<AreaRow>& rows,
                                                      const QStringList& pageNames) {
     QList<QPair<int, QString>> captions;
     const qsizetype passes = std::min(rows.size(), pageNames.size());

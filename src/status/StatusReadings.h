@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/ColumnReader.h"
+#include "data/SiteCatalogue.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -24,17 +25,8 @@ ReadingColumns readLatestAreaRow(const QSqlDatabase& db, const SqlDialect& diale
 // areas, names that only start with the letter) are no channels. Without a row every channel reads 0.
 QList<ChannelReading> latestChannelReadings(const ReadingColumns& latest, const QString& letter);
 
-// An area of the catalogue: its ID and display name.
-struct AreaCatalogueRow {
-    QString id;
-    QString name;
-};
-
-// The area catalogue sorted by ID ascending. Throws DatabaseError.
-QList<AreaCatalogueRow> readAreaCatalogue(const QSqlDatabase& db);
-
 // Page captions from the catalogue: the i-th row (for i below the page count) names the page whose name is
 // "Area" + its ID, letter case ignored; rows without such a page, and pages past the last row, change
 // nothing. Returns (page index, caption) pairs.
-QList<QPair<int, QString>> pageCaptionsFromCatalogue(const QList<AreaCatalogueRow>& rows,
+QList<QPair<int, QString>> pageCaptionsFromCatalogue(const QList<AreaRow>& rows,
                                                      const QStringList& pageNames);

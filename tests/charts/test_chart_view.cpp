@@ -341,10 +341,10 @@ void ChartViewTest::periodBoundsInclusive() {
 }
 
 void ChartViewTest::legendTextWithoutCatalogueRow() {
-    QCOMPARE(channelLegendText(main_->main().session().sensorIdConnection(), QStringLiteral("C9999991")),
+    QCOMPARE(channelLegendText(main_->main().session().catalogue(), QStringLiteral("C9999991")),
              QStringLiteral(" "));
     const ChannelRow& row = view_->channelTable().rows().front();
-    QVERIFY(channelLegendText(main_->main().session().sensorIdConnection(), row.sensorCode).size() > 2);
+    QVERIFY(channelLegendText(main_->main().session().catalogue(), row.sensorCode).size() > 2);
 }
 
 void ChartViewTest::notConnectedMessage() {

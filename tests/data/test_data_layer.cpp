@@ -1,12 +1,16 @@
 #include "core/DateTimeText.h"
 #include "data/ColumnReader.h"
+#include "data/DatabaseError.h"
+#include "data/QueryRunner.h"
 #include "data/SensorCode.h"
 #include "data/SiteBackend.h"
+#include "data/SiteCatalogue.h"
 #include "data/SqlDialect.h"
 #include "data/Statements.h"
 
 #include <cmath>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -103,6 +107,12 @@ private slots:
         QVERIFY(ms);
         QCOMPARE(*ms, wallClockMilliseconds(value));
         QVERIFY(!parseWallClockMilliseconds(QStringView(u"2024-13-01 00:00:00")));
+        // A day past the end of its month is no date (it must not roll into the next month).
+        for (const char16_t* text :
+             {u"2024-02-30", u"2023-02-29", u"2024-04-31 10:00:00", u"2024-01-01 00:00:60"})
+            QVERIFY2(!parseWallClockMilliseconds(QStringView(text)), qPrintable(QString::fromUtf16(text)));
+        QVERIFY(parseWallClockMilliseconds(QStringView(u"2000-02-29")));
+        QVERIFY(!parseDateTimeText(QStringLiteral("2024-02-31")).isValid());
         QVERIFY(!parseWallClockMilliseconds(QStringView(u"yesterday")));
     }
 
@@ -137,6 +147,74 @@ private slots:
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    }
+
+    // The catalogue reads each table once, in one statement, and answers as the first matching row of a
+    // one-row query would; a missing table fails only the lookups that need it.
+    void catalogueReadsEachTableOnceAndLooksUpFirstRows() {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("catalogue"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const char* statement :
+             {"CREATE TABLE Area (ID TEXT, 지역 TEXT)",
+              "INSERT INTO Area VALUES ('B', '출입구2'), ('A', '출입구1'), ('A', '둘째')",
+              "CREATE TABLE Sensor_Type (ID INTEGER, Type TEXT, Count INTEGER, VMin REAL, VMax REAL, MTime "
+              "INTEGER, "
+              "\"Limit\" REAL, ETC INTEGER, Unit TEXT)",
+              "INSERT INTO Sensor_Type VALUES (20, '지중경사계', 4, -50, 50, 60, 5, 0, 'mm'), (3, "
+              "'변형률계', 0, 0, 1, 1, 1, "
+              "132, 'με'), (8, '하중계', 2, 0, 100, 120, 10, 0, 't')",
+              "CREATE TABLE Sensor_Info (센서코드 TEXT, 센서명 TEXT)",
+              "INSERT INTO Sensor_Info VALUES ('A2011012', 'INC 2'), ('A2011011', 'INC 1'), ('A2012011', "
+              "'other'), "
+              "('B0811010', 'LC')"}) {
+            QVERIFY2(q.exec(QString::fromUtf8(statement)), qPrintable(q.lastError().text()));
+        }
+        {
+            const SiteCatalogue catalogue(db);
+            QCOMPARE(catalogue.areaById("A")->name, QStringLiteral("출입구1"));
+            QCOMPARE(catalogue.areaByName("출입구2")->id, QStringLiteral("B"));
+            QVERIFY(!catalogue.areaById("Z"));
+            QCOMPARE(catalogue.areasInIdOrder().front().id, QStringLiteral("A"));
+            QCOMPARE(catalogue.sensorTypeByName("하중계")->limit, 10.0);
+            QCOMPARE(catalogue.installedSensorTypes().size(), 2); // Count 0 left out
+            QCOMPARE(catalogue.installedSensorTypes().front().id, 8);
+            const QList<ChannelInfoRow> inclinometer = catalogue.channelsWithPrefix("A2011");
+            QCOMPARE(inclinometer.size(), 2);
+            QCOMPARE(inclinometer.front().code, QStringLiteral("A2011011"));
+            QCOMPARE(catalogue.channel("B0811010")->name, QStringLiteral("LC"));
+            QVERIFY(!catalogue.channel("B0811011"));
+            QCOMPARE(catalogue.statementsRun(), 3);
+            // Position_Name and Sensor_Name do not exist: only their lookups fail.
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, catalogue.positionById(1));
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, catalogue.sensorName("A", "INC1", 20));
+            QCOMPARE(catalogue.areaById("B")->name, QStringLiteral("출입구2"));
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("catalogue"));
+    }
+
+    void queryRunnerReportsAFailedStatementWithItsContext() {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("runner"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        QVERIFY(db.open());
+        try {
+            forEachRow(
+                db, QStringLiteral("select * from Area_Q"), {}, [](const QSqlQuery&) {}, "Area_Q");
+            QFAIL("no error");
+        } catch (const DatabaseError& error) {
+            QVERIFY(error.text.startsWith(QStringLiteral("Area_Q\n")));
+        }
+        int rows = 0;
+        forEachRow(db, QStringLiteral("select :a union all select :b"),
+                   {{QStringLiteral(":a"), 1}, {QStringLiteral(":b"), 2}}, [&](const QSqlQuery&) { ++rows; },
+                   {});
+        QCOMPARE(rows, 2);
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("runner"));
     }
 };
 
