@@ -36,7 +36,7 @@ TdsTestServer::TdsTestServer(const QString& siteFolder, const Options& options) 
                    {serverScript(), QStringLiteral("--site"), siteFolder, QStringLiteral("--port"),
                     QStringLiteral("0"), QStringLiteral("--user"), options.user, QStringLiteral("--password"),
                     options.password, QStringLiteral("--collation"), options.collation,
-                    QStringLiteral("--text-type"), options.textType});
+                    QStringLiteral("--text-type"), options.textType, QStringLiteral("--stdin-control")});
     if (!process_.waitForStarted(kStartMilliseconds)) {
         error_ = QStringLiteral("server did not start: ") + process_.errorString();
         return;

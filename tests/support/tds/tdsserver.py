@@ -2,8 +2,8 @@
 """A small SQL Server look-alike for tests: serves an embedded site folder over TDS 7.2-7.4 on loopback.
 
 Prints "PORT <n>" and "CONTROL <n>" as its first two lines on stdout, then serves until killed. The
-commands of faults.py are taken on the control port and, line by line, on stdin (answers on stdout); the
-end of stdin ends the server, so a test's server goes when the test does.
+commands of faults.py are taken on the control port and, with --stdin-control, line by line on stdin
+(answers on stdout); then the end of stdin ends the server, so a test's server goes when the test does.
 """
 
 import argparse
@@ -285,6 +285,12 @@ class Session:
             out.add(self.error_token(SqlError(4002, "The incoming tabular data stream (TDS) protocol stream "
                                                     "is incorrect. (%s)" % error, severity=16)))
             out.add(tds.done(status=tds.DONE_ERROR))
+        except (Disconnected, Attention):
+            raise
+        except Exception as error:  # a gap in this server: the client sees an error, the session goes on
+            self.config.log("spid %d: internal error %r" % (self.spid, error))
+            out.add(self.error_token(SqlError(50000, "TDS test server: %r" % error)))
+            out.add(tds.done(status=tds.DONE_ERROR))
         out.finish()
 
     def before_request(self, sql):
@@ -437,6 +443,9 @@ class Session:
                 if not error.reported:
                     out.add(self.error_token(error))
                 status = tds.DONE_ERROR
+            except BaseException:
+                self.database = saved  # cancelled or cut: the call's database still ends with it
+                raise
             if self.database != saved:
                 # A database chosen inside a procedure lasts only as long as the procedure.
                 out.add(tds.envchange_text(tds.ENV_DATABASE, saved, self.database))
@@ -644,7 +653,9 @@ def main():
     parser.add_argument("--stall", nargs=2, metavar=("REGEX", "SECONDS"))
     parser.add_argument("--drop", nargs=2, metavar=("REGEX", "ROWS"))
     parser.add_argument("--refuse-logins", action="store_true")
-    parser.add_argument("--verbose", action="store_true")
+    parser.add_argument("--stdin-control", action="store_true",
+                        help="take control commands on stdin too; the end of stdin ends the server")
+    parser.add_argument("--verbose", action="store_true", help="log requests to stderr")
     args = parser.parse_args()
     if not os.path.isdir(args.site):
         parser.error("site folder not found: %s" % args.site)
@@ -677,7 +688,8 @@ def main():
             print(answer, flush=True)
         os._exit(0)
 
-    threading.Thread(target=control_from_stdin, daemon=True).start()
+    if args.stdin_control:
+        threading.Thread(target=control_from_stdin, daemon=True).start()
 
     spids = itertools.count(51)
     while True:

@@ -273,6 +273,17 @@ def column_kind(name, declared, sample, text_kind):
     return text_kind
 
 
+_IDENTIFIER = re.compile(r"[^\W\d]\w*")
+
+
+def column_name(sqlite_name, sql):
+    """SQLite names an expression column by its text; the server leaves such a column without a name.
+    A name that is no plain identifier is kept when the statement quotes it (an alias or a column)."""
+    if _IDENTIFIER.fullmatch(sqlite_name) or quote_sqlite(sqlite_name) in sql:
+        return sqlite_name
+    return ""
+
+
 def convert_row(columns, values):
     out = []
     for column, value in zip(columns, values):
@@ -373,7 +384,7 @@ def run_select(conn, translation, values, collation, text_kind, probe_cache):
         raise map_sqlite_error(error)
     if cursor.description is None:
         return None
-    names = [d[0] for d in cursor.description]
+    names = [column_name(d[0], translation.sql) for d in cursor.description]
     if declared is None or len(declared) != len(names):
         declared = [""] * len(names)
     columns = [Column(name, column_kind(name, decl, first[i] if first else None, text_kind), collation)
