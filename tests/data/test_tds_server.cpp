@@ -3,10 +3,13 @@
 #include "data/SiteBackend.h"
 #include "data/SqlDialect.h"
 #include "data/Statements.h"
+#include "demo/DemoSite.h"
 #include "support/TdsTestServer.h"
 #include "support/TestSite.h"
 
+#include <algorithm>
 #include <memory>
+#include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -35,6 +38,32 @@ QVariant scalar(const QSqlDatabase& db, const QString& sql, QString* error = nul
         return QVariant();
     }
     return query.value(0);
+}
+
+// One statement of the program's catalogue with its parameters, in both dialects.
+struct CatalogueCase {
+    QString database;
+    QString sqlServer;
+    QString sqlite;
+    QVariantMap values; // placeholder -> date-time or text
+    bool ordered = true;
+};
+
+// Every row of a result as text (date-times in the stored form), in the order read.
+QStringList rowsAsText(QSqlQuery& query) {
+    QStringList rows;
+    while (query.next()) {
+        QStringList cells;
+        for (int i = 0; i < query.record().count(); ++i) {
+            const QVariant value = query.value(i);
+            cells << (value.isNull() ? QStringLiteral("NULL")
+                      : value.metaType().id() == QMetaType::QDateTime
+                          ? value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                          : value.toString());
+        }
+        rows << query.record().fieldName(0) + QLatin1Char('=') + cells.join(QLatin1Char('|'));
+    }
+    return rows;
 }
 
 } // namespace
@@ -396,6 +425,115 @@ private slots:
         const bool opened = db.open();
         server_->setPassword(QStringLiteral("geo"));
         QVERIFY2(opened == opens, qPrintable(db.lastError().text()));
+    }
+
+    // Each statement of the catalogue gives through the server what it gives on the embedded site files.
+    void catalogueMatchesEmbeddedSite() {
+        QTemporaryDir demoDir;
+        DemoSiteOptions options;
+        options.folder = demoDir.path();
+        options.days = 1;
+        options.end = QDateTime(QDate(2026, 3, 2), QTime(12, 0));
+        QString error;
+        QVERIFY2(writeDemoSite(options, &error), qPrintable(error));
+        TdsTestServer server(demoDir.path());
+        QVERIFY2(server.isRunning(), qPrintable(server.error()));
+        QSqlDatabase db = openAsProgram(server);
+        QVERIFY(db.isOpen());
+
+        const SqlServerDialect mssql;
+        const SqliteDialect lite;
+        const QDateTime from(QDate(2026, 3, 2), QTime(1, 0));
+        const QDateTime to(QDate(2026, 3, 2), QTime(5, 30));
+        const QList<Statements::ChannelColumn> titled{{QStringLiteral("A2011011"), QStringLiteral("첫 (X)")},
+                                                      {QStringLiteral("A2011012"), QStringLiteral("둘]")}};
+        const QStringList codes{QStringLiteral("B2011011"), QStringLiteral("B2011022")};
+        const QString sensorId = QStringLiteral("Sensor_ID");
+        const QString data = QStringLiteral("ST_Data");
+        auto same = [](const QString& db, const QString& sql, const QVariantMap& values = {}) {
+            return CatalogueCase{db, sql, sql, values};
+        };
+        QList<CatalogueCase> cases{
+            same(sensorId, Statements::chartSensorTypes),
+            same(sensorId, Statements::allAreas),
+            same(sensorId, Statements::areaByName, {{":Area", "출입구1 INC_2"}}),
+            same(sensorId, Statements::areaById, {{":ID", "B"}}),
+            same(sensorId, Statements::positionByName, {{":PositionName", "Point_A"}}),
+            same(sensorId, Statements::positionById, {{":Position_No", "11"}}),
+            same(sensorId, Statements::sensorTypeByNameSearch, {{":TPY", "지하수위계"}}),
+            same(sensorId, Statements::sensorTypeById, {{":ID", "3"}}),
+            same(sensorId, Statements::installedSensorTypes),
+            same(sensorId, Statements::sensorName,
+                 {{":sArea", "A"}, {":sName", "INC1_A02"}, {":sType", "20"}}),
+            same(sensorId, Statements::channelWithArea, {{":Code", "A2011012"}, {":ArCode", "A"}}),
+            same(sensorId, Statements::allChannels),
+            same(sensorId, Statements::inclinometerChannels(QStringLiteral("A2011"))),
+            same(data, Statements::wholeAreaInTimeOrder(QStringLiteral("C"))),
+            same(data, Statements::inclinometerDates(QStringLiteral("A"))),
+            {data, Statements::readingFields(mssql, "Area_A"), Statements::readingFields(lite, "Area_A"), {}},
+            {data,
+             Statements::searchReadings(mssql, "Area_A", titled),
+             Statements::searchReadings(lite, "Area_A", titled),
+             {{":STDate", from}, {":ENDate", to}}},
+            {data,
+             Statements::baseReadings(mssql, "Area_A", titled),
+             Statements::baseReadings(lite, "Area_A", titled),
+             {{":BaseDate", to}}},
+            {data,
+             Statements::periodReadings(mssql, "Area_A", titled),
+             Statements::periodReadings(lite, "Area_A", titled),
+             {{":StDateA", from}, {":EdDateA", to}}},
+            {data,
+             Statements::channelPeriod(mssql, "Area_B", codes),
+             Statements::channelPeriod(lite, "Area_B", codes),
+             {{":STDate", from}, {":EDDate", to}}},
+            {data,
+             Statements::channelHistory(mssql, "Area_B", codes),
+             Statements::channelHistory(lite, "Area_B", codes),
+             {},
+             false},
+            {data, mssql.latestRowStatement("Area_D"), lite.latestRowStatement("Area_D"), {}},
+        };
+
+        for (const CatalogueCase& item : cases) {
+            use(db, item.database);
+            QSqlQuery tds(db);
+            QVERIFY2(tds.prepare(item.sqlServer), qPrintable(item.sqlServer));
+            QSqlDatabase file =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tds-test-file"));
+            file.setDatabaseName(QDir(demoDir.path()).filePath(item.database + QStringLiteral(".sqlite")));
+            QVERIFY(file.open());
+            QStringList expected;
+            {
+                QSqlQuery lite_(file);
+                QVERIFY(lite_.prepare(item.sqlite));
+                for (auto it = item.values.cbegin(); it != item.values.cend(); ++it) {
+                    const QVariant value = it.value();
+                    tds.bindValue(it.key(), value.metaType().id() == QMetaType::QDateTime
+                                                ? mssql.dateTimeParameter(value.toDateTime())
+                                                : value);
+                    lite_.bindValue(it.key(), value.metaType().id() == QMetaType::QDateTime
+                                                  ? lite.dateTimeParameter(value.toDateTime())
+                                                  : value);
+                }
+                QVERIFY2(lite_.exec(), qPrintable(lite_.lastError().text()));
+                expected = rowsAsText(lite_);
+            }
+            file.close();
+            file = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("tds-test-file"));
+
+            QVERIFY2(tds.exec(), qPrintable(item.sqlServer + QLatin1Char('\n') + tds.lastError().text()));
+            QStringList actual = rowsAsText(tds);
+            QVERIFY2(!tds.lastError().isValid(), qPrintable(tds.lastError().text()));
+            if (!item.ordered) {
+                std::sort(expected.begin(), expected.end());
+                std::sort(actual.begin(), actual.end());
+            }
+            QVERIFY2(actual == expected, qPrintable(item.sqlServer));
+            QVERIFY2(!expected.isEmpty() || item.sqlServer.contains(QStringLiteral("1 = 0")),
+                     qPrintable(item.sqlServer));
+        }
     }
 
     void cleanupTestCase() { server_.reset(); }
