@@ -16,6 +16,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QtTest>
+#include <string>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -26,6 +27,34 @@ const QString kConnection = QStringLiteral("tds-test");
 
 QDateTime at(int hour) {
     return QDateTime(QDate(2026, 3, 1), QTime(hour, 0));
+}
+
+// Runs a prepared statement with its one '?' bound as NVARCHAR through ODBC itself; the first value of
+// the first row, or "error: ..." with the driver's message.
+QString firstValueWithUnicodeParameter(QSqlQuery& query, const QString& value) {
+    const SQLHANDLE statement = *static_cast<const SQLHANDLE*>(query.result()->handle().constData());
+    std::u16string text = value.toStdU16String();
+    SQLLEN length = SQLLEN(text.size() * sizeof(char16_t));
+    SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, text.size(), 0, text.data(),
+                     length, &length);
+    QString result;
+    if (SQL_SUCCEEDED(SQLExecute(statement)) && SQL_SUCCEEDED(SQLFetch(statement))) {
+        SQLWCHAR buffer[64] = {};
+        SQLLEN bytes = 0;
+        if (SQL_SUCCEEDED(SQLGetData(statement, 1, SQL_C_WCHAR, buffer, sizeof buffer, &bytes)) && bytes >= 0)
+            result = QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), bytes / 2);
+    } else {
+        SQLWCHAR state[6] = {};
+        SQLWCHAR message[512] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT size = 0;
+        SQLGetDiagRecW(SQL_HANDLE_STMT, statement, 1, state, &native, message, 511, &size);
+        result =
+            QStringLiteral("error: ") + QString::fromUtf16(reinterpret_cast<const char16_t*>(message), size);
+    }
+    SQLFreeStmt(statement, SQL_CLOSE);
+    SQLFreeStmt(statement, SQL_RESET_PARAMS);
+    return result;
 }
 
 // One value of a one-row, one-column statement, or an invalid QVariant with the error in *error.
@@ -251,46 +280,47 @@ private slots:
     }
 
     // A VARCHAR parameter travels in the collation's code page: FreeTDS cannot put Korean into code page
-    // 1252, while the same text as Unicode (N'...') works. A literal without N loses what 1252 lacks.
+    // 1252, while the same text as Unicode (an NVARCHAR parameter, N'...') works. A literal without N loses
+    // what 1252 lacks. QODBC binds a QString as VARCHAR here; the NVARCHAR rows bind through ODBC itself.
     void codePages_data() {
         QTest::addColumn<QString>("collation");
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QString>("parameter");
+        QTest::addColumn<bool>("unicodeParameter");
         QTest::addColumn<QString>("found");
         QTest::addColumn<QString>("error");
         const QString korean = QStringLiteral("Korean_Wansung_CI_AS");
         const QString latin = QStringLiteral("SQL_Latin1_General_CP1_CI_AS");
-        const QString byParameter = QStringLiteral("SELECT ID, 지역 FROM Area WHERE 지역 = :name");
-        QTest::newRow("cp949 varchar parameter") << korean << byParameter << "출입구1 INC_1"
-                                                 << "A"
+        const QString byName = QStringLiteral("SELECT ID, 지역 FROM Area WHERE 지역 = :name");
+        const QString byPosition = QStringLiteral("SELECT ID, 지역 FROM Area WHERE 지역 = ?");
+        const QString name = QStringLiteral("출입구1 INC_1");
+        QTest::newRow("cp949 varchar parameter") << korean << byName << name << false << "A"
                                                  << "";
         QTest::newRow("cp1252 varchar parameter, Korean")
-            << latin << byParameter << "출입구1 INC_1"
-            << ""
+            << latin << byName << name << false << ""
             << "Error converting characters into server's character set";
-        QTest::newRow("cp1252 varchar parameter, Latin") << latin << byParameter << "Main gate"
-                                                         << "B"
+        QTest::newRow("cp1252 varchar parameter, Latin") << latin << byName << "Main gate" << false << "B"
                                                          << "";
+        QTest::newRow("cp1252 nvarchar parameter") << latin << byPosition << name << true << "A"
+                                                   << "";
         QTest::newRow("cp1252 unicode literal")
             << latin << "SELECT ID, 지역 FROM Area WHERE 지역 = N'출입구1 INC_1'"
-            << ""
-            << "A"
+            << "" << false << "A"
             << "";
         QTest::newRow("cp1252 plain literal turns to '?'")
             << latin << "SELECT ID, 지역 FROM Area WHERE 지역 = '출입구1 INC_1'"
-            << ""
-            << ""
+            << "" << false << ""
             << "";
         QTest::newRow("cp949 plain literal")
             << korean << "SELECT ID, 지역 FROM Area WHERE 지역 = '출입구1 INC_1'"
-            << ""
-            << "A"
+            << "" << false << "A"
             << "";
     }
     void codePages() {
         QFETCH(QString, collation);
         QFETCH(QString, statement);
         QFETCH(QString, parameter);
+        QFETCH(bool, unicodeParameter);
         QFETCH(QString, found);
         QFETCH(QString, error);
         TdsTestServer::Options options;
@@ -304,6 +334,10 @@ private slots:
         QSqlQuery query(db);
         query.setForwardOnly(true);
         QVERIFY(query.prepare(statement));
+        if (unicodeParameter) {
+            QCOMPARE(firstValueWithUnicodeParameter(query, parameter), found);
+            return;
+        }
         if (!parameter.isEmpty())
             query.bindValue(QStringLiteral(":name"), parameter);
         const bool ran = query.exec();
@@ -318,6 +352,27 @@ private slots:
             QCOMPARE(query.value(0).toString(), found);
             QVERIFY(query.value(1).toString() != QStringLiteral("?"));
         }
+    }
+
+    // VARCHAR result columns carry the collation's code page: what it lacks arrives as '?'.
+    void varcharResultsUseTheCodePage_data() {
+        QTest::addColumn<QString>("collation");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("cp949") << "Korean_Wansung_CI_AS"
+                               << "출입구1 INC_1";
+        QTest::newRow("cp1252") << "SQL_Latin1_General_CP1_CI_AS"
+                                << "???1 INC_1";
+    }
+    void varcharResultsUseTheCodePage() {
+        QFETCH(QString, collation);
+        QFETCH(QString, name);
+        TdsTestServer::Options options;
+        options.collation = collation;
+        TdsTestServer server(site_->folder(), options);
+        QVERIFY2(server.isRunning(), qPrintable(server.error()));
+        QSqlDatabase db = openAsProgram(server);
+        use(db, QStringLiteral("Sensor_ID"));
+        QCOMPARE(scalar(db, QStringLiteral("SELECT 지역 FROM Area WHERE ID = 'A'")).toString(), name);
     }
 
     // The query timeout makes FreeTDS send an attention; the server ends the stalled request and the

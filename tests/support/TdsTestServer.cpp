@@ -32,11 +32,16 @@ TdsTestServer::TdsTestServer(const QString& siteFolder, const Options& options) 
     }
     // The server's log goes to the test's own stderr, where ctest shows it when a test fails.
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(interpreter,
-                   {serverScript(), QStringLiteral("--site"), siteFolder, QStringLiteral("--port"),
-                    QStringLiteral("0"), QStringLiteral("--user"), options.user, QStringLiteral("--password"),
-                    options.password, QStringLiteral("--collation"), options.collation,
-                    QStringLiteral("--text-type"), options.textType, QStringLiteral("--stdin-control")});
+    QStringList arguments{serverScript(),      QStringLiteral("--site"),
+                          siteFolder,          QStringLiteral("--port"),
+                          QStringLiteral("0"), QStringLiteral("--stdin-control")};
+    arguments << QStringLiteral("--user") << options.user << QStringLiteral("--password") << options.password;
+    arguments << QStringLiteral("--collation") << options.collation;
+    arguments << QStringLiteral("--text-type") << options.textType;
+    // GEO_TDS_VERBOSE=1 shows every request the server gets.
+    if (qEnvironmentVariableIsSet("GEO_TDS_VERBOSE"))
+        arguments << QStringLiteral("--verbose");
+    process_.start(interpreter, arguments);
     if (!process_.waitForStarted(kStartMilliseconds)) {
         error_ = QStringLiteral("server did not start: ") + process_.errorString();
         return;
