@@ -29,16 +29,20 @@ QDateTime at(int hour) {
     return QDateTime(QDate(2026, 3, 1), QTime(hour, 0));
 }
 
-// Runs a prepared statement with its one '?' bound as NVARCHAR through ODBC itself; the first value of
-// the first row, or "error: ..." with the driver's message.
-QString firstValueWithUnicodeParameter(QSqlQuery& query, const QString& value) {
+// Runs a prepared statement (or, when given, a statement directly) with its one '?' bound as NVARCHAR
+// through ODBC itself; the first value of the first row, or "error: ..." with the driver's message.
+QString firstValueWithUnicodeParameter(QSqlQuery& query, const QString& value, const QString& direct = {}) {
     const SQLHANDLE statement = *static_cast<const SQLHANDLE*>(query.result()->handle().constData());
     std::u16string text = value.toStdU16String();
     SQLLEN length = SQLLEN(text.size() * sizeof(char16_t));
     SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, text.size(), 0, text.data(),
                      length, &length);
     QString result;
-    if (SQL_SUCCEEDED(SQLExecute(statement)) && SQL_SUCCEEDED(SQLFetch(statement))) {
+    std::u16string directText = direct.toStdU16String();
+    const SQLRETURN executed =
+        direct.isEmpty() ? SQLExecute(statement)
+                         : SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(directText.data()), SQL_NTS);
+    if (SQL_SUCCEEDED(executed) && SQL_SUCCEEDED(SQLFetch(statement))) {
         SQLWCHAR buffer[64] = {};
         SQLLEN bytes = 0;
         if (SQL_SUCCEEDED(SQLGetData(statement, 1, SQL_C_WCHAR, buffer, sizeof buffer, &bytes)) && bytes >= 0)
@@ -251,26 +255,37 @@ private slots:
         QCOMPARE(scalar(db, QStringLiteral("SELECT DB_NAME()")).toString(), QStringLiteral("ST_Data"));
     }
 
-    // A USE inside a procedure call (sp_prepexec, sp_cursoropen) ends with the call; a batch's USE stays.
+    // A USE inside a procedure call ends with the call; a batch's USE stays. FreeTDS sends a forward-only
+    // prepared statement as sp_prepexec, any other QSqlQuery as a server cursor (sp_cursoropen), and a
+    // statement run directly with a bound parameter as sp_executesql.
     void useLastsOnlyOutsideProcedureCalls_data() {
         QTest::addColumn<bool>("forwardOnly");
-        QTest::newRow("sp_prepexec") << true;
-        QTest::newRow("sp_cursoropen") << false;
+        QTest::addColumn<bool>("direct");
+        QTest::newRow("sp_prepexec") << true << false;
+        QTest::newRow("sp_cursoropen") << false << false;
+        QTest::newRow("sp_executesql") << true << true;
     }
     void useLastsOnlyOutsideProcedureCalls() {
         QFETCH(bool, forwardOnly);
+        QFETCH(bool, direct);
         QSqlDatabase db = openAsProgram(*server_);
         use(db, QStringLiteral("ST_Data"));
         QCOMPARE(scalar(db, QStringLiteral("SELECT DB_NAME()")).toString(), QStringLiteral("ST_Data"));
 
+        const QString statement =
+            QStringLiteral("USE [Sensor_ID]; SELECT DB_NAME() AS name, ID FROM Area WHERE ID = ?");
         QSqlQuery inside(db);
         inside.setForwardOnly(forwardOnly);
-        QVERIFY(inside.prepare(
-            QStringLiteral("USE [Sensor_ID]; SELECT DB_NAME() AS name, ID FROM Area WHERE ID = :id")));
-        inside.bindValue(QStringLiteral(":id"), QStringLiteral("B"));
-        QVERIFY2(inside.exec(), qPrintable(inside.lastError().text()));
-        QVERIFY2(inside.next(), qPrintable(inside.lastError().text()));
-        QCOMPARE(inside.value(0).toString(), QStringLiteral("Sensor_ID"));
+        QVERIFY(inside.prepare(statement));
+        if (direct) {
+            QCOMPARE(firstValueWithUnicodeParameter(inside, QStringLiteral("B"), statement),
+                     QStringLiteral("Sensor_ID"));
+        } else {
+            inside.addBindValue(QStringLiteral("B"));
+            QVERIFY2(inside.exec(), qPrintable(inside.lastError().text()));
+            QVERIFY2(inside.next(), qPrintable(inside.lastError().text()));
+            QCOMPARE(inside.value(0).toString(), QStringLiteral("Sensor_ID"));
+        }
         inside.finish();
 
         QCOMPARE(scalar(db, QStringLiteral("SELECT DB_NAME()")).toString(), QStringLiteral("ST_Data"));
