@@ -18,6 +18,23 @@ const QString kInstanceName = QStringLiteral("MERVEL_STATION");
 // Seconds a login may take before an unreachable server counts as a failed connect.
 constexpr int kLoginTimeoutSeconds = 8;
 
+// "host" or "host,port", the way SQL Server addresses are written; without a port the site's own.
+struct ServerEndpoint {
+    QString host;
+    int port = kServerPort;
+};
+
+ServerEndpoint serverEndpoint(const QString& address) {
+    const qsizetype comma = address.lastIndexOf(QLatin1Char(','));
+    if (comma >= 0) {
+        bool ok = false;
+        const int port = address.mid(comma + 1).trimmed().toInt(&ok);
+        if (ok && port > 0 && port <= 65535)
+            return {address.left(comma).trimmed(), port};
+    }
+    return {address, kServerPort};
+}
+
 QString errorText(const QSqlError& error) {
     return error.text().trimmed();
 }
@@ -127,16 +144,17 @@ QString odbcQuoted(const QString& value) {
 }
 
 QString sqlServerConnectionString(const LoginSettings& login) {
+    const ServerEndpoint endpoint = serverEndpoint(login.serverAddress);
 #ifdef Q_OS_WIN
     const QString driver = QStringLiteral("ODBC Driver 17 for SQL Server");
     const QString server =
-        QStringLiteral("tcp:%1\\%2,%3").arg(login.serverAddress, kInstanceName).arg(kServerPort);
+        QStringLiteral("tcp:%1\\%2,%3").arg(endpoint.host, kInstanceName).arg(endpoint.port);
     const QString extra;
 #else
     // FreeTDS reaches the instance by its port; the instance name is passed along for the server's logs.
     const QString driver = QStringLiteral("FreeTDS");
-    const QString server = login.serverAddress;
-    const QString extra = QStringLiteral("Port=%1;TDS_Version=7.3;ClientCharset=UTF-8;").arg(kServerPort);
+    const QString server = endpoint.host;
+    const QString extra = QStringLiteral("Port=%1;TDS_Version=7.3;ClientCharset=UTF-8;").arg(endpoint.port);
 #endif
     return QStringLiteral("Driver=%1;Server=%2;%3UID=%4;PWD=%5;")
         .arg(odbcQuoted(driver), odbcQuoted(server), extra, odbcQuoted(login.user),

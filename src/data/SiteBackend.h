@@ -35,5 +35,6 @@ std::unique_ptr<SiteBackend> siteBackendFor(const QString& serverAddress);
 
 // An ODBC attribute value in braces with '}' doubled, so no value can add attributes of its own.
 QString odbcQuoted(const QString& value);
-// The ODBC connection string of the SQL Server site: port 1564, instance MERVEL_STATION.
+// The ODBC connection string of the SQL Server site: instance MERVEL_STATION at the address's port, written
+// "host,port", or port 1564 when the address has none.
 QString sqlServerConnectionString(const LoginSettings& login);
