@@ -524,20 +524,11 @@ private slots:
             return CatalogueCase{db, sql, sql, values};
         };
         QList<CatalogueCase> cases{
-            same(sensorId, Statements::chartSensorTypes),
             same(sensorId, Statements::allAreas),
-            same(sensorId, Statements::areaByName, {{":Area", "출입구1 INC_2"}}),
-            same(sensorId, Statements::areaById, {{":ID", "B"}}),
-            same(sensorId, Statements::positionByName, {{":PositionName", "Point_A"}}),
-            same(sensorId, Statements::positionById, {{":Position_No", "11"}}),
-            same(sensorId, Statements::sensorTypeByNameSearch, {{":TPY", "지하수위계"}}),
-            same(sensorId, Statements::sensorTypeById, {{":ID", "3"}}),
-            same(sensorId, Statements::installedSensorTypes),
-            same(sensorId, Statements::sensorName,
-                 {{":sArea", "A"}, {":sName", "INC1_A02"}, {":sType", "20"}}),
-            same(sensorId, Statements::channelWithArea, {{":Code", "A2011012"}, {":ArCode", "A"}}),
+            same(sensorId, Statements::allSensorTypes),
+            same(sensorId, Statements::allPositions),
+            same(sensorId, Statements::allSensorNames),
             same(sensorId, Statements::allChannels),
-            same(sensorId, Statements::inclinometerChannels(QStringLiteral("A2011"))),
             same(data, Statements::wholeAreaInTimeOrder(QStringLiteral("C"))),
             same(data, Statements::inclinometerDates(QStringLiteral("A"))),
             {data, Statements::readingFields(mssql, "Area_A"), Statements::readingFields(lite, "Area_A"), {}},
