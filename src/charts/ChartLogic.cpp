@@ -1,5 +1,6 @@
 #include "charts/ChartLogic.h"
 
+#include "data/SensorTypeRules.h"
 #include "plot/PlotTime.h"
 
 #include <cmath>
@@ -13,17 +14,17 @@ bool isExcludedTypeName(const QString& typeName) {
 }
 
 bool hasSeries(int typeNumber) {
-    return typeNumber != 12 && typeNumber != 20 && typeNumber != 22;
+    return sensorTypeRule(typeNumber).drawnAsSeries;
 }
 
 QString lookupName(const QString& sensorName, int typeNumber) {
-    return (typeNumber == 9 || typeNumber == 12)
+    return sensorTypeRule(typeNumber).cataloguedWithoutAxisLetter
                ? sensorName.chopped(std::min<qsizetype>(1, sensorName.size()))
                : sensorName;
 }
 
 int channelDigit(const QString& sensorName, int typeNumber) {
-    if (typeNumber != 2 && typeNumber != 9 && typeNumber != 12 && typeNumber != 22)
+    if (!sensorTypeRule(typeNumber).axisFromName)
         return 1;
     if (sensorName.endsWith(u'Y'))
         return 2;
@@ -39,22 +40,15 @@ QString withChannel(const QString& code, int digit) {
 }
 
 QStringList leafChannelCodes(const QString& firstCode, int typeNumber) {
-    if (typeNumber == 8)
+    switch (sensorTypeRule(typeNumber).channelsPerLeaf) {
+    case 4:
         return {withChannel(firstCode, 0), withChannel(firstCode, 1), withChannel(firstCode, 2),
                 withChannel(firstCode, 3)};
-    if (typeNumber == 2 || typeNumber == 15 || typeNumber == 22 || typeNumber == 28)
+    case 2:
         return {firstCode, withChannel(firstCode, 2)};
-    return {firstCode};
-}
-
-Range widened(Range range) {
-    const double d = (range.maximum - range.minimum) * 0.5 * 0.05;
-    return {range.minimum - d, range.maximum + d};
-}
-
-Range narrowed(Range range) {
-    const double d = (range.maximum - range.minimum) * 0.5 * 0.05;
-    return {range.minimum + d, range.maximum - d};
+    default:
+        return {firstCode};
+    }
 }
 
 Range narrowedTime(Range range) {
@@ -78,13 +72,6 @@ double clampedMinimum(double wanted, double currentMaximum) {
 
 double clampedMaximum(double wanted, double currentMinimum) {
     return wanted < currentMinimum ? currentMinimum : wanted;
-}
-
-double draggedLimit(double fieldValue, double bandStart, double bandEnd) {
-    const double r = std::trunc((bandStart + 0.005) * 100);
-    // The field holds two decimals; compare at that precision rather than bit for bit.
-    const bool startMoved = std::abs(fieldValue - std::abs(r) * 0.01) > 1e-9;
-    return startMoved ? std::abs(bandStart) : std::abs(bandEnd);
 }
 
 PointOptions pointOptions(int etc) {

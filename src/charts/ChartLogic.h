@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plot/AxisRules.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -22,14 +24,7 @@ QStringList leafChannelCodes(const QString& firstCode, int typeNumber);
 // The code with its last character replaced by the digit.
 QString withChannel(const QString& code, int digit);
 
-struct Range {
-    double minimum;
-    double maximum;
-    bool operator==(const Range&) const = default;
-};
-// "축소" / "확대": the range widened or narrowed by 5 % of its half-width at each end.
-Range widened(Range range);
-Range narrowed(Range range);
+using Range = AxisRules::Range;
 // "확대" of the time axis: each end moves only while the order of the ends is kept.
 Range narrowedTime(Range range);
 // Whole minutes of a time range in plot milliseconds, truncated towards zero.
@@ -37,10 +32,6 @@ int spanMinutes(Range range);
 // The value-axis field rule: a minimum above the maximum becomes the maximum (and the reverse).
 double clampedMinimum(double wanted, double currentMaximum);
 double clampedMaximum(double wanted, double currentMinimum);
-
-// The alarm limit after a band edge was dragged to (start, end), given the limit shown in the field
-// before the drag: the start edge moved when it no longer shows that limit, else the end edge moved.
-double draggedLimit(double fieldValue, double bandStart, double bandEnd);
 
 // Point options of a sensor type from its ETC flags: bit 7 shows markers, bits 0-3 are their size.
 struct PointOptions {

@@ -318,7 +318,7 @@ void SensorChartWindow::RzCheckTree1StateChange(QTreeWidgetItem* node, Qt::Check
         const QStringList codes = ChartLogic::leafChannelCodes(CurrentSensorCode, type);
         showChannels(area, codes, newState == Qt::Checked);
         // The handler leaves the last channel it reached as the current code.
-        if (type == 8)
+        if (type == SensorType::LoadCell)
             CurrentSensorCode = ChartLogic::withChannel(CurrentSensorCode, 3);
         else if (codes.size() == 2)
             CurrentSensorCode = ChartLogic::withChannel(CurrentSensorCode, 1);
@@ -513,13 +513,13 @@ void SensorChartWindow::RzSpinEdit5Change(int value) {
 
 void SensorChartWindow::RzButton1Click() {
     const PlotAxis* left = ui->DBChart1->chart().verticalAxis();
-    const ChartLogic::Range r = ChartLogic::widened({left->minimum(), left->maximum()});
+    const ChartLogic::Range r = AxisRules::widened({left->minimum(), left->maximum()});
     setValueRange(r.minimum, r.maximum);
 }
 
 void SensorChartWindow::RzButton2Click() {
     const PlotAxis* left = ui->DBChart1->chart().verticalAxis();
-    const ChartLogic::Range r = ChartLogic::narrowed({left->minimum(), left->maximum()});
+    const ChartLogic::Range r = AxisRules::narrowed({left->minimum(), left->maximum()});
     setValueRange(r.minimum, r.maximum);
 }
 
@@ -527,7 +527,7 @@ void SensorChartWindow::RzButton5Click() {
     PlotAxis* bottom = ui->DBChart1->chart().horizontalAxis(0);
     if (bottom->isAutomatic())
         return;
-    const ChartLogic::Range r = ChartLogic::widened({bottom->minimum(), bottom->maximum()});
+    const ChartLogic::Range r = AxisRules::widened({bottom->minimum(), bottom->maximum()});
     bottom->setViewRange(r.minimum, r.maximum);
     ui->RzSpinEdit5->setValue(ChartLogic::spanMinutes(r));
 }
@@ -566,7 +566,7 @@ void SensorChartWindow::RzButton7Click() {
 }
 
 void SensorChartWindow::ChartTool4Resized() {
-    const double limit = ChartLogic::draggedLimit(ui->RzNumericEdit1->value(), band_->start(), band_->end());
+    const double limit = AxisRules::draggedLimit(ui->RzNumericEdit1->value(), band_->start(), band_->end());
     ui->RzNumericEdit1->setValue(limit);
     band_->setRange(ui->RzNumericEdit1->value(), -ui->RzNumericEdit1->value());
     context_.settings().values().limit = limit; // unrounded, as dragged

@@ -6,6 +6,7 @@
 #include "export/WorkbookExport.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
+#include "plot/AxisRules.h"
 #include "plot/PlotExport.h"
 #include "plot/PlotWidget.h"
 #include "profiles/ProfileBaseDates.h"
@@ -387,8 +388,8 @@ namespace {
 void zoom(PlotAxis* axis, bool out) {
     if (!axis)
         return;
-    const ProfileRules::Range now{axis->minimum(), axis->maximum()};
-    const ProfileRules::Range next = out ? ProfileRules::zoomedOut(now) : ProfileRules::zoomedIn(now);
+    const AxisRules::Range now{axis->minimum(), axis->maximum()};
+    const AxisRules::Range next = out ? AxisRules::widened(now) : AxisRules::narrowed(now);
     axis->setMinimum(next.minimum);
     axis->setMaximum(next.maximum);
 }
@@ -419,7 +420,7 @@ void DisplacementProfileWindow::RzButton7Click() {
 }
 
 void DisplacementProfileWindow::bandResized(ColorBand* band, QDoubleSpinBox* box, double& limit) {
-    const double value = ProfileRules::draggedLimit(band->start(), band->end(), box->value());
+    const double value = AxisRules::draggedLimit(box->value(), band->start(), band->end());
     limit = value;
     box->setValue(value);
     band->setRange(box->value(), -box->value());

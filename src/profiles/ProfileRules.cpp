@@ -4,30 +4,6 @@
 
 namespace ProfileRules {
 
-namespace {
-double step(Range range) {
-    return (range.maximum - range.minimum) * 0.5 * 0.05;
-}
-} // namespace
-
-Range zoomedOut(Range range) {
-    const double d = step(range);
-    return {range.minimum - d, range.maximum + d};
-}
-
-Range zoomedIn(Range range) {
-    const double d = step(range);
-    return {range.minimum + d, range.maximum - d};
-}
-
-double draggedLimit(double bandStart, double bandEnd, double shownLimit) {
-    const double hundredths = std::trunc((bandStart + 0.005) * 100.0);
-    const double start = std::fabs(hundredths) * 0.01;
-    // Compared at the limit box's own two decimals, so that binary noise does not count as a move.
-    const bool startMoved = std::round(shownLimit * 100.0) != std::round(start * 100.0);
-    return startMoved ? std::fabs(bandStart) : std::fabs(bandEnd);
-}
-
 AxisChoice axisChoice(int tag) {
     switch (tag) {
     case 1:

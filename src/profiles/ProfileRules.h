@@ -5,19 +5,6 @@
 // Small rules of the displacement window's controls, kept apart from the widgets.
 namespace ProfileRules {
 
-struct Range {
-    double minimum;
-    double maximum;
-};
-
-// "축소" widens a range by 2.5 % of it on each side, "확대" narrows it by the same.
-Range zoomedOut(Range range);
-Range zoomedIn(Range range);
-
-// After an edge of a symmetric limit band was dragged: the new limit. When the band's start, to two
-// decimals, no longer matches the limit shown, the start line moved; otherwise the end line did.
-double draggedLimit(double bandStart, double bandEnd, double shownLimit);
-
 // The axis buttons "X" (0), "Y" (1) and "X,Y" (2).
 struct AxisChoice {
     bool xShown;

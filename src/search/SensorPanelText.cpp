@@ -1,19 +1,13 @@
 #include "search/SensorPanelText.h"
 
+#include "data/SensorTypeRules.h"
+
 #include <cmath>
-
-namespace {
-
-bool isTwoAxisType(int type) {
-    return type == 2 || type == 9 || type == 12 || type == 20 || type == 28;
-}
-
-} // namespace
 
 QString channelText(int channel, int type) {
     if (channel == 0)
         return QStringLiteral("통합");
-    if (isTwoAxisType(type))
+    if (sensorTypeRule(type).axisChannels)
         return channel == 1 ? QStringLiteral("X축") : QStringLiteral("Y축");
     return QString::number(channel) + QStringLiteral(" 포트");
 }

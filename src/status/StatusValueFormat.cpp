@@ -1,6 +1,6 @@
 #include "status/StatusValueFormat.h"
 
-#include "data/SensorCode.h"
+#include "data/SensorTypeRules.h"
 
 #include <cmath>
 #include <cstdio>
@@ -75,5 +75,5 @@ QString formatReadingText(double value, int maxDecimals) {
 }
 
 int statusDecimals(int sensorType) {
-    return sensorType == SensorType::TwoDecimals ? 2 : 3;
+    return sensorTypeRule(sensorType).statusDecimals;
 }

@@ -16,11 +16,8 @@ private slots:
     void lookupAndDigit_data();
     void lookupAndDigit();
     void seriesTypes();
-    void valueAxisSteps();
     void timeAxisSteps();
     void fieldClamping();
-    void bandDrag_data();
-    void bandDrag();
     void pointOptionsFromEtc_data();
     void pointOptionsFromEtc();
     void colorNumbers();
@@ -79,14 +76,9 @@ void ChartLogicTest::seriesTypes() {
     QVERIFY(!isExcludedTypeName(QStringLiteral("하중계")));
 }
 
-void ChartLogicTest::valueAxisSteps() {
-    QCOMPARE(widened({-20, 20}), (Range{-21, 21}));
-    QCOMPARE(narrowed({-20, 20}), (Range{-19, 19}));
-}
-
 void ChartLogicTest::timeAxisSteps() {
     const double t0 = 1'700'000'000'000.0;
-    const Range r = widened({t0, t0 + 100 * kMsPerMinute});
+    const Range r = AxisRules::widened({t0, t0 + 100 * kMsPerMinute});
     QCOMPARE(spanMinutes(r), 105);
     QCOMPARE(spanMinutes(narrowedTime({t0, t0 + 100 * kMsPerMinute})), 95);
     QCOMPARE(spanMinutes({t0, t0 + 90.4 * kMsPerMinute}), 90);
@@ -98,24 +90,6 @@ void ChartLogicTest::fieldClamping() {
     QCOMPARE(clampedMinimum(30, 25), 25.0);
     QCOMPARE(clampedMinimum(-30, 25), -30.0);
     QCOMPARE(clampedMaximum(-30, -25), -25.0);
-}
-
-void ChartLogicTest::bandDrag_data() {
-    QTest::addColumn<double>("field");
-    QTest::addColumn<double>("start");
-    QTest::addColumn<double>("end");
-    QTest::addColumn<double>("limit");
-    QTest::newRow("end edge to -3.276") << 2.5 << 2.5 << -3.276 << 3.276;
-    QTest::newRow("start edge to 4.1") << 2.5 << 4.1 << -2.5 << 4.1;
-    QTest::newRow("start edge below zero") << 2.5 << -1.2 << -2.5 << 1.2;
-    QTest::newRow("two decimals not bit equal") << 0.29 << 0.29 << -0.7 << 0.7;
-}
-
-void ChartLogicTest::bandDrag() {
-    QFETCH(double, field);
-    QFETCH(double, start);
-    QFETCH(double, end);
-    QTEST(draggedLimit(field, start, end), "limit");
 }
 
 void ChartLogicTest::pointOptionsFromEtc_data() {

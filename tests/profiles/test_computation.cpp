@@ -107,30 +107,6 @@ private slots:
         QCOMPARE(table.columns[0][0], 1.0);
     }
 
-    void zoomButtons() {
-        const auto out = ProfileRules::zoomedOut({-71, 0});
-        QCOMPARE(out.minimum, -72.775);
-        QCOMPARE(out.maximum, 1.775);
-        const auto in = ProfileRules::zoomedIn({-71, 0});
-        QCOMPARE(in.minimum, -69.225);
-        QCOMPARE(in.maximum, -1.775);
-    }
-
-    void bandDrag_data() {
-        QTest::addColumn<double>("start");
-        QTest::addColumn<double>("end");
-        QTest::addColumn<double>("limit");
-        QTest::newRow("start 5 -> 7.5") << 7.5 << -5.0 << 7.5;
-        QTest::newRow("end -5 -> -3") << 5.0 << -3.0 << 3.0;
-        QTest::newRow("start dragged below zero") << -2.0 << -5.0 << 2.0;
-    }
-    void bandDrag() {
-        QFETCH(double, start);
-        QFETCH(double, end);
-        QFETCH(double, limit);
-        QCOMPARE(ProfileRules::draggedLimit(start, end, 5.0), limit);
-    }
-
     void displayFormat_data() {
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("text");
