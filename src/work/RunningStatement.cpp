@@ -1,5 +1,6 @@
 #include "work/RunningStatement.h"
 
+#include <map>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,6 +20,9 @@ namespace {
 // arrives before the statement starts stepping (which sqlite3_interrupt would miss) still stops it.
 constexpr int kSqliteProgressSteps = 1000;
 constexpr int kSqliteBusySleepMs = 10;
+
+// Guards alive on each SQLite connection of this thread.
+thread_local std::map<sqlite3*, int> guardsOnConnection;
 
 bool isDriver(const QSqlDriver* driver, const char* className) {
     return driver && qstrcmp(driver->metaObject()->className(), className) == 0;
@@ -48,10 +52,15 @@ SQLHSTMT odbcStatement(const QSqlQuery& query) {
 RunningStatement::RunningStatement(TaskControl& task, QSqlQuery& query) : task_(task), query_(query) {
     if (sqlite3* db = sqliteHandle(query)) {
         sqlite_ = db;
-        sqliteWait_.task = &task_;
-        sqliteWait_.timeoutMs = WorkerConnections::busyTimeoutOf(query.driver());
-        sqlite3_busy_handler(db, &RunningStatement::sqliteBusy, &sqliteWait_);
-        sqlite3_progress_handler(db, kSqliteProgressSteps, &RunningStatement::sqliteProgress, &task_);
+        // A statement run while another of the same task is open on the connection (reading one query
+        // while running the next) keeps the outer guard's handlers.
+        if (guardsOnConnection[db]++ == 0) {
+            sqliteWait_.task = &task_;
+            sqliteWait_.timeoutMs = WorkerConnections::busyTimeoutOf(query.driver());
+            sqlite3_busy_handler(db, &RunningStatement::sqliteBusy, &sqliteWait_);
+            sqlite3_progress_handler(db, kSqliteProgressSteps, &RunningStatement::sqliteProgress, &task_);
+            ownsSqliteHandlers_ = true;
+        }
         // sqlite3_interrupt may be called from any thread while the connection is open.
         registration_ = task_.registerStatement([db] { sqlite3_interrupt(db); });
         registered_ = true;
@@ -101,8 +110,12 @@ RunningStatement::~RunningStatement() {
 void RunningStatement::release() {
     forgetStatement();
     if (sqlite_) {
-        sqlite3_progress_handler(sqlite_, 0, nullptr, nullptr);
-        sqlite3_busy_timeout(sqlite_, sqliteWait_.timeoutMs);
+        if (--guardsOnConnection[sqlite_] == 0)
+            guardsOnConnection.erase(sqlite_);
+        if (ownsSqliteHandlers_) {
+            sqlite3_progress_handler(sqlite_, 0, nullptr, nullptr);
+            sqlite3_busy_timeout(sqlite_, sqliteWait_.timeoutMs);
+        }
         sqlite_ = nullptr;
     }
 }

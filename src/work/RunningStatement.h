@@ -44,5 +44,6 @@ private:
     quint64 registration_ = 0;
     bool registered_ = false;
     sqlite3* sqlite_ = nullptr;
+    bool ownsSqliteHandlers_ = false;
     SqliteWait sqliteWait_;
 };

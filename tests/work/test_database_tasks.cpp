@@ -224,19 +224,52 @@ private slots:
     }
 
     // Another connection holds the file exclusively. The read waits as long as the busy timeout says and
-    // then fails; a cancel ends the wait at once even with a timeout far beyond the test's patience.
+    // then fails; a cancel ends the wait at once even with a timeout far beyond the test's patience, also
+    // when a statement nested in the read's guard has come and gone before.
     void waitOnALockedDatabase_data() {
         QTest::addColumn<int>("busyTimeoutMs");
+        QTest::addColumn<bool>("nestedStatement");
         QTest::addColumn<bool>("cancel");
         QTest::addColumn<TaskOutcome>("outcome");
-        QTest::newRow("cancelled while waiting") << 3600000 << true << TaskOutcome::Cancelled;
-        QTest::newRow("busy timeout runs out") << 100 << false << TaskOutcome::Failed;
+        QTest::newRow("cancelled while waiting") << 3600000 << false << true << TaskOutcome::Cancelled;
+        QTest::newRow("cancelled after a nested statement")
+            << 3600000 << true << true << TaskOutcome::Cancelled;
+        QTest::newRow("busy timeout runs out") << 100 << false << false << TaskOutcome::Failed;
     }
     void waitOnALockedDatabase() {
         QFETCH(int, busyTimeoutMs);
+        QFETCH(bool, nestedStatement);
         QFETCH(bool, cancel);
         QFETCH(TaskOutcome, outcome);
         SiteFile site;
+        FileOriginals originals(site.path(), QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+        TaskRunner runner(QStringLiteral("상태판"));
+        runner.setConnectionOriginals(&originals);
+        QList<Ending> endings;
+        recordEndings(runner, &endings);
+        QList<TaskError> errors;
+        connect(&runner, &TaskRunner::failed, [&](const TaskError& e) { errors << e; });
+        auto ready = std::make_shared<QSemaphore>();
+        auto locked = std::make_shared<QSemaphore>();
+        const quint64 generation = runner.run(
+            [=](TaskControl& task) {
+                QSqlDatabase db = task.connection(DbConnection::Data);
+                QSqlQuery query(db);
+                RunningStatement running(task, query);
+                if (nestedStatement) {
+                    QSqlQuery count(db);
+                    RunningStatement counting(task, count);
+                    counting.prepare(QStringLiteral("SELECT count(*) FROM Area_A"));
+                    counting.exec();
+                }
+                ready->release();
+                locked->acquire();
+                running.prepare(QStringLiteral("SELECT A0511011 FROM Area_A"));
+                running.exec();
+                return query.next();
+            },
+            [](bool) {});
+        ready->acquire();
         const QString lockName = QStringLiteral("lock-holder");
         const auto dropLock = qScopeGuard([&] {
             QSqlDatabase::database(lockName, false).close();
@@ -249,26 +282,7 @@ private slots:
             QSqlQuery lock(holder);
             QVERIFY2(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(lock.lastError().text()));
         }
-        FileOriginals originals(site.path(), QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
-        TaskRunner runner(QStringLiteral("상태판"));
-        runner.setConnectionOriginals(&originals);
-        QList<Ending> endings;
-        recordEndings(runner, &endings);
-        QList<TaskError> errors;
-        connect(&runner, &TaskRunner::failed, [&](const TaskError& e) { errors << e; });
-        auto started = std::make_shared<QSemaphore>();
-        const quint64 generation = runner.run(
-            [=](TaskControl& task) {
-                QSqlDatabase db = task.connection(DbConnection::Data);
-                started->release();
-                QSqlQuery query(db);
-                RunningStatement running(task, query);
-                running.prepare(QStringLiteral("SELECT A0511011 FROM Area_A"));
-                running.exec();
-                return query.next();
-            },
-            [](bool) {});
-        started->acquire();
+        locked->release();
         if (cancel) {
             QTest::qWait(200);
             runner.cancel();
