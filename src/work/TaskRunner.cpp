@@ -89,15 +89,13 @@ quint64 TaskRunner::start(ErasedWork work, ErasedDelivery deliver) {
     deliver_ = std::move(deliver);
     const TaskControl::Progress superseded = std::exchange(shown_, {});
     progressTimer_.start();
-    if (!wasBusy) {
+    if (!wasBusy)
         emit busyChanged(true);
-    } else {
-        // The window still shows the superseded request's progress.
-        if (superseded.done != 0 || superseded.total != 0)
-            emit progressChanged(0, 0);
-        if (!superseded.phase.isEmpty())
-            emit phaseChanged(QString());
-    }
+    // Whatever shows progress still shows the previous request's.
+    if (superseded.done != 0 || superseded.total != 0)
+        emit progressChanged(0, 0);
+    if (!superseded.phase.isEmpty())
+        emit phaseChanged(QString());
 
     workerPool().pool().start([control, work = std::move(work), mailbox = mailbox_]() mutable {
         Ending ending;

@@ -17,6 +17,23 @@ enum class TaskOutcome { Succeeded, Failed, Cancelled };
 //
 // The task must own what it uses: capture values or shared pointers, never the window or its widgets;
 // after cancellation or the runner's destruction the task may still be running on its worker.
+//
+//     reading_ = new TaskRunner(QStringLiteral("차트 읽기"), this);
+//     reading_->setConnectionOriginals(&session);
+//     new BusyIndicator(*reading_, this, ui->progressBar, ui->cancelButton);
+//     connect(reading_, &TaskRunner::failed, this, [this](const TaskError& e) {
+//         reportError(this, e.text);
+//     });
+//     reading_->run(
+//         [request](TaskControl& task) {
+//             QSqlQuery query(task.connection(DbConnection::Data));
+//             RunningStatement running(task, query);
+//             running.prepare(request.statement);
+//             query.addBindValue(request.from);
+//             running.exec();
+//             return readSeries(query, task); // next() in a loop, task.setProgress(...)
+//         },
+//         [this](Series series) { showSeries(std::move(series)); });
 class TaskRunner : public QObject {
     Q_OBJECT
 public:
