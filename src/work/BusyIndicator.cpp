@@ -1,0 +1,77 @@
+#include "work/BusyIndicator.h"
+
+#include "work/TaskRunner.h"
+
+#include <algorithm>
+#include <QAbstractButton>
+#include <QProgressBar>
+#include <QWidget>
+
+namespace {
+// QProgressBar counts in int; totals beyond that are shown in thousandths.
+constexpr int kProgressSteps = 1000;
+} // namespace
+
+BusyIndicator::BusyIndicator(TaskRunner& runner, QWidget* window, QProgressBar* progressBar,
+                             QAbstractButton* cancelButton)
+    : QObject(window), window_(window), progressBar_(progressBar), cancelButton_(cancelButton) {
+    connect(&runner, &TaskRunner::busyChanged, this, &BusyIndicator::setBusy);
+    connect(&runner, &TaskRunner::progressChanged, this, &BusyIndicator::showProgress);
+    connect(&runner, &QObject::destroyed, this, [this] { setBusy(false); });
+    if (cancelButton)
+        connect(cancelButton, &QAbstractButton::clicked, &runner, &TaskRunner::cancel);
+    if (runner.isBusy())
+        setBusy(true);
+}
+
+BusyIndicator::~BusyIndicator() {
+    setBusy(false);
+}
+
+void BusyIndicator::setBusy(bool busy) {
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    if (busy) {
+        if (window_) {
+            windowHadCursor_ = window_->testAttribute(Qt::WA_SetCursor);
+            windowCursor_ = window_->cursor().shape();
+            window_->setCursor(Qt::BusyCursor);
+        }
+        if (progressBar_) {
+            progressBarWasHidden_ = progressBar_->isHidden();
+            progressBar_->setRange(0, 0);
+            progressBar_->show();
+        }
+        if (cancelButton_) {
+            cancelButtonWasEnabled_ = cancelButton_->isEnabled();
+            cancelButton_->setEnabled(true);
+        }
+        return;
+    }
+    if (window_) {
+        if (windowHadCursor_)
+            window_->setCursor(windowCursor_);
+        else
+            window_->unsetCursor();
+    }
+    if (progressBar_) {
+        progressBar_->reset();
+        progressBar_->setRange(0, kProgressSteps);
+        progressBar_->setHidden(progressBarWasHidden_);
+    }
+    if (cancelButton_)
+        cancelButton_->setEnabled(cancelButtonWasEnabled_);
+}
+
+void BusyIndicator::showProgress(qint64 done, qint64 total) {
+    if (!busy_ || !progressBar_)
+        return;
+    if (total <= 0) {
+        progressBar_->setRange(0, 0);
+        return;
+    }
+    progressBar_->setRange(0, kProgressSteps);
+    progressBar_->setValue(
+        static_cast<int>(std::clamp<qint64>(done * kProgressSteps / total, 0, kProgressSteps)));
+}

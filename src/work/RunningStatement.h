@@ -1,0 +1,49 @@
+#pragma once
+
+#include "work/TaskControl.h"
+
+#include <QElapsedTimer>
+
+class QSqlQuery;
+struct sqlite3;
+
+// Makes a query cancellable from the window thread while it is prepared, runs and its rows are read:
+// build it on the query before anything else, prepare through it, bind, exec() through it and keep it
+// until the last next(). A cancel then abandons the statement at once: ODBC (SQL Server) gets SQLCancel
+// on the statement handle, SQLite gets sqlite3_interrupt and gives up waiting on a locked database.
+class RunningStatement {
+public:
+    // Throws TaskCancelled when the task is already cancelled.
+    RunningStatement(TaskControl& task, QSqlQuery& query);
+    ~RunningStatement();
+    RunningStatement(const RunningStatement&) = delete;
+    RunningStatement& operator=(const RunningStatement&) = delete;
+
+    // Prepares the query; throws TaskCancelled or TaskFailure as exec() does.
+    void prepare(const QString& statement);
+    // Executes the query; throws TaskCancelled when it ended because of a cancel and TaskFailure with the
+    // driver's text when it failed otherwise.
+    void exec();
+
+private:
+    // How a cancelled SQLite statement stops waiting on a lock: its busy handler stands in for the busy
+    // timeout and checks the cancel flag between short sleeps.
+    struct SqliteWait {
+        TaskControl* task = nullptr;
+        int timeoutMs = 0;
+        QElapsedTimer waited;
+    };
+    void watchOdbcStatement();
+    void forgetStatement();
+    void release();
+    static int sqliteBusy(void* wait, int attempt);
+    static int sqliteProgress(void* task);
+
+    TaskControl& task_;
+    QSqlQuery& query_;
+    quint64 registration_ = 0;
+    bool registered_ = false;
+    sqlite3* sqlite_ = nullptr;
+    bool ownsSqliteHandlers_ = false;
+    SqliteWait sqliteWait_;
+};

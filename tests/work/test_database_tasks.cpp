@@ -1,0 +1,299 @@
+#include "work/RunningStatement.h"
+#include "work/TaskRunner.h"
+
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+
+// A session's three connections, all on one SQLite file, opened on the window thread.
+class FileOriginals final : public ConnectionOriginals {
+public:
+    explicit FileOriginals(const QString& file, const QString& options = QString()) {
+        static int counter = 0;
+        for (int i = 0; i < kDbConnectionCount; ++i) {
+            names_[i] = QStringLiteral("original-%1-%2").arg(++counter).arg(i);
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), names_[i]);
+            db.setDatabaseName(file);
+            db.setConnectOptions(options);
+            db.open();
+        }
+    }
+    ~FileOriginals() override {
+        for (const QString& name : names_) {
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+    }
+    QSqlDatabase original(DbConnection which) const override {
+        return QSqlDatabase::database(names_[static_cast<int>(which)], false);
+    }
+    quint64 epoch() const override { return epoch_; }
+
+    quint64 epoch_ = 1;
+
+private:
+    std::array<QString, kDbConnectionCount> names_;
+};
+
+// A site file with one table of readings.
+class SiteFile {
+public:
+    SiteFile() {
+        const QString name = QStringLiteral("writer-%1").arg(quintptr(this));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path());
+            db.open();
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("CREATE TABLE Area_A (날짜 TEXT, A0511011 REAL)"));
+            query.exec(QStringLiteral("INSERT INTO Area_A VALUES ('2026-01-01 00:00:00', 1.5)"));
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    QString path() const { return dir_.filePath(QStringLiteral("ST_Data.sqlite")); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+struct Ending {
+    quint64 generation = 0;
+    TaskOutcome outcome = TaskOutcome::Succeeded;
+};
+
+QList<Ending>* recordEndings(TaskRunner& runner, QList<Ending>* endings) {
+    QObject::connect(&runner, &TaskRunner::workerEnded, [endings](quint64 generation, TaskOutcome outcome) {
+        *endings << Ending{generation, outcome};
+    });
+    return endings;
+}
+
+bool endedAs(const QList<Ending>& endings, quint64 generation, TaskOutcome outcome) {
+    return std::any_of(endings.cbegin(), endings.cend(),
+                       [&](const Ending& e) { return e.generation == generation && e.outcome == outcome; });
+}
+
+double readFirstValue(TaskControl& task) {
+    QSqlQuery query(task.connection(DbConnection::Data));
+    query.setForwardOnly(true);
+    RunningStatement running(task, query);
+    running.prepare(QStringLiteral("SELECT A0511011 FROM Area_A"));
+    running.exec();
+    if (!query.next())
+        throw TaskFailure(QStringLiteral("no row"));
+    return query.value(0).toDouble();
+}
+
+constexpr int kEndWaitMs = 20000;
+
+} // namespace
+
+class DatabaseTasksTest : public QObject {
+    Q_OBJECT
+private slots:
+    void taskReadsThroughAConnectionOfItsOwnThread() {
+        SiteFile site;
+        FileOriginals originals(site.path());
+        TaskRunner runner(QStringLiteral("차트 읽기"));
+        runner.setConnectionOriginals(&originals);
+        struct Seen {
+            QString name;
+            QString againName;
+            QString databaseName;
+            bool ownedByWorker = false;
+            bool offWindowThread = false;
+            double value = 0;
+        };
+        std::optional<Seen> seen;
+        QThread* const windowThread = QThread::currentThread();
+        runner.run(
+            [windowThread](TaskControl& task) {
+                Seen s;
+                QSqlDatabase db = task.connection(DbConnection::Data);
+                s.name = db.connectionName();
+                s.databaseName = db.databaseName();
+                s.ownedByWorker = db.driver()->thread() == QThread::currentThread();
+                s.offWindowThread = QThread::currentThread() != windowThread;
+                s.value = readFirstValue(task);
+                s.againName = task.connection(DbConnection::Data).connectionName();
+                return s;
+            },
+            [&](Seen s) { seen = s; });
+        QTRY_VERIFY(seen.has_value());
+        QVERIFY(seen->offWindowThread);
+        QVERIFY(seen->ownedByWorker);
+        QVERIFY(seen->name != originals.original(DbConnection::Data).connectionName());
+        QCOMPARE(seen->againName, seen->name);
+        QCOMPARE(seen->databaseName, site.path());
+        QCOMPARE(seen->value, 1.5);
+    }
+
+    // Reused on its thread while the originals stay as they were; replaced when they change; gone with the
+    // thread.
+    void clonesFollowTheOriginalsAndEndWithTheirThread() {
+        SiteFile site;
+        FileOriginals originals(site.path());
+        WorkerConnections firstTask(originals);
+        WorkerConnections sameSettings(originals);
+        originals.epoch_ = 2;
+        WorkerConnections afterReconnect(originals);
+        QString first, reused, replacement;
+        bool firstGone = false;
+        QThread* thread = QThread::create([&] {
+            first = firstTask.connection(DbConnection::Data).connectionName();
+            reused = sameSettings.connection(DbConnection::Data).connectionName();
+            replacement = afterReconnect.connection(DbConnection::Data).connectionName();
+            firstGone = !QSqlDatabase::contains(first);
+        });
+        thread->start();
+        QVERIFY(thread->wait(kEndWaitMs));
+        delete thread;
+        QCOMPARE(reused, first);
+        QVERIFY(replacement != first);
+        QVERIFY(firstGone);
+        QVERIFY(!QSqlDatabase::contains(replacement));
+    }
+
+    void closedOriginalFailsTheTaskWithoutOpeningAnything() {
+        SiteFile site;
+        FileOriginals originals(site.path());
+        originals.original(DbConnection::Data).close();
+        const QStringList before = QSqlDatabase::connectionNames();
+        TaskRunner runner(QStringLiteral("자료 검색"));
+        runner.setConnectionOriginals(&originals);
+        QList<TaskError> errors;
+        connect(&runner, &TaskRunner::failed, [&](const TaskError& e) { errors << e; });
+        runner.run([](TaskControl& task) { return readFirstValue(task); }, [](double) {});
+        QTRY_COMPARE(errors.size(), 1);
+        QCOMPARE(errors[0].text, QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다."));
+        QCOMPARE(QSqlDatabase::connectionNames(), before);
+    }
+
+    // Counting to 10^12 never ends by itself; only the cancel can stop it, whether it comes while the
+    // statement runs or just before it starts.
+    void cancelStopsALongSqliteStatement_data() {
+        QTest::addColumn<bool>("whileRunning");
+        QTest::newRow("while it runs") << true;
+        QTest::newRow("before it starts") << false;
+    }
+    void cancelStopsALongSqliteStatement() {
+        QFETCH(bool, whileRunning);
+        SiteFile site;
+        FileOriginals originals(site.path());
+        TaskRunner runner(QStringLiteral("자료 검색"));
+        runner.setConnectionOriginals(&originals);
+        QList<Ending> endings;
+        recordEndings(runner, &endings);
+        auto prepared = std::make_shared<QSemaphore>();
+        auto mayStart = std::make_shared<QSemaphore>();
+        const quint64 generation = runner.run(
+            [=](TaskControl& task) {
+                QSqlQuery query(task.connection(DbConnection::Data));
+                query.prepare(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                             "WHERE x < 1000000000000) SELECT count(*) FROM c"));
+                prepared->release();
+                mayStart->acquire();
+                RunningStatement running(task, query);
+                running.exec();
+                return query.next() ? query.value(0).toLongLong() : -1;
+            },
+            [](qint64) {});
+        prepared->acquire();
+        if (whileRunning) {
+            mayStart->release();
+            QTest::qWait(200);
+            runner.cancel();
+        } else {
+            runner.cancel();
+            mayStart->release();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(endedAs(endings, generation, TaskOutcome::Cancelled), kEndWaitMs);
+
+        // The connection stays fit for the next request.
+        std::optional<double> value;
+        runner.run([](TaskControl& task) { return readFirstValue(task); }, [&](double v) { value = v; });
+        QTRY_VERIFY(value.has_value());
+        QCOMPARE(*value, 1.5);
+    }
+
+    // Another connection holds the file exclusively. The read waits as long as the busy timeout says and
+    // then fails; a cancel ends the wait at once even with a timeout far beyond the test's patience, also
+    // when a statement nested in the read's guard has come and gone before.
+    void waitOnALockedDatabase_data() {
+        QTest::addColumn<int>("busyTimeoutMs");
+        QTest::addColumn<bool>("nestedStatement");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<TaskOutcome>("outcome");
+        QTest::newRow("cancelled while waiting") << 3600000 << false << true << TaskOutcome::Cancelled;
+        QTest::newRow("cancelled after a nested statement")
+            << 3600000 << true << true << TaskOutcome::Cancelled;
+        QTest::newRow("busy timeout runs out") << 100 << false << false << TaskOutcome::Failed;
+    }
+    void waitOnALockedDatabase() {
+        QFETCH(int, busyTimeoutMs);
+        QFETCH(bool, nestedStatement);
+        QFETCH(bool, cancel);
+        QFETCH(TaskOutcome, outcome);
+        SiteFile site;
+        FileOriginals originals(site.path(), QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+        TaskRunner runner(QStringLiteral("상태판"));
+        runner.setConnectionOriginals(&originals);
+        QList<Ending> endings;
+        recordEndings(runner, &endings);
+        QList<TaskError> errors;
+        connect(&runner, &TaskRunner::failed, [&](const TaskError& e) { errors << e; });
+        auto ready = std::make_shared<QSemaphore>();
+        auto locked = std::make_shared<QSemaphore>();
+        const quint64 generation = runner.run(
+            [=](TaskControl& task) {
+                QSqlDatabase db = task.connection(DbConnection::Data);
+                QSqlQuery query(db);
+                RunningStatement running(task, query);
+                if (nestedStatement) {
+                    QSqlQuery count(db);
+                    RunningStatement counting(task, count);
+                    counting.prepare(QStringLiteral("SELECT count(*) FROM Area_A"));
+                    counting.exec();
+                }
+                ready->release();
+                locked->acquire();
+                running.prepare(QStringLiteral("SELECT A0511011 FROM Area_A"));
+                running.exec();
+                return query.next();
+            },
+            [](bool) {});
+        ready->acquire();
+        const QString lockName = QStringLiteral("lock-holder");
+        const auto dropLock = qScopeGuard([&] {
+            QSqlDatabase::database(lockName, false).close();
+            QSqlDatabase::removeDatabase(lockName);
+        });
+        {
+            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lockName);
+            holder.setDatabaseName(site.path());
+            QVERIFY(holder.open());
+            QSqlQuery lock(holder);
+            QVERIFY2(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(lock.lastError().text()));
+        }
+        locked->release();
+        if (cancel) {
+            QTest::qWait(200);
+            runner.cancel();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(endedAs(endings, generation, outcome), kEndWaitMs);
+        if (outcome == TaskOutcome::Failed) {
+            QCOMPARE(errors.size(), 1);
+            QVERIFY2(errors[0].text.contains(QStringLiteral("locked")), qPrintable(errors[0].text));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(DatabaseTasksTest)
+#include "test_database_tasks.moc"
