@@ -11,6 +11,7 @@ set(GEO_RESOURCE_SCRIPT "${CMAKE_BINARY_DIR}/app/GeovantrixDLSTClient.rc")
 configure_file("${CMAKE_SOURCE_DIR}/src/app/GeovantrixDLSTClient.rc.in" "${GEO_RESOURCE_SCRIPT}" @ONLY)
 
 if(WIN32)
+  enable_language(RC)
   target_sources(GeovantrixDLSTClient PRIVATE "${GEO_RESOURCE_SCRIPT}")
 endif()
 
