@@ -49,3 +49,35 @@ set_tests_properties(platform.win32_wine PROPERTIES
   # The prefix is this build folder's; a second Wine test would take the same lock and wait.
   RESOURCE_LOCK geo_wine_prefix
   TIMEOUT 600)
+
+# The Windows branches of the Qt sources cannot be built here (no Qt for MinGW), but their syntax can be
+# checked against this machine's Qt headers, with the default MinGW compiler whose threads are Win32
+# threads, as a Windows developer's may be: so a std::thread, for one, shows up here. Only the sources
+# with Windows branches or threads are checked.
+find_program(GEO_MINGW_DEFAULT_CXX x86_64-w64-mingw32-g++)
+if(GEO_MINGW_DEFAULT_CXX)
+  file(GLOB_RECURSE geo_qt_sources CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/src/data/*.cpp ${CMAKE_SOURCE_DIR}/src/export/*.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/*.cpp ${CMAKE_SOURCE_DIR}/src/shell/*.cpp ${CMAKE_SOURCE_DIR}/src/demo/*.cpp)
+  list(FILTER geo_qt_sources EXCLUDE REGEX "_win\\.cpp$")
+  set(geo_windows_branches)
+  foreach(source IN LISTS geo_qt_sources)
+    file(STRINGS ${source} windows_lines REGEX "Q_OS_WIN|[Tt]hread")
+    if(windows_lines)
+      list(APPEND geo_windows_branches ${source})
+    endif()
+  endforeach()
+  # Header folders of Qt and of the libraries the sources include; the host's system headers come last so
+  # that MinGW's own are found first.
+  set(geo_host_includes
+    $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>
+    $<TARGET_PROPERTY:Qt6::Sql,INTERFACE_INCLUDE_DIRECTORIES>
+    $<TARGET_PROPERTY:PkgConfig::XLSXWRITER,INTERFACE_INCLUDE_DIRECTORIES>
+    ${SIMPLEINI_INCLUDE_DIR})
+  add_test(NAME platform.win32_qt_syntax
+    COMMAND ${GEO_MINGW_DEFAULT_CXX} -fsyntax-only -std=c++20 -Wall -Wextra -Wno-attributes -fPIC
+      -I${CMAKE_SOURCE_DIR}/src "-I$<JOIN:$<FILTER:${geo_host_includes},EXCLUDE,^/usr/include/?$>,;-I>"
+      -idirafter /usr/include
+      ${geo_windows_branches}
+    COMMAND_EXPAND_LISTS)
+endif()
