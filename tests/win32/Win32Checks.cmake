@@ -74,10 +74,12 @@ if(GEO_MINGW_DEFAULT_CXX)
     $<TARGET_PROPERTY:Qt6::Sql,INTERFACE_INCLUDE_DIRECTORIES>
     $<TARGET_PROPERTY:PkgConfig::XLSXWRITER,INTERFACE_INCLUDE_DIRECTORIES>
     ${SIMPLEINI_INCLUDE_DIR})
-  add_test(NAME platform.win32_qt_syntax
-    COMMAND ${GEO_MINGW_DEFAULT_CXX} -fsyntax-only -std=c++20 -Wall -Wextra -Wno-attributes -fPIC
-      -I${CMAKE_SOURCE_DIR}/src "-I$<JOIN:$<FILTER:${geo_host_includes},EXCLUDE,^/usr/include/?$>,;-I>"
-      -idirafter /usr/include
-      ${geo_windows_branches}
-    COMMAND_EXPAND_LISTS)
+  foreach(source IN LISTS geo_windows_branches)
+    get_filename_component(name ${source} NAME_WE)
+    add_test(NAME platform.win32_qt_syntax.${name}
+      COMMAND ${GEO_MINGW_DEFAULT_CXX} -fsyntax-only -std=c++20 -Wall -Wextra -Wno-attributes -fPIC
+        -I${CMAKE_SOURCE_DIR}/src "-I$<JOIN:$<FILTER:${geo_host_includes},EXCLUDE,^/usr/include/?$>,;-I>"
+        -idirafter /usr/include ${source}
+      COMMAND_EXPAND_LISTS)
+  endforeach()
 endif()
