@@ -10,7 +10,7 @@ namespace win32 {
 namespace {
 
 // The system refuses to protect nothing, so an empty secret is stored as one byte under a description
-// of its own; the description travels inside the protected data and cannot be forged without the key.
+// of its own, which travels inside the protected data.
 const wchar_t kDescription[] = L"GeovantrixDLSTClient";
 const wchar_t kEmptyDescription[] = L"GeovantrixDLSTClient (empty)";
 
