@@ -11,6 +11,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#ifdef Q_OS_WIN
+#include "data/SqlServerDriver.h"
+#include "platform/Win32Api.h"
+#endif
+
 namespace {
 
 constexpr int kServerPort = 1564;
@@ -146,10 +151,14 @@ QString odbcQuoted(const QString& value) {
 QString sqlServerConnectionString(const LoginSettings& login) {
     const ServerEndpoint endpoint = serverEndpoint(login.serverAddress);
 #ifdef Q_OS_WIN
-    const QString driver = QStringLiteral("ODBC Driver 17 for SQL Server");
+    std::vector<std::string> installed;
+    for (const std::wstring& name : win32::installedOdbcDrivers())
+        installed.push_back(QString::fromStdWString(name).toStdString());
+    const SqlServerDriver chosen = chooseSqlServerDriver(installed);
+    const QString driver = QString::fromStdString(chosen.name);
     const QString server =
         QStringLiteral("tcp:%1\\%2,%3").arg(endpoint.host, kInstanceName).arg(endpoint.port);
-    const QString extra;
+    const QString extra = QString::fromStdString(chosen.attributes);
 #else
     // FreeTDS reaches the instance by its port; the instance name is passed along for the server's logs.
     const QString driver = QStringLiteral("FreeTDS");

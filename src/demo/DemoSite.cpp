@@ -8,10 +8,11 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <stdexcept>
-#include <thread>
 
 namespace {
 
@@ -54,13 +55,25 @@ void publish(const QDir& dir) {
     }
 }
 
+// Runs one job on a thread of its own; Qt's threads build with every compiler the program supports.
+class JobThread final : public QThread {
+public:
+    explicit JobThread(std::function<void()> job) : job_(std::move(job)) {}
+
+protected:
+    void run() override { job_(); }
+
+private:
+    std::function<void()> job_;
+};
+
 // Converted and raw readings are written at once, each on its own thread and connection; progress is
 // that of the slower one and is reported on the calling thread.
 void writeBothReadings(const QDir& dir, const demo::DemoClock& clock, const DemoSiteOptions& options) {
     std::atomic<std::int64_t> rawRows{0};
     std::atomic<bool> stop{false};
     std::exception_ptr rawFailure;
-    std::thread raw([&] {
+    JobThread raw([&] {
         try {
             demo::writeReadings(partPath(dir, QStringLiteral("ST_DataRaw")), clock, options.seed,
                                 demo::ReadingUnits::Raw, [&](std::int64_t rows) {
@@ -73,6 +86,7 @@ void writeBothReadings(const QDir& dir, const demo::DemoClock& clock, const Demo
         }
         rawRows = clock.rows();
     });
+    raw.start();
     const auto converted = [&](std::int64_t rows) {
         const std::int64_t done = std::min(rows, rawRows.load());
         const bool goOn =
@@ -88,7 +102,7 @@ void writeBothReadings(const QDir& dir, const demo::DemoClock& clock, const Demo
         convertedFailure = std::current_exception();
         stop = true;
     }
-    raw.join();
+    raw.wait();
     // A raw failure stops the converted writer too; its own message is the one that explains.
     if (rawFailure || convertedFailure) {
         std::rethrow_exception(rawFailure ? rawFailure : convertedFailure);

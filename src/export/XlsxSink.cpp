@@ -5,6 +5,12 @@
 #include <QFile>
 #include <xlsxwriter.h>
 
+#if defined(Q_OS_WIN) && !defined(_MSC_VER)
+#include "platform/Win32Api.h"
+
+#include <QDir>
+#endif
+
 namespace {
 
 lxw_format* detailFormat(lxw_workbook* workbook) {
@@ -25,8 +31,19 @@ XlsxSink::~XlsxSink() {
 bool XlsxSink::open(const QString& path) {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-#ifdef Q_OS_WIN
-    const QByteArray name = path.toUtf8(); // the library opens UTF-8 names as wide names there
+#if defined(Q_OS_WIN) && defined(_MSC_VER)
+    const QByteArray name = path.toUtf8(); // built with MSVC, the library opens UTF-8 names as wide names
+#elif defined(Q_OS_WIN)
+    // Built with MinGW, the library hands the name to the C runtime's narrow fopen, which reads it in the
+    // system's code page; the file already exists, so its short form serves where that page falls short.
+    const std::optional<std::string> narrow =
+        win32::narrowPathForCrt(QDir::toNativeSeparators(path).toStdWString());
+    if (!narrow) {
+        ownError_ = QStringLiteral("%1: 이 시스템의 문자 집합으로 나타낼 수 없는 경로입니다.").arg(path);
+        error_ = LXW_ERROR_CREATING_TMPFILE;
+        return false;
+    }
+    const QByteArray name = QByteArray::fromStdString(*narrow);
 #else
     const QByteArray name = QFile::encodeName(path);
 #endif
@@ -50,7 +67,7 @@ bool XlsxSink::open(const QString& path) {
 bool XlsxSink::beginSheet(const QString& name) {
     sheet_ = workbook_add_worksheet(workbook_, name.toUtf8().constData());
     if (!sheet_) {
-        sheetError_ = QStringLiteral("시트 이름을 쓸 수 없습니다: %1").arg(name);
+        ownError_ = QStringLiteral("시트 이름을 쓸 수 없습니다: %1").arg(name);
         error_ = LXW_ERROR_SHEETNAME_ALREADY_USED;
         return false;
     }
@@ -86,7 +103,7 @@ bool XlsxSink::finish() {
 }
 
 QString XlsxSink::errorText() const {
-    if (!sheetError_.isEmpty())
-        return sheetError_;
+    if (!ownError_.isEmpty())
+        return ownError_;
     return QString::fromUtf8(lxw_strerror(lxw_error(error_)));
 }

@@ -42,5 +42,5 @@ private:
     lxw_format* date_ = nullptr;
     lxw_format* text_ = nullptr;
     int error_ = 0;
-    QString sheetError_;
+    QString ownError_; // a failure this class found itself, before the library could
 };

@@ -1,6 +1,8 @@
 #include "platform/IniFile.h"
 
 #define SI_NO_CONVERSION
+// The library is used as headers only; Debian's packaging compiles the implementation in only on request.
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
 #include <list>

@@ -1,5 +1,7 @@
 #include "platform/ProgramPaths.h"
 
+#include "platform/WritableLocation.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -27,8 +29,7 @@ QString programPathWithExtension(const QString& extension) {
 
 QString writableSettingsPath(const QString& extension) {
     const QString besideProgram = programPathWithExtension(extension);
-    const QFileInfo info(besideProgram);
-    if (info.exists() ? info.isWritable() : QFileInfo(info.absolutePath()).isWritable())
+    if (canWriteFile(QFileInfo(besideProgram).filesystemAbsoluteFilePath()))
         return besideProgram;
-    return QDir(userConfigFolder()).filePath(info.fileName());
+    return QDir(userConfigFolder()).filePath(QFileInfo(besideProgram).fileName());
 }

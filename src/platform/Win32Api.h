@@ -1,6 +1,6 @@
 #pragma once
-// Win32 services behind a small interface of standard types, so these sources compile without Qt and a
-// cross compiler can check them on any machine.
+// Win32 services behind a small interface of standard types, so these sources compile without Qt: a cross
+// compiler builds them into a test program that runs under Wine.
 
 #include <cstdint>
 #include <optional>
@@ -8,6 +8,9 @@
 #include <vector>
 
 namespace win32 {
+
+// The system's text for an error code, without the line break the system appends.
+std::wstring systemErrorText(unsigned long code);
 
 enum class RegValueType { Missing, String, Binary, Other };
 
@@ -21,9 +24,31 @@ bool registryWriteString(const std::wstring& path, const std::wstring& name, con
 bool registryWriteBinary(const std::wstring& path, const std::wstring& name,
                          const std::vector<uint8_t>& value, std::wstring* error);
 
+// Names of the ODBC drivers installed for this program's bitness.
+std::vector<std::wstring> installedOdbcDrivers();
+
 std::optional<std::vector<uint8_t>> protectForUser(const std::vector<uint8_t>& plain);
 std::optional<std::vector<uint8_t>> unprotectForUser(const std::vector<uint8_t>& protectedData);
 
-void shellOpen(void* parentWindow, const std::wstring& file);
+// Asks the shell to open the file with its associated program; false when the shell refused (no such
+// file, no program for its type). Returns without waiting for the program. Unless quiet, the shell may
+// explain a failure in a window of its own.
+bool shellOpen(void* parentWindow, const std::wstring& file, bool quiet = false);
+
+// Moving a finished file over its target.
+enum class ReplaceOutcome { Replaced, TargetReadOnly, TargetInUse, Failed };
+struct ReplaceResult {
+    ReplaceOutcome outcome = ReplaceOutcome::Failed;
+    std::wstring message; // the system's reason when the outcome is Failed
+};
+// Gives `replacement` the name `target` in one step. An existing target keeps its attributes and access
+// rights; a read-only or open target is left as it was, and so is the replacement.
+ReplaceResult replaceFile(const std::wstring& replacement, const std::wstring& target);
+bool isReadOnlyFile(const std::wstring& path);
+// Deletes a file even when it carries the read-only attribute.
+bool removeFile(const std::wstring& path);
+// A name under which the C runtime's narrow fopen reaches `path`: the path in the system's code page when
+// it can say every character, otherwise the short (8.3) form of an existing path. Empty when neither works.
+std::optional<std::string> narrowPathForCrt(const std::wstring& path);
 
 } // namespace win32

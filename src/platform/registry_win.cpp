@@ -11,16 +11,6 @@ std::wstring subKey(const std::wstring& path) {
     return !path.empty() && path.front() == L'\\' ? path.substr(1) : path;
 }
 
-std::wstring lastErrorText(LONG code) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(code), 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
-    std::wstring text = length ? std::wstring(buffer, length) : std::wstring(L"registry error");
-    LocalFree(buffer);
-    return text;
-}
-
 class Key {
 public:
     Key(const std::wstring& path, bool create, LONG* status) {
@@ -61,12 +51,12 @@ bool write(const std::wstring& path, const std::wstring& name, DWORD type, const
     LONG status = 0;
     Key key(path, true, &status);
     if (!key.get()) {
-        *error = lastErrorText(status);
+        *error = systemErrorText(static_cast<unsigned long>(status));
         return false;
     }
     status = RegSetValueExW(key.get(), name.c_str(), 0, type, data, size);
     if (status != ERROR_SUCCESS) {
-        *error = lastErrorText(status);
+        *error = systemErrorText(static_cast<unsigned long>(status));
         return false;
     }
     return true;
@@ -84,7 +74,7 @@ bool registryCreateKey(const std::wstring& path, std::wstring* error) {
     LONG status = 0;
     Key key(path, true, &status);
     if (!key.get())
-        *error = lastErrorText(status);
+        *error = systemErrorText(static_cast<unsigned long>(status));
     return key.get() != nullptr;
 }
 
@@ -126,6 +116,37 @@ bool registryWriteString(const std::wstring& path, const std::wstring& name, con
 bool registryWriteBinary(const std::wstring& path, const std::wstring& name,
                          const std::vector<uint8_t>& value, std::wstring* error) {
     return write(path, name, REG_BINARY, value.data(), static_cast<DWORD>(value.size()), error);
+}
+
+} // namespace win32
+
+namespace win32 {
+
+std::vector<std::wstring> installedOdbcDrivers() {
+    // The driver manager lists every driver here with the value "Installed"; a 64-bit program reads the
+    // 64-bit list, which is the one whose drivers it can load.
+    std::vector<std::wstring> names;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\ODBC\\ODBCINST.INI\\ODBC Drivers", 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+        return names;
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[512];
+        DWORD nameLength = sizeof name / sizeof name[0];
+        wchar_t data[64];
+        DWORD dataSize = sizeof data;
+        DWORD type = 0;
+        const LONG status = RegEnumValueW(key, index, name, &nameLength, nullptr, &type,
+                                          reinterpret_cast<BYTE*>(data), &dataSize);
+        if (status == ERROR_NO_MORE_ITEMS)
+            break;
+        if (status != ERROR_SUCCESS || type != REG_SZ)
+            continue;
+        if (std::wstring(data, dataSize / sizeof(wchar_t)).rfind(L"Installed", 0) == 0)
+            names.emplace_back(name, nameLength);
+    }
+    RegCloseKey(key);
+    return names;
 }
 
 } // namespace win32

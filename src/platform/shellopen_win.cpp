@@ -7,9 +7,15 @@
 
 namespace win32 {
 
-void shellOpen(void* parentWindow, const std::wstring& file) {
-    // The result is deliberately ignored: a missing help file shows nothing of the program's own.
-    ShellExecuteW(static_cast<HWND>(parentWindow), L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+bool shellOpen(void* parentWindow, const std::wstring& file, bool quiet) {
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOASYNC | (quiet ? SEE_MASK_FLAG_NO_UI : 0);
+    info.hwnd = static_cast<HWND>(parentWindow);
+    info.lpVerb = L"open";
+    info.lpFile = file.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    return ShellExecuteExW(&info) != FALSE;
 }
 
 } // namespace win32

@@ -6,6 +6,7 @@
 #include "data/SiteBackend.h"
 #include "data/SiteCatalogue.h"
 #include "data/SqlDialect.h"
+#include "data/SqlServerDriver.h"
 #include "data/Statements.h"
 
 #include <cmath>
@@ -18,6 +19,47 @@
 class DataLayerTest : public QObject {
     Q_OBJECT
 private slots:
+    void sqlServerDriverChoice_data() {
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("attributes");
+        const QString odbc17 = QStringLiteral("ODBC Driver 17 for SQL Server");
+        const QString odbc18 = QStringLiteral("ODBC Driver 18 for SQL Server");
+        const QString native11 = QStringLiteral("SQL Server Native Client 11.0");
+        const QString native10 = QStringLiteral("SQL Server Native Client 10.0");
+        const QString legacy = QStringLiteral("SQL Server");
+        QTest::newRow("nothing known")
+            << QStringList{"FreeTDS", "Microsoft Access Driver (*.mdb)"} << odbc17 << "";
+        QTest::newRow("none at all") << QStringList{} << odbc17 << "";
+        QTest::newRow("only the old one") << QStringList{legacy, "SQL Server Express"} << legacy << "";
+        QTest::newRow("native clients") << QStringList{native10, legacy, native11} << native11 << "";
+        QTest::newRow("17 over native") << QStringList{native11, odbc17, legacy} << odbc17 << "";
+        QTest::newRow("18 encrypts") << QStringList{odbc17, odbc18, native11} << odbc18 << "Encrypt=no;";
+        QTest::newRow("numbers, not text")
+            << QStringList{"ODBC Driver 9 for SQL Server", "ODBC Driver 13.1 for SQL Server"}
+            << "ODBC Driver 13.1 for SQL Server"
+            << "";
+        QTest::newRow("a later one") << QStringList{odbc18, "ODBC Driver 19 for SQL Server"}
+                                     << "ODBC Driver 19 for SQL Server"
+                                     << "Encrypt=no;";
+        QTest::newRow("odd names") << QStringList{"ODBC Driver for SQL Server",
+                                                  "ODBC Driver x18 for SQL Server",
+                                                  "SQL Server Native Client",
+                                                  "ODBC Driver 18 for SQL Server 2", legacy}
+                                   << legacy << "";
+    }
+    void sqlServerDriverChoice() {
+        QFETCH(QStringList, installed);
+        QFETCH(QString, driver);
+        QFETCH(QString, attributes);
+        std::vector<std::string> names;
+        for (const QString& name : installed)
+            names.push_back(name.toStdString());
+        const SqlServerDriver chosen = chooseSqlServerDriver(names);
+        QCOMPARE(QString::fromStdString(chosen.name), driver);
+        QCOMPARE(QString::fromStdString(chosen.attributes), attributes);
+    }
+
     void sensorCodes_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");

@@ -1,4 +1,5 @@
 #include "export/ColumnTableSource.h"
+#include "export/ReplacingFile.h"
 #include "export/WorkbookExport.h"
 #include "WorkbookReadBack.h"
 
@@ -210,7 +211,8 @@ private slots:
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("failure");
         for (const QString& suffix : {QStringLiteral("xlsx"), QStringLiteral("xls")}) {
-            for (const char* failure : {"missing folder", "target is a folder", "read-only folder"})
+            for (const char* failure :
+                 {"missing folder", "target is a folder", "read-only folder", "read-only target"})
                 QTest::addRow("%s, %s", qPrintable(suffix), failure)
                     << suffix << QString::fromLatin1(failure);
         }
@@ -227,6 +229,14 @@ private slots:
             path = dir.filePath(QStringLiteral("nowhere/Data.") + suffix);
         } else if (failure == QLatin1String("target is a folder")) {
             QVERIFY(QDir().mkpath(path));
+        } else if (failure == QLatin1String("read-only target")) {
+            // Refused, not replaced, whoever runs the export.
+            before = "the workbook someone locked";
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(before);
+            file.close();
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         } else {
 #ifdef Q_OS_UNIX
             if (geteuid() == 0)
@@ -246,6 +256,8 @@ private slots:
 
         QCOMPARE(result.outcome, WorkbookResult::Outcome::Failed);
         QVERIFY(!result.message.isEmpty());
+        if (failure == QLatin1String("read-only target"))
+            QVERIFY2(result.message.contains(QStringLiteral("읽기 전용")), qPrintable(result.message));
         QCOMPARE(filesIn(folder), before.isEmpty() ? QStringList{} : QStringList{QFileInfo(path).fileName()});
         QCOMPARE(filesIn(dir.path()), QStringList{});
         if (!before.isEmpty())
@@ -269,6 +281,42 @@ private slots:
         QString error;
         QCOMPARE(readback::read(path, &error).size(), 1);
         QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    // Leftovers of an export that never ended go at the next export into the folder; only names this
+    // program makes, for the same kind of file, and only once no export can still be writing them.
+    void removesOwnStaleTemporaries() {
+        struct Leftover {
+            const char* name;
+            bool old;
+            bool kept;
+        };
+        const Leftover leftovers[] = {
+            {"결과.xlsx.a1B2c3.part", true, false}, {"다른 결과.XLSX.Zz9Yy8.part", true, false},
+            {"결과.xlsx.d4E5f6.part", false, true}, {"결과.xls.a1B2c3.part", true, true},
+            {"메모.txt.a1B2c3.part", true, true},   {"결과.xlsx.part", true, true},
+            {"결과.xlsx.abc.part", true, true},     {"결과.xlsx.a1B2c3.part.bak", true, true},
+        };
+        QTemporaryDir dir;
+        const QDateTime old = QDateTime::currentDateTime().addSecs(-2 * ReplacingFile::staleAfterSeconds);
+        QStringList expected{QStringLiteral("결과.xlsx")};
+        for (const Leftover& leftover : leftovers) {
+            QFile file(dir.filePath(QString::fromUtf8(leftover.name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("half a workbook");
+            file.flush(); // a later write would set the time again
+            if (leftover.old)
+                QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+            if (leftover.kept)
+                expected << QString::fromUtf8(leftover.name);
+        }
+        QVERIFY(
+            writeWorkbook(dir.filePath(QStringLiteral("결과.xlsx")), QStringLiteral("A All"), smallResult())
+                .written());
+        expected.sort();
+        QStringList present = filesIn(dir.path());
+        present.sort();
+        QCOMPARE(present, expected);
     }
 };
 
