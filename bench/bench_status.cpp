@@ -24,7 +24,7 @@ void benchStatusRefresh(const BenchContext& context) {
     MainWindow main(fileRegistryStore(QDir(settings.path()).filePath(QStringLiteral("registry.json"))),
                     QStringLiteral("bench"), *dialogs,
                     QDir(settings.path()).filePath(QStringLiteral("bench.INI")));
-    main.session().connectServer({context.siteFolder, {}, {}},
+    main.session().connectServer({.serverAddress = context.siteFolder},
                                  [](const QString& text) { printNote(QStringLiteral("status: ") + text); });
     if (!main.session().connected()) {
         printNote(QStringLiteral("status: cannot connect to %1").arg(context.siteFolder));

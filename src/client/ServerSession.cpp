@@ -37,6 +37,7 @@ ServerSession::ServerSession(QObject* parent) : QObject(parent), backend_(siteBa
 }
 
 ServerSession::~ServerSession() {
+    catalogue_.reset(); // it holds a handle of the catalogue connection
     for (const QString& name : names_) {
         if (QSqlDatabase::contains(name)) {
             {
@@ -88,8 +89,11 @@ void ServerSession::connectServer(const LoginSettings& login,
                 notify(QString::fromUtf16(line.missingMessage));
                 continue;
             }
+            // The database goes with the login, so that a reconnect lands in it too.
             QSqlDatabase db = connection(line.connection);
-            ok = backend_->switchDatabase(db, wanted, &error);
+            LoginSettings onDatabase = login_;
+            onDatabase.database = wanted;
+            ok = backend_->open(db, onDatabase, &error);
             if (ok)
                 defaultDatabases_[line.connection] = wanted;
         }
@@ -98,7 +102,9 @@ void ServerSession::connectServer(const LoginSettings& login,
         loggedIn_ = true;
         return;
     }
-    notify(kSystemDatabaseMessage);
+    // A login the driver cannot carry is refused with its own reason; any other failure with the fixed text.
+    const QString problem = backend_->loginProblem(login_);
+    notify(problem.isEmpty() ? kSystemDatabaseMessage : problem);
     emit stateTextChanged(kDisconnectedText);
     loggedIn_ = false;
     connected_ = false;

@@ -147,6 +147,13 @@ void SettingsStore::load(StoredSettings& settings, const SettingsFeedback& feedb
                                   &error);
         settings.vLimitX = settings.vLimitY = settings.vLimitZ = kDefaultVLimit;
     }
+    // An administrator may set the query timeout; it is never written, so the default can change later.
+    if (const auto text = registry_.readString(kMainKey, QStringLiteral("QueryTimeout"))) {
+        bool ok = false;
+        const int seconds = text->trimmed().toInt(&ok);
+        if (ok && seconds >= 0 && seconds <= 3600)
+            settings.queryTimeoutSeconds = seconds;
+    }
 }
 
 bool SettingsStore::saveConnection(const StoredSettings& settings, QString* error) {

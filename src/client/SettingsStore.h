@@ -15,6 +15,8 @@ struct StoredSettings {
     double vLimitX = 0.0;
     double vLimitY = 0.0;
     double vLimitZ = 0.0;
+    // Seconds a statement may run on the server before it is abandoned (registry value "QueryTimeout").
+    int queryTimeoutSeconds = 30;
 };
 
 // How loading reports what it meets: an expected notice with its fixed text, or an unexpected failure for

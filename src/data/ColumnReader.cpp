@@ -2,6 +2,8 @@
 
 #include "core/DateTimeText.h"
 #include "data/DatabaseError.h"
+#include "data/QueryRunner.h"
+#include "data/StatementPreparation.h"
 
 #include <cmath>
 #include <limits>
@@ -124,14 +126,7 @@ double variantTime(const QVariant& value) {
 ReadingColumns readGeneric(const QSqlDatabase& db, const QString& text,
                            const QList<QueryParameter>& parameters) {
     QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(text))
-        throw DatabaseError(text, query.lastError());
-    for (const QueryParameter& parameter : parameters)
-        query.bindValue(parameter.name.startsWith(QLatin1Char(':')) ? parameter.name
-                                                                    : QLatin1Char(':') + parameter.name,
-                        parameter.value);
-    if (!query.exec())
+    if (!runStatement(query, db, text, parameters))
         throw DatabaseError(text, query.lastError());
     ReadingColumns result;
     const QSqlRecord record = query.record();
@@ -152,6 +147,17 @@ ReadingColumns readGeneric(const QSqlDatabase& db, const QString& text,
     return result;
 }
 
+QStringList fieldNames(const QSqlDatabase& db, const QString& statement) {
+    QSqlQuery query(db);
+    if (!runStatement(query, db, statement, {}))
+        throw DatabaseError(statement, query.lastError());
+    QStringList names;
+    const QSqlRecord record = query.record();
+    for (int c = 0; c < record.count(); ++c)
+        names << record.fieldName(c);
+    return names;
+}
+
 } // namespace
 
 ReadingColumns readReadingColumns(const QSqlDatabase& db, const QString& statement,
@@ -160,17 +166,9 @@ ReadingColumns readReadingColumns(const QSqlDatabase& db, const QString& stateme
         throw DatabaseError(QStringLiteral("데이터 베이스에 연결되어 있지 않습니다."));
     if (sqlite3* handle = sqliteHandle(db))
         return readSqlite(handle, statement, parameters);
-    return readGeneric(db, statement, parameters);
+    return withReconnect(db, [&] { return readGeneric(db, statement, parameters); });
 }
 
 QStringList readFieldNames(const QSqlDatabase& db, const QString& statement) {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.exec(statement))
-        throw DatabaseError(statement, query.lastError());
-    QStringList names;
-    const QSqlRecord record = query.record();
-    for (int c = 0; c < record.count(); ++c)
-        names << record.fieldName(c);
-    return names;
+    return withReconnect(db, [&] { return fieldNames(db, statement); });
 }

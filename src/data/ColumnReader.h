@@ -1,17 +1,13 @@
 #pragma once
 
+#include "data/StatementPreparation.h"
+
 #include <functional>
 #include <QList>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
 #include <vector>
-
-// A value bound to a named placeholder (":STDate").
-struct QueryParameter {
-    QString name;
-    QVariant value;
-};
 
 // A reading result held in columns: the reading times and one column of doubles per further field.
 struct ReadingColumns {

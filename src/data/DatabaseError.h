@@ -7,11 +7,24 @@
 // A failed statement or connection; handlers let it reach the application's error report.
 class DatabaseError : public std::runtime_error {
 public:
-    explicit DatabaseError(const QString& message)
-        : std::runtime_error(message.toStdString()), text(message) {}
-    DatabaseError(const QString& context, const QSqlError& error)
-        : DatabaseError(error.text().trimmed().isEmpty() ? context
-                                                         : context + QStringLiteral("\n") + error.text()) {}
+    // What went wrong, as far as the program acts on it.
+    enum class Cause {
+        Statement, // the statement or its data
+        Timeout,   // the server did not answer within the query timeout; the statement was abandoned
+        LostLink,  // the link to the server broke
+    };
+
+    explicit DatabaseError(const QString& message, Cause cause = Cause::Statement)
+        : std::runtime_error(message.toStdString()), text(message), cause(cause) {}
+    // The failure of a statement: a timeout or a lost link is said in Korean first, with what to do, and
+    // the statement's context and the driver's words below it.
+    DatabaseError(const QString& context, const QSqlError& error);
+
+    static Cause causeOf(const QSqlError& error);
 
     QString text;
+    Cause cause = Cause::Statement;
 };
+
+// The user's words for a link that broke and could not be made again; `detail` goes below them.
+QString lostLinkMessage(const QString& detail);

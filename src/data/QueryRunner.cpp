@@ -1,19 +1,21 @@
 #include "data/QueryRunner.h"
 
 #include "data/DatabaseError.h"
+#include "data/StatementPreparation.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
+bool reopenAfterLostLink(const QSqlDatabase& db) {
+    QSqlDatabase connection = db;
+    connection.close();
+    return connection.open();
+}
+
 void forEachRow(const QSqlDatabase& db, const QString& statement, const QList<QueryParameter>& parameters,
                 const std::function<void(const QSqlQuery&)>& row, const QString& context) {
     QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(statement))
-        throw DatabaseError(context, query.lastError());
-    for (const QueryParameter& parameter : parameters)
-        query.bindValue(parameter.name, parameter.value);
-    if (!query.exec())
+    if (!runStatement(query, db, statement, parameters))
         throw DatabaseError(context, query.lastError());
     while (query.next())
         row(query);

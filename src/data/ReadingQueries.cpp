@@ -1,7 +1,9 @@
 #include "data/ReadingQueries.h"
 
 #include "data/DatabaseError.h"
+#include "data/QueryRunner.h"
 #include "data/SqlDialect.h"
+#include "data/StatementPreparation.h"
 #include "data/Statements.h"
 
 #include <cmath>
@@ -19,15 +21,12 @@ ReadingColumns latestRow(const QSqlDatabase& db, const SqlDialect& dialect, cons
     return readReadingColumns(db, dialect.latestRowStatement(tableName));
 }
 
-std::vector<double> firstRowReadings(const QSqlDatabase& db, const QString& statement,
-                                     const QList<QueryParameter>& parameters, int readingCount) {
+namespace {
+
+std::vector<double> readFirstRow(const QSqlDatabase& db, const QString& statement,
+                                 const QList<QueryParameter>& parameters, int readingCount) {
     QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(statement))
-        throw DatabaseError(statement, query.lastError());
-    for (const QueryParameter& parameter : parameters)
-        query.bindValue(parameter.name, parameter.value);
-    if (!query.exec())
+    if (!runStatement(query, db, statement, parameters))
         throw DatabaseError(statement, query.lastError());
     std::vector<double> readings(std::size_t(std::max(readingCount, 0)), std::nan(""));
     if (query.next()) {
@@ -41,6 +40,13 @@ std::vector<double> firstRowReadings(const QSqlDatabase& db, const QString& stat
         throw DatabaseError(statement, query.lastError());
     }
     return readings;
+}
+
+} // namespace
+
+std::vector<double> firstRowReadings(const QSqlDatabase& db, const QString& statement,
+                                     const QList<QueryParameter>& parameters, int readingCount) {
+    return withReconnect(db, [&] { return readFirstRow(db, statement, parameters, readingCount); });
 }
 
 } // namespace ReadingQueries

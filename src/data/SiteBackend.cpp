@@ -3,6 +3,7 @@
 #include "data/DatabaseError.h"
 #include "data/QueryRunner.h"
 #include "data/SqlDialect.h"
+#include "data/StatementPreparation.h"
 #include "data/Statements.h"
 
 #include <QDir>
@@ -48,40 +49,46 @@ class SqlServerBackend final : public SiteBackend {
 public:
     const SqlDialect& dialect() const override { return dialect_; }
     QString driverName() const override { return QStringLiteral("QODBC"); }
+    QString loginProblem(const LoginSettings& login) const override { return sqlServerLoginProblem(login); }
 
     bool open(QSqlDatabase& db, const LoginSettings& login, QString* error) const override {
         db.close();
-        db.setDatabaseName(sqlServerConnectionString(login));
+        if (const QString problem = sqlServerLoginProblem(login); !problem.isEmpty()) {
+            *error = problem;
+            return false;
+        }
+        const SqlServerConnectionParts parts = sqlServerConnectionParts(login);
+        db.setDatabaseName(parts.connectionString);
+        db.setUserName(parts.userName);
+        db.setPassword(parts.password);
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
                                  .arg(kLoginTimeoutSeconds));
-        if (db.open())
-            return true;
-        *error = errorText(db.lastError());
-        return false;
+        if (!db.open()) {
+            *error = errorText(db.lastError());
+            return false;
+        }
+        setQueryTimeout(db, login.queryTimeoutSeconds);
+        return true;
     }
 
     bool databaseNames(const QSqlDatabase& db, QStringList* names, QString* error) const override {
         try {
-            forEachRow(
-                db, Statements::databaseList, {},
-                [names](const QSqlQuery& query) {
-                    const int nameField = query.record().indexOf(QStringLiteral("name"));
-                    *names << query.value(nameField < 0 ? 0 : nameField).toString().trimmed();
-                },
-                Statements::databaseList);
+            *names = withReconnect(db, [&] {
+                QStringList listed;
+                forEachRow(
+                    db, Statements::databaseList, {},
+                    [&listed](const QSqlQuery& query) {
+                        const int nameField = query.record().indexOf(QStringLiteral("name"));
+                        listed << query.value(nameField < 0 ? 0 : nameField).toString().trimmed();
+                    },
+                    Statements::databaseList);
+                return listed;
+            });
         } catch (const DatabaseError& failure) {
             *error = failure.text;
             return false;
         }
         return true;
-    }
-
-    bool switchDatabase(QSqlDatabase& db, const QString& name, QString* error) const override {
-        QSqlQuery query(db);
-        if (query.exec(QStringLiteral("USE %1;").arg(dialect_.quoteIdentifier(name))))
-            return true;
-        *error = errorText(query.lastError());
-        return false;
     }
 
 private:
@@ -96,15 +103,20 @@ public:
     const SqlDialect& dialect() const override { return dialect_; }
     QString driverName() const override { return QStringLiteral("QSQLITE"); }
 
-    bool open(QSqlDatabase& db, const LoginSettings&, QString* error) const override {
+    bool open(QSqlDatabase& db, const LoginSettings& login, QString* error) const override {
         db.close();
         if (!QFileInfo(folder_).isDir()) {
             *error = QStringLiteral("site folder not found");
             return false;
         }
-        // Until a database is chosen the connection works on an empty one, as a server login would.
-        db.setConnectOptions();
-        db.setDatabaseName(QStringLiteral(":memory:"));
+        // Without a database the connection works on an empty one, as a server login would.
+        if (login.database.isEmpty()) {
+            db.setConnectOptions();
+            db.setDatabaseName(QStringLiteral(":memory:"));
+        } else {
+            db.setDatabaseName(QDir(folder_).filePath(login.database + QStringLiteral(".sqlite")));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        }
         if (db.open())
             return true;
         *error = errorText(db.lastError());
@@ -117,16 +129,6 @@ public:
         for (const QFileInfo& file : files)
             *names << file.completeBaseName();
         return true;
-    }
-
-    bool switchDatabase(QSqlDatabase& db, const QString& name, QString* error) const override {
-        db.close();
-        db.setDatabaseName(QDir(folder_).filePath(name + QStringLiteral(".sqlite")));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open())
-            return true;
-        *error = errorText(db.lastError());
-        return false;
     }
 
 private:
@@ -142,13 +144,35 @@ std::unique_ptr<SiteBackend> siteBackendFor(const QString& serverAddress) {
     return std::make_unique<SqlServerBackend>();
 }
 
-QString odbcQuoted(const QString& value) {
+std::optional<QString> odbcBraced(const QString& value) {
+#ifdef Q_OS_WIN
     QString escaped = value;
     escaped.replace(QLatin1Char('}'), QStringLiteral("}}"));
     return QLatin1Char('{') + escaped + QLatin1Char('}');
+#else
+    if (value.contains(QStringLiteral("};")))
+        return std::nullopt;
+    return QLatin1Char('{') + value + QLatin1Char('}');
+#endif
 }
 
-QString sqlServerConnectionString(const LoginSettings& login) {
+QString sqlServerLoginProblem(const LoginSettings& login) {
+    const QString dsn = QStringLiteral(".dsn");
+    if (login.serverAddress.contains(dsn, Qt::CaseInsensitive))
+        return QStringLiteral("서버 주소에 \".dsn\"이 들어 있어 연결할 수 없습니다. 서버의 IP 주소로 입력해 "
+                              "주십시오.");
+    if (login.database.contains(dsn, Qt::CaseInsensitive))
+        return QStringLiteral("데이터 베이스 이름에 \".dsn\"이 들어 있어 연결할 수 없습니다.");
+    if (!odbcBraced(login.user))
+        return QStringLiteral("사용자 ID에 \"};\"가 들어 있어 서버에 보낼 수 없습니다. 사용자 ID를 확인해 "
+                              "주십시오.");
+    if (!odbcBraced(login.password))
+        return QStringLiteral("비밀번호에 \"};\"가 들어 있어 서버에 보낼 수 없습니다. 서버 관리자에게 "
+                              "비밀번호 변경을 요청해 주십시오.");
+    return {};
+}
+
+SqlServerConnectionParts sqlServerConnectionParts(const LoginSettings& login) {
     const ServerEndpoint endpoint = serverEndpoint(login.serverAddress);
 #ifdef Q_OS_WIN
     std::vector<std::string> installed;
@@ -158,14 +182,32 @@ QString sqlServerConnectionString(const LoginSettings& login) {
     const QString driver = QString::fromStdString(chosen.name);
     const QString server =
         QStringLiteral("tcp:%1\\%2,%3").arg(endpoint.host, kInstanceName).arg(endpoint.port);
-    const QString extra = QString::fromStdString(chosen.attributes);
+    QString extra = QString::fromStdString(chosen.attributes);
 #else
-    // FreeTDS reaches the instance by its port; the instance name is passed along for the server's logs.
+    // FreeTDS reaches the instance by its port: it announces its own default instance name, so the
+    // instance is not named here.
     const QString driver = QStringLiteral("FreeTDS");
     const QString server = endpoint.host;
-    const QString extra = QStringLiteral("Port=%1;TDS_Version=7.3;ClientCharset=UTF-8;").arg(endpoint.port);
+    QString extra = QStringLiteral("Port=%1;TDS_Version=7.3;ClientCharset=UTF-8;").arg(endpoint.port);
+    // FreeTDS's query timeout: a statement that runs longer is cancelled and fails with "Timeout expired".
+    if (login.queryTimeoutSeconds > 0)
+        extra += QStringLiteral("Timeout=%1;").arg(login.queryTimeoutSeconds);
 #endif
-    return QStringLiteral("Driver=%1;Server=%2;%3UID=%4;PWD=%5;")
-        .arg(odbcQuoted(driver), odbcQuoted(server), extra, odbcQuoted(login.user),
-             odbcQuoted(login.password));
+    if (!login.database.isEmpty())
+        extra += QStringLiteral("Database=%1;").arg(odbcBraced(login.database).value_or(QString()));
+    QString text =
+        QStringLiteral("Driver=%1;Server=%2;%3")
+            .arg(odbcBraced(driver).value_or(QString()), odbcBraced(server).value_or(QString()), extra);
+    // QODBC appends ";UID=...;PWD=..." itself; the string must not end in ';' before them.
+    text.chop(1);
+    // A braced value at the very end of the string is read with a stray character by FreeTDS: the
+    // password, which QODBC puts last, keeps a ';' after it.
+    return {text, odbcBraced(login.user).value_or(QString()),
+            odbcBraced(login.password).value_or(QString()) + QLatin1Char(';')};
+}
+
+QString sqlServerConnectionString(const LoginSettings& login) {
+    const SqlServerConnectionParts parts = sqlServerConnectionParts(login);
+    return parts.connectionString + QStringLiteral(";UID=") + parts.userName + QStringLiteral(";PWD=") +
+           parts.password;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -9,9 +10,14 @@ class SqlDialect;
 
 // What the login dialog gathers: server address (or the embedded site's folder), login name, password.
 struct LoginSettings {
-    QString serverAddress;
-    QString user;
-    QString password;
+    QString serverAddress{};
+    QString user{};
+    QString password{};
+    // The database the connection works on, named at login so any reconnect lands there too; empty for
+    // the login's default database.
+    QString database{};
+    // Seconds a statement may run before it is abandoned with an error (0: no limit).
+    int queryTimeoutSeconds = 30;
 };
 
 // One kind of site: how its connections open, list the databases and switch to one of them.
@@ -22,19 +28,34 @@ public:
     virtual const SqlDialect& dialect() const = 0;
     // The Qt SQL driver the connections of this site use.
     virtual QString driverName() const = 0;
-    // Opens the connection with the login; returns false and a reason on failure.
+    // Opens the connection with the login, on the login's database; returns false and a reason on failure.
     virtual bool open(QSqlDatabase& db, const LoginSettings& login, QString* error) const = 0;
+    // Why the login cannot be sent as it is (a fixed Korean text), or empty.
+    virtual QString loginProblem(const LoginSettings&) const { return {}; }
     // Names of the site's databases, in the order the server lists them.
     virtual bool databaseNames(const QSqlDatabase& db, QStringList* names, QString* error) const = 0;
-    // Makes an open connection work on the named database.
-    virtual bool switchDatabase(QSqlDatabase& db, const QString& name, QString* error) const = 0;
 };
 
 // The embedded site when the address names an existing folder, otherwise SQL Server.
 std::unique_ptr<SiteBackend> siteBackendFor(const QString& serverAddress);
 
-// An ODBC attribute value in braces with '}' doubled, so no value can add attributes of its own.
-QString odbcQuoted(const QString& value);
-// The ODBC connection string of the SQL Server site: instance MERVEL_STATION at the address's port, written
-// "host,port", or port 1564 when the address has none.
+// What QODBC is given to reach the SQL Server site: the connection string without the credentials, which
+// travel as user name and password (QODBC appends them as UID and PWD).
+struct SqlServerConnectionParts {
+    QString connectionString;
+    QString userName;
+    QString password;
+};
+
+// An ODBC attribute value in braces, so that no value can add attributes of its own. The Windows driver
+// undoes a doubled '}'; FreeTDS does not, and ends a braced value only at a '}' followed by ';', so there a
+// value is braced as it is. Empty when the driver cannot carry the value (FreeTDS: one that holds "};").
+std::optional<QString> odbcBraced(const QString& value);
+// Why a login cannot go to the server unchanged, in Korean; empty when it can. No value may make QODBC
+// read the string as a file DSN (any ".dsn" in it) or end its braces early.
+QString sqlServerLoginProblem(const LoginSettings& login);
+// The parts for a login (see sqlServerLoginProblem first): instance MERVEL_STATION at the address's port,
+// written "host,port", or port 1564 when the address has none; the login's database if it names one.
+SqlServerConnectionParts sqlServerConnectionParts(const LoginSettings& login);
+// The whole connection string as QODBC sends it, credentials included (for tests and tools).
 QString sqlServerConnectionString(const LoginSettings& login);

@@ -28,11 +28,13 @@ template <typename Row>
 const QList<Row>& SiteCatalogue::load(std::optional<QList<Row>>& cache, const QString& statement,
                                       const std::function<Row(const QSqlQuery&)>& read) const {
     if (!cache) {
-        QList<Row> rows;
         ++statements_;
-        forEachRow(
-            db_, statement, {}, [&](const QSqlQuery& query) { rows.append(read(query)); }, statement);
-        cache = std::move(rows);
+        cache = withReconnect(db_, [&] {
+            QList<Row> rows;
+            forEachRow(
+                db_, statement, {}, [&](const QSqlQuery& query) { rows.append(read(query)); }, statement);
+            return rows;
+        });
     }
     return *cache;
 }

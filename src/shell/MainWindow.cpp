@@ -256,7 +256,10 @@ void MainWindow::connectToServer() {
         if (session_->loggedIn())
             session_->disconnectServer();
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        session_->connectServer({values.serverAddress, values.loginUser, values.loginPassword},
+        session_->connectServer({.serverAddress = values.serverAddress,
+                                 .user = values.loginUser,
+                                 .password = values.loginPassword,
+                                 .queryTimeoutSeconds = values.queryTimeoutSeconds},
                                 [this](const QString& text) { dialogs_.message(this, text); });
         QApplication::restoreOverrideCursor();
     }

@@ -119,13 +119,33 @@ private slots:
         QCOMPARE(SqliteDialect().quoteIdentifier(name), sqlite);
     }
 
+    // No value of a login can add attributes to the connection string or turn it into a file DSN; what
+    // the driver cannot carry is refused with a reason.
     void odbcValuesCannotAddAttributes() {
-        const QString text = sqlServerConnectionString(
-            {QStringLiteral("db.example"), QStringLiteral("us}er"), QStringLiteral("a;Database=master")});
-        QVERIFY(text.contains(QStringLiteral("PWD={a;Database=master};")));
-        QVERIFY(text.contains(QStringLiteral("UID={us}}er};")));
-        QCOMPARE(odbcQuoted(QStringLiteral("}")), QStringLiteral("{}}}"));
-        QVERIFY(text.contains(QStringLiteral("1564")));
+        LoginSettings login{.serverAddress = QStringLiteral("db.example"),
+                            .user = QStringLiteral("us}er"),
+                            .password = QStringLiteral("a;Database=master"),
+                            .database = QStringLiteral("ST_Data")};
+        QVERIFY(sqlServerLoginProblem(login).isEmpty());
+        const SqlServerConnectionParts parts = sqlServerConnectionParts(login);
+        QVERIFY(parts.connectionString.contains(QStringLiteral("Port=1564")));
+        QVERIFY(parts.connectionString.endsWith(QStringLiteral("Database={ST_Data}")));
+        QVERIFY(!parts.connectionString.contains(QStringLiteral("master")));
+        QCOMPARE(parts.userName, QStringLiteral("{us}er}"));
+        QCOMPARE(parts.password, QStringLiteral("{a;Database=master};"));
+        QVERIFY(sqlServerConnectionString({.serverAddress = QStringLiteral("10.0.0.1,1433")})
+                    .contains(QStringLiteral("Port=1433")));
+
+        const QStringList refused{"x};Database={ST_Data", "};"};
+        for (const QString& password : refused) {
+            login.password = password;
+            QVERIFY2(!sqlServerLoginProblem(login).isEmpty(), qPrintable(password));
+        }
+        login.password = QStringLiteral("fine");
+        for (const char* server : {"files.DSN", "a.dsn.example"}) {
+            login.serverAddress = QString::fromLatin1(server);
+            QVERIFY(sqlServerLoginProblem(login).contains(QStringLiteral(".dsn")));
+        }
     }
 
     void dateTimeText_data() {

@@ -95,9 +95,10 @@ private slots:
         QStringList messages;
         QElapsedTimer timer;
         timer.start();
-        session.connectServer(
-            {QStringLiteral("127.0.0.1"), QStringLiteral("sa"), QStringLiteral("a;Database=master")},
-            [&](const QString& text) { messages << text; });
+        session.connectServer({.serverAddress = QStringLiteral("127.0.0.1"),
+                               .user = QStringLiteral("sa"),
+                               .password = QStringLiteral("a;Database=master")},
+                              [&](const QString& text) { messages << text; });
         QCOMPARE(messages, QStringList{kSystemMessage});
         QVERIFY(!session.connected());
         QVERIFY2(timer.elapsed() < 60000, "a refused connection must not hang the window");

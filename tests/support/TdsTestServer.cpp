@@ -105,8 +105,9 @@ void TdsTestServer::stallMatching(const QString& regex, double seconds) {
     command(QStringLiteral("stall %1 %2").arg(regex).arg(seconds));
 }
 
-void TdsTestServer::dropAfterRows(const QString& regex, int rows) {
-    command(QStringLiteral("drop %1 %2").arg(regex).arg(rows));
+void TdsTestServer::dropAfterRows(const QString& regex, int rows, bool once) {
+    command(
+        QStringLiteral("drop %1 %2%3").arg(regex).arg(rows).arg(once ? QStringLiteral(" once") : QString()));
 }
 
 void TdsTestServer::refuseLogins(bool refuse) {

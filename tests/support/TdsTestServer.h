@@ -43,8 +43,9 @@ public:
     void setLatency(int milliseconds);
     // Requests whose SQL matches wait this long; a negative time waits until the client cancels.
     void stallMatching(const QString& regex, double seconds);
-    // The link is cut after this many rows of a result whose SQL matches.
-    void dropAfterRows(const QString& regex, int rows);
+    // The link is cut after this many rows of a result whose SQL matches (only the first such result
+    // when `once`).
+    void dropAfterRows(const QString& regex, int rows, bool once = false);
     void refuseLogins(bool refuse);
     // The password the server accepts from now on (login() keeps the one the server started with).
     void setPassword(const QString& password);

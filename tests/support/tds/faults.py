@@ -4,7 +4,8 @@ Control commands, one per line on the control port; every command answers one li
   latency MS                 added before every request is answered
   stall REGEX SECONDS        a request whose SQL matches waits SECONDS (-1: until the client cancels)
   stall off
-  drop REGEX ROWS            the link is cut after ROWS rows of a result whose SQL matches
+  drop REGEX ROWS [once]     the link is cut after ROWS rows of a result whose SQL matches (once: only
+                             the first such result)
   drop off
   refuse on|off              logins fail
   count                      answers "COUNT n": requests (SQL batches and procedure calls) so far
@@ -25,6 +26,7 @@ class Faults:
         self.stall_seconds = 0.0
         self.drop_pattern = None
         self.drop_rows = 0
+        self.drop_once = False
         self.refuse_logins = False
         self._requests = 0
 
@@ -48,9 +50,11 @@ class Faults:
         """Rows after which the link is cut for a result of this SQL, or None."""
         with self._lock:
             pattern, rows = self.drop_pattern, self.drop_rows
-        if pattern is not None and pattern.search(sql):
+            if pattern is None or not pattern.search(sql):
+                return None
+            if self.drop_once:
+                self.drop_pattern = None
             return rows
-        return None
 
     def apply(self, line):
         words = line.strip().split(None, 1)
@@ -70,8 +74,12 @@ class Faults:
                 if rest.strip().lower() == "off":
                     self.drop_pattern = None
                 else:
+                    once = rest.rstrip().lower().endswith(" once")
+                    if once:
+                        rest = rest.rstrip()[: -len(" once")]
                     pattern, rows = rest.rsplit(None, 1)
                     self.drop_pattern, self.drop_rows = re.compile(pattern), int(rows)
+                    self.drop_once = once
             elif command == "refuse":
                 self.refuse_logins = rest.strip().lower() in ("on", "1", "true")
             elif command == "count":

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+class QSqlQuery;
+
+// A value bound to a named placeholder (":STDate").
+struct QueryParameter {
+    QString name;
+    QVariant value;
+};
+
+// The query timeout of a connection. It rides on the connection's driver object, so every copy of the
+// connection handle sees it and it goes when the connection is removed.
+void setQueryTimeout(const QSqlDatabase& db, int seconds);
+int queryTimeout(const QSqlDatabase& db);
+
+// Runs a statement forward-only with its bound values: without values as one plain batch (a prepared
+// statement costs the server a further request), on ODBC with the connection's query timeout. False on
+// failure, the error in the query.
+bool runStatement(QSqlQuery& query, const QSqlDatabase& db, const QString& statement,
+                  const QList<QueryParameter>& values);
+
+// Prepares a statement forward-only (a server cursor would turn it into a procedure call) and, on ODBC,
+// with the connection's query timeout, after which the driver abandons it with an error.
+bool prepareStatement(QSqlQuery& query, const QSqlDatabase& db, const QString& statement);

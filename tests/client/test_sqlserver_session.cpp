@@ -1,0 +1,153 @@
+#include "client/ServerSession.h"
+#include "data/ColumnReader.h"
+#include "data/DatabaseError.h"
+#include "data/Statements.h"
+#include "demo/DemoSite.h"
+#include "support/TdsTestServer.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The session and the data layer through QODBC and FreeTDS against our TDS test server, which behaves as
+// SQL Server documents where it matters.
+class SqlServerSessionTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir site_;
+    std::unique_ptr<TdsTestServer> server_;
+
+    LoginSettings login(int timeoutSeconds = 30) const {
+        LoginSettings settings = server_->login();
+        settings.queryTimeoutSeconds = timeoutSeconds;
+        return settings;
+    }
+
+    static QStringList connect(ServerSession& session, const LoginSettings& login) {
+        QStringList messages;
+        session.connectServer(login, [&](const QString& text) { messages << text; });
+        return messages;
+    }
+
+private slots:
+    void initTestCase() {
+        if (TdsTestServer::python().isEmpty())
+            QSKIP("python3 is not installed: the TDS test server cannot run");
+        DemoSiteOptions options;
+        options.folder = site_.path();
+        options.days = 1;
+        options.end = QDateTime(QDate(2026, 3, 2), QTime(12, 0));
+        QString error;
+        QVERIFY2(writeDemoSite(options, &error), qPrintable(error));
+        server_ = std::make_unique<TdsTestServer>(site_.path());
+        QVERIFY2(server_->isRunning(), qPrintable(server_->error()));
+    }
+    void init() { server_->reset(); }
+
+    // Each connection works on its own database for good: the catalogue and the readings are found.
+    void eachConnectionLandsOnItsDatabase() {
+        ServerSession session;
+        const QStringList messages = connect(session, login());
+        QVERIFY2(session.loggedIn(), qPrintable(messages.join('\n')));
+        QCOMPARE(session.catalogue().areas().size(), 7);
+        QVERIFY(readReadingColumns(session.dbConnection(), Statements::inclinometerDates("A")).rowCount() >
+                100);
+        QVERIFY(readReadingColumns(session.rawDbConnection(), Statements::inclinometerDates("B")).rowCount() >
+                100);
+    }
+
+    // What FreeTDS can carry reaches the server unchanged; what it cannot is refused before any traffic.
+    void passwordsReachTheServerAsTyped_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("carried");
+        QTest::newRow("braces, semicolon, equals") << "p;x}y{z=" << true;
+        QTest::newRow("looks like a file DSN") << "my.DSN;x" << true;
+        QTest::newRow("Korean and blanks") << "비밀 번호" << true;
+        QTest::newRow("ends in a brace") << "abc}" << true;
+        QTest::newRow("would add an attribute") << "x};Database={ST_Data" << false;
+    }
+    void passwordsReachTheServerAsTyped() {
+        QFETCH(QString, password);
+        QFETCH(bool, carried);
+        server_->setPassword(password);
+        LoginSettings settings = login();
+        settings.password = password;
+        ServerSession session;
+        const QStringList messages = connect(session, settings);
+        QCOMPARE(session.loggedIn(), carried);
+        if (!carried) {
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.front().contains(QStringLiteral("비밀번호")), qPrintable(messages.front()));
+            QCOMPARE(server_->requestCount(), 0);
+        }
+        server_->setPassword(server_->login().password);
+    }
+
+    // A stalled statement is abandoned after the query timeout with a Korean message, and the connection
+    // works again afterwards.
+    void aStalledStatementTimesOut() {
+        ServerSession session;
+        connect(session, login(1));
+        QVERIFY(session.loggedIn());
+        server_->stallMatching(QStringLiteral("Area_C"), -1);
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            readReadingColumns(session.dbConnection(), Statements::wholeAreaInTimeOrder("C"));
+            QFAIL("no timeout");
+        } catch (const DatabaseError& error) {
+            QCOMPARE(error.cause, DatabaseError::Cause::Timeout);
+            QVERIFY2(error.text.startsWith(QStringLiteral("서버가 제한 시간 안에 응답하지 않아")),
+                     qPrintable(error.text));
+        }
+        QVERIFY(timer.elapsed() < 20000);
+        server_->stallMatching(QStringLiteral("Area_C"), 0);
+        QVERIFY(readReadingColumns(session.dbConnection(), Statements::inclinometerDates("A")).rowCount() >
+                0);
+    }
+
+    // A link that drops mid-result is made again once and the read repeated whole; when it keeps
+    // dropping, the user is told in Korean and no partial result is ever returned.
+    void aDroppedLinkIsRecoveredOnce() {
+        ServerSession session;
+        connect(session, login());
+        QVERIFY(session.loggedIn());
+        server_->dropAfterRows(QStringLiteral("Sensor_Info"), 10, true);
+        try {
+            QCOMPARE(session.catalogue().channelsWithPrefix(QStringLiteral("A2011")).size(), 70);
+        } catch (const DatabaseError& error) {
+            QFAIL(qPrintable(error.text + QString::number(int(error.cause))));
+        }
+
+        ServerSession again;
+        connect(again, login());
+        server_->dropAfterRows(QStringLiteral("Sensor_Info"), 10);
+        try {
+            again.catalogue().channels();
+            QFAIL("a partial catalogue was taken for a whole one");
+        } catch (const DatabaseError& error) {
+            QCOMPARE(error.cause, DatabaseError::Cause::LostLink);
+            QVERIFY2(error.text.startsWith(QStringLiteral("서버와의 연결이 끊어져")), qPrintable(error.text));
+        }
+        server_->dropAfterRows(QStringLiteral("Sensor_Info"), 0);
+        server_->reset();
+        QCOMPARE(again.catalogue().channels().size() > 70, true);
+    }
+
+    // The catalogue is read table by table, once per session: every further look-up is answered from
+    // memory.
+    void theCatalogueCostsOneRequestPerTable() {
+        ServerSession session;
+        connect(session, login());
+        const int before = server_->requestCount();
+        const SiteCatalogue& catalogue = session.catalogue();
+        for (int i = 0; i < 20; ++i) {
+            catalogue.areaByName(QStringLiteral("출입구1"));
+            catalogue.sensorTypeById(20);
+            catalogue.channel(QStringLiteral("A2011011"));
+        }
+        QCOMPARE(server_->requestCount() - before, 3);
+    }
+};
+
+QTEST_MAIN(SqlServerSessionTest)
+#include "test_sqlserver_session.moc"
