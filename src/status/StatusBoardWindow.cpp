@@ -54,58 +54,61 @@ QString boardStyleSheet() {
 
 StatusBoardWindow::StatusBoardWindow(ClientContext& context, QWidget* parent)
     : QWidget(parent), context_(context) {
-    setObjectName(QStringLiteral("FStatus"));
+    setObjectName(QStringLiteral("statusBoardWindow"));
     setWindowTitle(QStringLiteral("데이터 수집 상황"));
     setStyleSheet(boardStyleSheet());
     buildPages();
 }
 
 void StatusBoardWindow::buildPages() {
-    using namespace StatusGeometry;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    pages_ = new QTabWidget(this);
-    pages_->setObjectName(QStringLiteral("RzPageControl1"));
-    pages_->tabBar()->setExpanding(false);
-    layout->addWidget(pages_);
+    areaPages_ = new QTabWidget(this);
+    areaPages_->setObjectName(QStringLiteral("areaPages"));
+    areaPages_->tabBar()->setExpanding(false);
+    layout->addWidget(areaPages_);
+    for (const StatusPage& pageLayout : statusBoardPages())
+        areaPages_->addTab(buildPage(pageLayout), pageLayout.designCaption);
+    areaPages_->setCurrentIndex(0);
+}
 
-    for (const StatusPage& pageLayout : statusBoardPages()) {
-        auto* page = new QWidget;
-        page->setObjectName(pageLayout.objectName);
-        page->setProperty("statusPage", true);
-        page->setAttribute(Qt::WA_StyledBackground);
+QWidget* StatusBoardWindow::buildPage(const StatusPage& pageLayout) {
+    using namespace StatusGeometry;
+    auto* page = new QWidget;
+    page->setObjectName(pageLayout.objectName);
+    page->setProperty("statusPage", true);
+    page->setAttribute(Qt::WA_StyledBackground);
 
-        auto* title = new QLabel(QStringLiteral("Point_A"), page);
-        title->setProperty("statusTitle", true);
-        title->setAlignment(Qt::AlignCenter);
-        title->setGeometry(kTitleBarLeft, kTitleBarTop, pageLayout.titleBarWidth, kTitleBarHeight);
+    auto* title = new QLabel(QStringLiteral("Point_A"), page);
+    title->setProperty("statusTitle", true);
+    title->setAlignment(Qt::AlignCenter);
+    title->setGeometry(kTitleBarLeft, kTitleBarTop, pageLayout.titleBarWidth, kTitleBarHeight);
 
-        for (const StatusGroup& groupLayout : pageLayout.groups) {
-            auto* group = new QGroupBox(groupLayout.caption, page);
-            group->setObjectName(groupLayout.objectName);
-            group->setAlignment(Qt::AlignHCenter);
-            group->setGeometry(groupLayout.geometry);
-            for (const StatusCaptionPlace& place : statusCaptions(groupLayout)) {
-                auto* caption = new QLabel(place.text, group);
-                caption->setProperty("statusCaption",
-                                     place.bold ? QStringLiteral("bold") : QStringLiteral("true"));
-                caption->setAlignment(Qt::AlignCenter);
-                caption->setGeometry(place.geometry);
-            }
-            for (const StatusCellPlace& place : statusCells(groupLayout, pageLayout.areaLetter)) {
-                auto* cell = new QLabel(QStringLiteral("0"), group);
-                cell->setObjectName(place.code);
-                cell->setProperty("statusCell",
-                                  place.combined ? QStringLiteral("combined") : QStringLiteral("true"));
-                cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                cell->setGeometry(place.geometry);
-                cell->setFixedSize(place.geometry.size());
-                cells_.insert(place.code.toUpper(), cell);
-            }
-        }
-        pages_->addTab(page, pageLayout.designCaption);
+    for (const StatusGroup& groupLayout : pageLayout.groups)
+        addGroup(page, groupLayout, pageLayout.areaLetter);
+    return page;
+}
+
+void StatusBoardWindow::addGroup(QWidget* page, const StatusGroup& groupLayout, const QString& areaLetter) {
+    auto* group = new QGroupBox(groupLayout.caption, page);
+    group->setObjectName(groupLayout.objectName);
+    group->setAlignment(Qt::AlignHCenter);
+    group->setGeometry(groupLayout.geometry);
+    for (const StatusCaptionPlace& place : statusCaptions(groupLayout)) {
+        auto* caption = new QLabel(place.text, group);
+        caption->setProperty("statusCaption", place.bold ? QStringLiteral("bold") : QStringLiteral("true"));
+        caption->setAlignment(Qt::AlignCenter);
+        caption->setGeometry(place.geometry);
     }
-    pages_->setCurrentIndex(0);
+    for (const StatusCellPlace& place : statusCells(groupLayout, areaLetter)) {
+        auto* cell = new QLabel(QStringLiteral("0"), group);
+        cell->setObjectName(place.code);
+        cell->setProperty("statusCell", place.combined ? QStringLiteral("combined") : QStringLiteral("true"));
+        cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        cell->setGeometry(place.geometry);
+        cell->setFixedSize(place.geometry.size());
+        cells_.insert(place.code.toUpper(), cell);
+    }
 }
 
 QLabel* StatusBoardWindow::cell(const QString& code) const {
@@ -140,11 +143,11 @@ bool StatusBoardWindow::start() {
 
 void StatusBoardWindow::loadAreaCaptions() {
     const QList<AreaRow> rows = context_.session().catalogue().areasInIdOrder();
-    QStringList pageNames;
-    for (int i = 0; i < pages_->count(); ++i)
-        pageNames << pages_->widget(i)->objectName();
-    for (const auto& [page, caption] : pageCaptionsFromCatalogue(rows, pageNames))
-        pages_->setTabText(page, caption);
+    QStringList catalogueNames;
+    for (const StatusPage& pageLayout : statusBoardPages())
+        catalogueNames << pageLayout.catalogueName;
+    for (const auto& [page, caption] : pageCaptionsFromCatalogue(rows, catalogueNames))
+        areaPages_->setTabText(page, caption);
 }
 
 void StatusBoardWindow::refreshValues() {
@@ -167,7 +170,7 @@ void StatusBoardWindow::refreshValues() {
         context_.dialogs().error(this, e.text);
         errorReportOpen_ = false;
     }
-    if (QWidget* page = pages_->currentWidget())
+    if (QWidget* page = areaPages_->currentWidget())
         page->update();
 }
 

@@ -26,13 +26,13 @@ QList<ChannelReading> latestChannelReadings(const ReadingColumns& latest, const 
 }
 
 QList<QPair<int, QString>> pageCaptionsFromCatalogue(const QList<AreaRow>& rows,
-                                                     const QStringList& pageNames) {
+                                                     const QStringList& catalogueNames) {
     QList<QPair<int, QString>> captions;
-    const qsizetype passes = std::min(rows.size(), pageNames.size());
+    const qsizetype passes = std::min(rows.size(), catalogueNames.size());
     for (qsizetype i = 0; i < passes; ++i) {
         const QString wanted = QStringLiteral("Area") + rows.at(i).id;
-        for (qsizetype page = 0; page < pageNames.size(); ++page) {
-            if (pageNames.at(page).compare(wanted, Qt::CaseInsensitive) == 0) {
+        for (qsizetype page = 0; page < catalogueNames.size(); ++page) {
+            if (catalogueNames.at(page).compare(wanted, Qt::CaseInsensitive) == 0) {
                 captions.append({static_cast<int>(page), rows.at(i).name});
                 break;
             }

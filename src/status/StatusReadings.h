@@ -25,8 +25,8 @@ ReadingColumns readLatestAreaRow(const QSqlDatabase& db, const SqlDialect& diale
 // areas, names that only start with the letter) are no channels. Without a row every channel reads 0.
 QList<ChannelReading> latestChannelReadings(const ReadingColumns& latest, const QString& letter);
 
-// Page captions from the catalogue: the i-th row (for i below the page count) names the page whose name is
-// "Area" + its ID, letter case ignored; rows without such a page, and pages past the last row, change
-// nothing. Returns (page index, caption) pairs.
+// Page captions from the catalogue: the i-th row (for i below the page count) names the page whose
+// catalogue name is "Area" + its ID, letter case ignored; rows without such a page, and pages past the last
+// row, change nothing. Returns (page index, caption) pairs.
 QList<QPair<int, QString>> pageCaptionsFromCatalogue(const QList<AreaRow>& rows,
-                                                     const QStringList& pageNames);
+                                                     const QStringList& catalogueNames);

@@ -56,9 +56,10 @@ private slots:
         TestMainWindow window;
         StatusBoardWindow board(window.context());
         QCOMPARE(board.findChildren<QLabel*>(QRegularExpression("^[A-G]\\d{7}$")).size(), 337);
-        QTabWidget* pages = board.pageControl();
+        QTabWidget* pages = board.areaPages();
         QCOMPARE(pages->count(), 7);
-        const QStringList names{"AreaA", "AreaB", "AreaC", "AreaD", "AreaE", "AreaF", "TabSheet1"};
+        const QStringList names{"areaAPage", "areaBPage", "areaCPage", "areaDPage",
+                                "areaEPage", "areaFPage", "areaGPage"};
         const QStringList captions{"출입구1 INC_1", "출입구1 INC_2", "출입구1",         "출입구2 INC_1",
                                    "출입구2 INC_2", "출입구2",       "출입구2 지하수위"};
         for (int i = 0; i < 7; ++i) {
@@ -78,31 +79,31 @@ private slots:
         QTest::addColumn<QString>("group");
         QTest::addColumn<QRect>("geometry");
         QTest::newRow("first inclinometer X") << "A2011011"
-                                              << "AreaA"
+                                              << "areaAPage"
                                               << "지중경사계(mm)" << QRect(26, 46, 65, 18);
         QTest::newRow("inclinometer Y, block 1") << "B2011122"
-                                                 << "AreaB"
+                                                 << "areaBPage"
                                                  << "지중경사계(mm)" << QRect(100, 73 + 72, 65, 18);
         QTest::newRow("last inclinometer level") << "E2011352"
-                                                 << "AreaE"
+                                                 << "areaEPage"
                                                  << "지중경사계(mm)" << QRect(325, 73 + 216, 65, 18);
         QTest::newRow("strain gauge") << "C0311061"
-                                      << "AreaC"
+                                      << "areaCPage"
                                       << "변형률계(σ)" << QRect(405, 46, 65, 18);
         QTest::newRow("water level W1-1") << "C0511021"
-                                          << "AreaC"
+                                          << "areaCPage"
                                           << "지하수위계(m)" << QRect(101, 46, 65, 18);
         QTest::newRow("load cell R") << "C0811040"
-                                     << "AreaC"
+                                     << "areaCPage"
                                      << "하중계(t)" << QRect(253, 124, 65, 18);
         QTest::newRow("sixth load cell of F") << "F0811063"
-                                              << "AreaF"
+                                              << "areaFPage"
                                               << "하중계(t)" << QRect(407, 89, 65, 18);
         QTest::newRow("single water level of F") << "F0511031"
-                                                 << "AreaF"
+                                                 << "areaFPage"
                                                  << "지하수위계(m)" << QRect(30, 46, 65, 18);
         QTest::newRow("page G") << "G0511021"
-                                << "TabSheet1"
+                                << "areaGPage"
                                 << "지하수위계(m)" << QRect(101, 46, 65, 18);
     }
     void cellsSitWhereTheLayoutPutsThem() {
@@ -142,7 +143,8 @@ private slots:
     void refreshShowsTheLatestRowOfEveryArea() {
         TestSite site;
         site.addEmptyDatabases();
-        site.exec("Sensor_ID", {"INSERT INTO Area VALUES ('B', 'Bee'), ('A', 'Aye'), ('Z', 'Zed')"});
+        site.exec("Sensor_ID",
+                  {"INSERT INTO Area VALUES ('B', 'Bee'), ('A', 'Aye'), ('Z', 'Zed'), ('G', 'Gee')"});
         addAreaTables(
             site,
             {{"A",
@@ -174,13 +176,13 @@ private slots:
         QCOMPARE(cellText(*board, "B2011021"), QStringLiteral("0.00"));
         QCOMPARE(cellText(*board, "G0511011"), QStringLiteral("0.013"));
 
-        QTabWidget* pages = board->pageControl();
+        QTabWidget* pages = board->areaPages();
         QCOMPARE(pages->tabText(0), QStringLiteral("Aye"));
         QCOMPARE(pages->tabText(1), QStringLiteral("Bee"));
-        QCOMPARE(pages->tabText(2), QStringLiteral("출입구1")); // the catalogue ran out of rows
-        QCOMPARE(pages->tabText(6), QStringLiteral("출입구2 지하수위"));
+        QCOMPARE(pages->tabText(2), QStringLiteral("출입구1"));          // the catalogue ran out of rows
+        QCOMPARE(pages->tabText(6), QStringLiteral("출입구2 지하수위")); // never named by the catalogue
         QCOMPARE(board->windowTitle(), QStringLiteral("데이터 수집 상황"));
-        QCOMPARE(board->objectName(), QStringLiteral("FStatus"));
+        QCOMPARE(board->objectName(), QStringLiteral("statusBoardWindow"));
     }
 
     void missingAreaTableStopsTheRefresh() {
