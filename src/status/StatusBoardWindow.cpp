@@ -7,6 +7,7 @@
 #include "data/SensorCode.h"
 #include "status/StatusBoardLayout.h"
 #include "status/StatusReadings.h"
+#include "status/StatusValueCell.h"
 #include "status/StatusValueFormat.h"
 #include "ui/UserDialogs.h"
 
@@ -43,10 +44,11 @@ QString boardStyleSheet() {
                "3px; }"
                "QLabel[statusCaption=\"true\"] { color: black; font: 13px Tahoma; }"
                "QLabel[statusCaption=\"bold\"] { color: black; font: bold 13px Tahoma; }"
+               // The value cells' font is set by the cells themselves, which shrink it for long values.
                "QLabel[statusCell=\"true\"] { color: black; background: white; border: 1px solid #9C9C9C;"
-               " font: 13px \"MS Sans Serif\"; padding-right: 1px; }"
+               " padding-right: 1px; }"
                "QLabel[statusCell=\"combined\"] { color: black; background: %2; border: 1px solid #9C9C9C;"
-               " font: 13px \"MS Sans Serif\"; padding-right: 1px; }")
+               " padding-right: 1px; }")
         .arg(palette.color(QPalette::Highlight).name(), palette.color(QPalette::ToolTipBase).name());
 }
 
@@ -101,13 +103,8 @@ void StatusBoardWindow::addGroup(QWidget* page, const StatusGroup& groupLayout, 
         caption->setGeometry(place.geometry);
     }
     for (const StatusCellPlace& place : statusCells(groupLayout, areaLetter)) {
-        auto* cell = new QLabel(QStringLiteral("0"), group);
-        cell->setObjectName(place.code);
-        cell->setProperty("statusCell", place.combined ? QStringLiteral("combined") : QStringLiteral("true"));
-        cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        cell->setGeometry(place.geometry);
-        cell->setFixedSize(place.geometry.size());
-        cells_.insert(place.code.toUpper(), cell);
+        cells_.insert(place.code.toUpper(),
+                      new StatusValueCell(place.code, place.combined, place.geometry, group));
     }
 }
 
@@ -176,15 +173,15 @@ void StatusBoardWindow::refreshValues() {
 
 void StatusBoardWindow::showValue(const QString& code, double value) {
     const auto type = sensorTypeOf(code);
-    QLabel* target = cell(code);
+    StatusValueCell* target = cells_.value(code.toUpper());
     if (!type || !target)
         return;
-    target->setText(formatReadingText(value, statusDecimals(*type)));
+    target->showText(formatReadingText(value, statusDecimals(*type)));
 }
 
 void StatusBoardWindow::resetValues() {
-    for (QLabel* target : std::as_const(cells_))
-        target->setText(kResetText);
+    for (StatusValueCell* target : std::as_const(cells_))
+        target->showText(kResetText);
 }
 
 void StatusBoardWindow::closeEvent(QCloseEvent* event) {

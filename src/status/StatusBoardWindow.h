@@ -7,6 +7,7 @@ class ClientContext;
 class QGroupBox;
 class QLabel;
 class QTabWidget;
+class StatusValueCell;
 struct StatusGroup;
 struct StatusPage;
 
@@ -44,7 +45,7 @@ private:
 
     ClientContext& context_;
     QTabWidget* areaPages_ = nullptr;
-    QHash<QString, QLabel*> cells_; // by upper-case sensor code
+    QHash<QString, StatusValueCell*> cells_; // by upper-case sensor code
     bool closed_ = false;
     bool errorReportOpen_ = false;
 };

@@ -120,6 +120,43 @@ private slots:
         QCOMPARE(board.findChild<QLabel*>(code)->text(), QStringLiteral("0"));
     }
 
+    // A value wider than its cell is drawn smaller, never cut: a person sees its sign and every digit, and
+    // the tool tip holds the full value.
+    void longValuesKeepEveryDigitInsideTheirCell_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("negative, four integer digits") << "A2011011" << -1234.5678 << "-1234.568";
+        QTest::newRow("five integer digits") << "A2011012" << 12345.678 << "12345.678";
+        QTest::newRow("combined load cell") << "C0811040" << -98765.4321 << "-98765.432";
+        QTest::newRow("water level, twelve digits") << "G0511011" << -123456789.125 << "-123456789.125";
+    }
+    void longValuesKeepEveryDigitInsideTheirCell() {
+        QFETCH(QString, code);
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        TestMainWindow window;
+        StatusBoardWindow board(window.context());
+        board.show();
+        QLabel* cell = board.cell(code);
+        const QFont normalFont = cell->font();
+        QVERIFY(QFontInfo(normalFont).exactMatch()); // a font this machine has, not a wider stand-in
+
+        board.showValue(code, value);
+        QCOMPARE(cell->text(), text);
+        QVERIFY2(QFontMetrics(cell->font()).horizontalAdvance(text) <= cell->contentsRect().width(),
+                 qPrintable(QStringLiteral("%1 px of text in a %2 px cell")
+                                .arg(QFontMetrics(cell->font()).horizontalAdvance(text))
+                                .arg(cell->contentsRect().width())));
+        QVERIFY(cell->toolTip().contains(text));
+
+        // A short value afterwards is shown at the board's normal size again.
+        board.showValue(code, 1.5);
+        QCOMPARE(cell->text(), QStringLiteral("1.5"));
+        QCOMPARE(QFontInfo(cell->font()).pixelSize(), QFontInfo(normalFont).pixelSize());
+        QVERIFY(!cell->toolTip().contains(text));
+    }
+
     void captionsFollowTheLayout() {
         QStringList inclinometer;
         QList<QRect> rows;
