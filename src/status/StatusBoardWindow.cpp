@@ -2,6 +2,7 @@
 
 #include "client/ClientContext.h"
 #include "client/ServerSession.h"
+#include "core/DateTimeText.h"
 #include "data/AreaLetters.h"
 #include "data/DatabaseError.h"
 #include "data/SensorCode.h"
@@ -24,6 +25,14 @@ namespace {
 
 const QString kNotConnected = QStringLiteral("데이터 베이스에 연결되어 있지 않습니다.");
 const QString kResetText = QStringLiteral("0.00");
+const QString kRefreshTimeCaption = QStringLiteral("갱신: %1");
+const QString kLatestReadingCaption = QStringLiteral("최근 데이터: %1");
+const QString kNoTime = QStringLiteral("없음");
+constexpr int kRefreshLineHeight = 18;
+
+QString timeOrNone(const std::optional<QDateTime>& time) {
+    return time ? dateTimeText(*time) : kNoTime;
+}
 
 // Look of the board: white pages on a light tab control with an orange bar on the active tab, rounded
 // group boxes captioned in the active-caption colour, flat bordered value cells.
@@ -42,6 +51,7 @@ QString boardStyleSheet() {
                " font: bold 13px Tahoma; color: %1; }"
                "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top center; padding: 0 "
                "3px; }"
+               "QLabel[statusTime=\"true\"] { color: #404040; font: 12px NanumGothic; }"
                "QLabel[statusCaption=\"true\"] { color: black; font: 13px Tahoma; }"
                "QLabel[statusCaption=\"bold\"] { color: black; font: bold 13px Tahoma; }"
                // The value cells' font is set by the cells themselves, which shrink it for long values.
@@ -72,6 +82,14 @@ void StatusBoardWindow::buildPages() {
     for (const StatusPage& pageLayout : statusBoardPages())
         areaPages_->addTab(buildPage(pageLayout), pageLayout.designCaption);
     areaPages_->setCurrentIndex(0);
+
+    refreshTimeLabel_ = new QLabel(kRefreshTimeCaption.arg(kNoTime), this);
+    refreshTimeLabel_->setObjectName(QStringLiteral("refreshTimeLabel"));
+    refreshTimeLabel_->setProperty("statusTime", true);
+    refreshTimeLabel_->setContentsMargins(6, 0, 6, 0);
+    refreshTimeLabel_->setFixedHeight(kRefreshLineHeight);
+    refreshTimeLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(refreshTimeLabel_);
 }
 
 QWidget* StatusBoardWindow::buildPage(const StatusPage& pageLayout) {
@@ -85,6 +103,14 @@ QWidget* StatusBoardWindow::buildPage(const StatusPage& pageLayout) {
     title->setProperty("statusTitle", true);
     title->setAlignment(Qt::AlignCenter);
     title->setGeometry(kTitleBarLeft, kTitleBarTop, pageLayout.titleBarWidth, kTitleBarHeight);
+
+    // Above the title bar's right end: when the values on this page were taken.
+    auto* latest = new QLabel(kLatestReadingCaption.arg(kNoTime), page);
+    latest->setObjectName(QStringLiteral("latestReadingLabel"));
+    latest->setProperty("statusTime", true);
+    latest->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    latest->setGeometry(kTitleBarLeft, 0, pageLayout.titleBarWidth, kTitleBarTop);
+    latestReadingLabels_.insert(pageLayout.areaLetter, latest);
 
     for (const StatusGroup& groupLayout : pageLayout.groups)
         addGroup(page, groupLayout, pageLayout.areaLetter);
@@ -153,6 +179,7 @@ void StatusBoardWindow::refreshValues() {
     if (closed_ || errorReportOpen_ || !context_.session().isOpen(ServerSession::Data))
         return;
     resetValues();
+    refreshTimeLabel_->setText(kRefreshTimeCaption.arg(dateTimeText(QDateTime::currentDateTime())));
     try {
         const QSqlDatabase db = context_.session().dbConnection();
         for (int area = 0; area < kAreaCount; ++area) {
@@ -160,6 +187,7 @@ void StatusBoardWindow::refreshValues() {
             const ReadingColumns latest = readLatestAreaRow(db, context_.session().dialect(), letter);
             for (const ChannelReading& reading : latestChannelReadings(latest, letter))
                 showValue(reading.code, reading.value);
+            showLatestReadingTime(letter, latestReadingTime(latest));
         }
     } catch (const DatabaseError& e) {
         // Cells not reached keep "0.00"; the next tick tries again.
@@ -182,6 +210,14 @@ void StatusBoardWindow::showValue(const QString& code, double value) {
 void StatusBoardWindow::resetValues() {
     for (StatusValueCell* target : std::as_const(cells_))
         target->showText(kResetText);
+    for (QLabel* label : std::as_const(latestReadingLabels_))
+        label->setText(kLatestReadingCaption.arg(kNoTime));
+}
+
+void StatusBoardWindow::showLatestReadingTime(const QString& areaLetter,
+                                              const std::optional<QDateTime>& time) {
+    if (QLabel* label = latestReadingLabels_.value(areaLetter))
+        label->setText(kLatestReadingCaption.arg(timeOrNone(time)));
 }
 
 void StatusBoardWindow::closeEvent(QCloseEvent* event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <QDateTime>
 #include <QHash>
 #include <QWidget>
 
@@ -41,11 +43,14 @@ private:
     void buildPages();
     QWidget* buildPage(const StatusPage& pageLayout);
     void addGroup(QWidget* page, const StatusGroup& groupLayout, const QString& areaLetter);
+    void showLatestReadingTime(const QString& areaLetter, const std::optional<QDateTime>& time);
     void closeBoard();
 
     ClientContext& context_;
     QTabWidget* areaPages_ = nullptr;
-    QHash<QString, StatusValueCell*> cells_; // by upper-case sensor code
+    QHash<QString, StatusValueCell*> cells_;      // by upper-case sensor code
+    QHash<QString, QLabel*> latestReadingLabels_; // by area letter
+    QLabel* refreshTimeLabel_ = nullptr;
     bool closed_ = false;
     bool errorReportOpen_ = false;
 };

@@ -1,5 +1,6 @@
 #include "status/StatusReadings.h"
 
+#include "core/DateTimeText.h"
 #include "data/AreaLetters.h"
 #include "data/DatabaseError.h"
 #include "data/ReadingQueries.h"
@@ -7,6 +8,7 @@
 #include "data/SqlDialect.h"
 
 #include <algorithm>
+#include <cmath>
 
 ReadingColumns readLatestAreaRow(const QSqlDatabase& db, const SqlDialect& dialect, const QString& letter) {
     return ReadingQueries::latestRow(db, dialect, areaTableName(letter));
@@ -23,6 +25,12 @@ QList<ChannelReading> latestChannelReadings(const ReadingColumns& latest, const 
         readings.append({name, hasRow ? column.back() : 0.0});
     }
     return readings;
+}
+
+std::optional<QDateTime> latestReadingTime(const ReadingColumns& latest) {
+    if (latest.rowCount() == 0 || std::isnan(latest.times.back()))
+        return std::nullopt;
+    return fromWallClockMilliseconds(latest.times.back());
 }
 
 QList<QPair<int, QString>> pageCaptionsFromCatalogue(const QList<AreaRow>& rows,

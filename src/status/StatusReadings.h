@@ -3,6 +3,8 @@
 #include "data/ColumnReader.h"
 #include "data/SiteCatalogue.h"
 
+#include <optional>
+#include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -24,6 +26,9 @@ ReadingColumns readLatestAreaRow(const QSqlDatabase& db, const SqlDialect& diale
 // the area letter (exact case) and whose characters 2-3 are a type number. Other columns (the time, other
 // areas, names that only start with the letter) are no channels. Without a row every channel reads 0.
 QList<ChannelReading> latestChannelReadings(const ReadingColumns& latest, const QString& letter);
+
+// The time of the reading in a latest-row result; none without a row or with an unreadable time.
+std::optional<QDateTime> latestReadingTime(const ReadingColumns& latest);
 
 // Page captions from the catalogue: the i-th row (for i below the page count) names the page whose
 // catalogue name is "Area" + its ID, letter case ignored; rows without such a page, and pages past the last

@@ -1,3 +1,4 @@
+#include "core/DateTimeText.h"
 #include "shell/MainWindow.h"
 #include "status/StatusBoardLayout.h"
 #include "status/StatusBoardWindow.h"
@@ -222,6 +223,60 @@ private slots:
         QCOMPARE(board->objectName(), QStringLiteral("statusBoardWindow"));
     }
 
+    // The board says when it last read its values, and each page when its area's latest reading was taken.
+    void labelsTellWhenTheValuesWereRead() {
+        TestSite site;
+        site.addEmptyDatabases();
+        addAreaTables(site, {{"A",
+                              {"CREATE TABLE Area_A (날짜 TEXT, A2011011 REAL)",
+                               "INSERT INTO Area_A VALUES ('2026-03-01 23:59:59', 1)",
+                               "INSERT INTO Area_A VALUES ('2026-03-02 11:50:00', 2)",
+                               "INSERT INTO Area_A VALUES ('2026-02-28 12:00:00', 3)"}},
+                             {"B", {"CREATE TABLE Area_B (날짜 TEXT, B2011011 REAL)"}},
+                             {"G",
+                              {"CREATE TABLE Area_G (날짜 TEXT, G0511011 REAL)",
+                               "INSERT INTO Area_G VALUES ('2026-03-01 08:05:30', 1)"}}});
+        TestMainWindow window;
+        const QDateTime before = QDateTime::currentDateTime().addMSecs(-1000);
+        window.connect(site.folder());
+        const QDateTime after = QDateTime::currentDateTime();
+        StatusBoardWindow* board = window.main().latestStatusBoard();
+        QVERIFY(board);
+        window.main().show();
+
+        auto latestOf = [&](const QString& page) {
+            QWidget* widget = board->findChild<QWidget*>(page);
+            return widget ? widget->findChild<QLabel*>(QStringLiteral("latestReadingLabel")) : nullptr;
+        };
+        const QStringList pages{"areaAPage", "areaBPage", "areaCPage", "areaGPage"};
+        const QStringList texts{"최근 데이터: 2026-03-02 11:50:00", "최근 데이터: 없음", "최근 데이터: 없음",
+                                "최근 데이터: 2026-03-01 08:05:30"};
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            QLabel* label = latestOf(pages[i]);
+            QVERIFY2(label, qPrintable(pages[i]));
+            QCOMPARE(label->text(), texts[i]);
+        }
+
+        auto* refreshed = board->findChild<QLabel*>(QStringLiteral("refreshTimeLabel"));
+        QVERIFY(refreshed);
+        QVERIFY(refreshed->text().startsWith(QStringLiteral("갱신: ")));
+        const QDateTime shown = parseDateTimeText(refreshed->text().mid(4));
+        QVERIFY2(shown >= before && shown <= after, qPrintable(refreshed->text()));
+
+        // Both are in sight and not cut.
+        for (QLabel* label : {refreshed, latestOf("areaAPage")}) {
+            QVERIFY(label->isVisible());
+            QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
+            QVERIFY(label->fontMetrics().height() <= label->contentsRect().height());
+        }
+
+        // The next refresh reads the newer row.
+        site.exec("ST_Data", {"INSERT INTO Area_A VALUES ('2026-03-02 12:00:05', 4)"});
+        window.main().refreshStatusBoard();
+        QCOMPARE(latestOf("areaAPage")->text(), QStringLiteral("최근 데이터: 2026-03-02 12:00:05"));
+        QCOMPARE(latestOf("areaBPage")->text(), QStringLiteral("최근 데이터: 없음"));
+    }
+
     void missingAreaTableStopsTheRefresh() {
         TestSite site;
         site.addEmptyDatabases();
@@ -271,6 +326,9 @@ private slots:
         QCOMPARE(window.dialogs().errors.size(), 1);
         QVERIFY(window.dialogs().messages.isEmpty());
         QCOMPARE(qobject_cast<StatusBoardWindow*>(board)->cell("A2011011")->text(), QStringLiteral("0"));
+        // Nothing was read: no refresh time either.
+        QCOMPARE(board->findChild<QLabel*>(QStringLiteral("refreshTimeLabel"))->text(),
+                 QStringLiteral("갱신: 없음"));
     }
 
     void timerRefreshesOnlyTheBoardOpenedLast() {
