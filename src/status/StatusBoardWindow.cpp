@@ -190,7 +190,7 @@ void StatusBoardWindow::refreshValues() {
             showLatestReadingTime(letter, latestReadingTime(latest));
         }
     } catch (const DatabaseError& e) {
-        // Cells not reached keep "0.00"; the next tick tries again.
+        // Cells not reached keep "0.00" and their pages no reading time; the next tick tries again.
         errorReportOpen_ = true;
         context_.dialogs().error(this, e.text);
         errorReportOpen_ = false;

@@ -30,7 +30,8 @@ void StatusValueCell::showText(const QString& text) {
     const int size = fittingPixelSize(normalFont_, text, contentsRect().width());
     QFont font = normalFont_;
     font.setPixelSize(size);
-    setFont(font);
+    if (font != this->font())
+        setFont(font);
     setText(text);
     setToolTip(size < normalFont_.pixelSize() ? text : QString());
 }
