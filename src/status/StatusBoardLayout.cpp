@@ -13,7 +13,7 @@ const QList<int> kSingleBlock{0};
 // metres, two metres apart from 0.
 StatusGroup inclinometerGroup(const QString& letter) {
     static const int xs[10] = {26, 100, 175, 250, 325, 399, 473, 548, 623, 698};
-    StatusGroup group{QStringLiteral("Inclinometer") + letter,
+    StatusGroup group{QStringLiteral("inclinometerGroup") + letter,
                       QStringLiteral("지중경사계(mm)"),
                       QRect(14, 46, 779, 331),
                       SensorType::Inclinometer,
@@ -44,7 +44,7 @@ const QList<StatusRow> kLoadCellRows{{1, QStringLiteral("a"), 43},
 const QRect kLoadCellRowCaption(7, 0, 15, 16);
 
 StatusGroup strainGroup(const QString& letter, int count) {
-    return {QStringLiteral("Strain") + letter,
+    return {QStringLiteral("strainGroup") + letter,
             QStringLiteral("변형률계(σ)"),
             QRect(14, 46, 491, 87),
             SensorType::StrainGauge,
@@ -57,7 +57,7 @@ StatusGroup strainGroup(const QString& letter, int count) {
 
 StatusGroup waterLevelGroup(const QString& letter, const QRect& geometry,
                             const QList<StatusColumn>& columns) {
-    return {QStringLiteral("WaterLevel") + letter,
+    return {QStringLiteral("waterLevelGroup") + letter,
             QStringLiteral("지하수위계(m)"),
             geometry,
             SensorType::WaterLevel,
@@ -69,7 +69,7 @@ StatusGroup waterLevelGroup(const QString& letter, const QRect& geometry,
 }
 
 StatusGroup loadCellGroup(const QString& letter, int width, const QList<int>& xs) {
-    return {QStringLiteral("LoadCell") + letter,
+    return {QStringLiteral("loadCellGroup") + letter,
             QStringLiteral("하중계(t)"),
             QRect(14, 146, width, 161),
             SensorType::LoadCell,
@@ -85,43 +85,51 @@ QList<StatusPage> buildPages() {
     const QString w11 = QStringLiteral("W1-1");
     const QString w2 = QStringLiteral("W2");
     return {
-        {QStringLiteral("AreaA"),
+        {QStringLiteral("areaAPage"),
          QStringLiteral("A"),
+         QStringLiteral("AreaA"),
          QStringLiteral("출입구1 INC_1"),
          779,
          {inclinometerGroup(QStringLiteral("A"))}},
-        {QStringLiteral("AreaB"),
+        {QStringLiteral("areaBPage"),
          QStringLiteral("B"),
+         QStringLiteral("AreaB"),
          QStringLiteral("출입구1 INC_2"),
          779,
          {inclinometerGroup(QStringLiteral("B"))}},
-        {QStringLiteral("AreaC"),
+        {QStringLiteral("areaCPage"),
          QStringLiteral("C"),
+         QStringLiteral("AreaC"),
          QStringLiteral("출입구1"),
          771,
          {strainGroup(QStringLiteral("C"), 6),
           waterLevelGroup(QStringLiteral("C"), QRect(520, 46, 265, 87),
                           {{1, w1, 26}, {2, w11, 101}, {3, w2, 177}}),
           loadCellGroup(QStringLiteral("C"), 347, kColumnsX.mid(0, 4))}},
-        {QStringLiteral("AreaD"),
+        {QStringLiteral("areaDPage"),
          QStringLiteral("D"),
+         QStringLiteral("AreaD"),
          QStringLiteral("출입구2 INC_1"),
          779,
          {inclinometerGroup(QStringLiteral("D"))}},
-        {QStringLiteral("AreaE"),
+        {QStringLiteral("areaEPage"),
          QStringLiteral("E"),
+         QStringLiteral("AreaE"),
          QStringLiteral("출입구2 INC_2"),
          779,
          {inclinometerGroup(QStringLiteral("E"))}},
-        {QStringLiteral("AreaF"),
+        {QStringLiteral("areaFPage"),
          QStringLiteral("F"),
+         QStringLiteral("AreaF"),
          QStringLiteral("출입구2"),
          771,
          {strainGroup(QStringLiteral("F"), 5),
           waterLevelGroup(QStringLiteral("F"), QRect(520, 46, 121, 87), {{3, w2, 30}}),
           loadCellGroup(QStringLiteral("F"), 491, {26, 101, 177, 253, 329, 407})}},
-        {QStringLiteral("TabSheet1"),
+        // The G page was never named for the catalogue: it keeps its design caption.
+        {QStringLiteral("areaGPage"),
          QStringLiteral("G"),
+         QString(),
          QStringLiteral("출입구2 지하수위"),
          771,
          {waterLevelGroup(QStringLiteral("G"), QRect(14, 49, 191, 87), {{1, w1, 26}, {2, w11, 101}})}},
@@ -140,7 +148,8 @@ QList<StatusCellPlace> statusCells(const StatusGroup& group, const QString& area
     QList<StatusCellPlace> cells;
     for (const StatusColumn& column : group.columns) {
         for (const StatusRow& row : group.rows) {
-            const SensorCode code{areaLetter.at(0), group.sensorType, kBoardPosition, column.point, row.channel};
+            const SensorCode code{areaLetter.at(0), group.sensorType, kBoardPosition, column.point,
+                                  row.channel};
             cells.append(
                 {code.toString(),
                  QRect(column.x, row.y + group.blockOffsets.value(column.block), kCellWidth, kCellHeight),

@@ -35,8 +35,11 @@ struct StatusGroup {
 };
 
 struct StatusPage {
-    QString objectName; // page component, also "Area" + letter for the catalogue's captions
+    QString objectName;
     QString areaLetter;
+    // The name the catalogue's captions look for ("Area" + letter); empty for a page that keeps its
+    // design caption whatever the catalogue holds.
+    QString catalogueName;
     QString designCaption;
     int titleBarWidth;
     QList<StatusGroup> groups;

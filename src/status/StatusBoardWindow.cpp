@@ -2,11 +2,13 @@
 
 #include "client/ClientContext.h"
 #include "client/ServerSession.h"
+#include "core/DateTimeText.h"
 #include "data/AreaLetters.h"
 #include "data/DatabaseError.h"
 #include "data/SensorCode.h"
 #include "status/StatusBoardLayout.h"
 #include "status/StatusReadings.h"
+#include "status/StatusValueCell.h"
 #include "status/StatusValueFormat.h"
 #include "ui/UserDialogs.h"
 
@@ -23,6 +25,14 @@ namespace {
 
 const QString kNotConnected = QStringLiteral("데이터 베이스에 연결되어 있지 않습니다.");
 const QString kResetText = QStringLiteral("0.00");
+const QString kRefreshTimeCaption = QStringLiteral("갱신: %1");
+const QString kLatestReadingCaption = QStringLiteral("최근 데이터: %1");
+const QString kNoTime = QStringLiteral("없음");
+constexpr int kRefreshLineHeight = 18;
+
+QString timeOrNone(const std::optional<QDateTime>& time) {
+    return time ? dateTimeText(*time) : kNoTime;
+}
 
 // Look of the board: white pages on a light tab control with an orange bar on the active tab, rounded
 // group boxes captioned in the active-caption colour, flat bordered value cells.
@@ -41,12 +51,14 @@ QString boardStyleSheet() {
                " font: bold 13px Tahoma; color: %1; }"
                "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top center; padding: 0 "
                "3px; }"
+               "QLabel[statusTime=\"true\"] { color: #404040; font: 12px NanumGothic; }"
                "QLabel[statusCaption=\"true\"] { color: black; font: 13px Tahoma; }"
                "QLabel[statusCaption=\"bold\"] { color: black; font: bold 13px Tahoma; }"
+               // The value cells' font is set by the cells themselves, which shrink it for long values.
                "QLabel[statusCell=\"true\"] { color: black; background: white; border: 1px solid #9C9C9C;"
-               " font: 13px \"MS Sans Serif\"; padding-right: 1px; }"
+               " padding-right: 1px; }"
                "QLabel[statusCell=\"combined\"] { color: black; background: %2; border: 1px solid #9C9C9C;"
-               " font: 13px \"MS Sans Serif\"; padding-right: 1px; }")
+               " padding-right: 1px; }")
         .arg(palette.color(QPalette::Highlight).name(), palette.color(QPalette::ToolTipBase).name());
 }
 
@@ -54,58 +66,72 @@ QString boardStyleSheet() {
 
 StatusBoardWindow::StatusBoardWindow(ClientContext& context, QWidget* parent)
     : QWidget(parent), context_(context) {
-    setObjectName(QStringLiteral("FStatus"));
+    setObjectName(QStringLiteral("statusBoardWindow"));
     setWindowTitle(QStringLiteral("데이터 수집 상황"));
     setStyleSheet(boardStyleSheet());
     buildPages();
 }
 
 void StatusBoardWindow::buildPages() {
-    using namespace StatusGeometry;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    pages_ = new QTabWidget(this);
-    pages_->setObjectName(QStringLiteral("RzPageControl1"));
-    pages_->tabBar()->setExpanding(false);
-    layout->addWidget(pages_);
+    areaPages_ = new QTabWidget(this);
+    areaPages_->setObjectName(QStringLiteral("areaPages"));
+    areaPages_->tabBar()->setExpanding(false);
+    layout->addWidget(areaPages_);
+    for (const StatusPage& pageLayout : statusBoardPages())
+        areaPages_->addTab(buildPage(pageLayout), pageLayout.designCaption);
+    areaPages_->setCurrentIndex(0);
 
-    for (const StatusPage& pageLayout : statusBoardPages()) {
-        auto* page = new QWidget;
-        page->setObjectName(pageLayout.objectName);
-        page->setProperty("statusPage", true);
-        page->setAttribute(Qt::WA_StyledBackground);
+    refreshTimeLabel_ = new QLabel(kRefreshTimeCaption.arg(kNoTime), this);
+    refreshTimeLabel_->setObjectName(QStringLiteral("refreshTimeLabel"));
+    refreshTimeLabel_->setProperty("statusTime", true);
+    refreshTimeLabel_->setContentsMargins(6, 0, 6, 0);
+    refreshTimeLabel_->setFixedHeight(kRefreshLineHeight);
+    refreshTimeLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(refreshTimeLabel_);
+}
 
-        auto* title = new QLabel(QStringLiteral("Point_A"), page);
-        title->setProperty("statusTitle", true);
-        title->setAlignment(Qt::AlignCenter);
-        title->setGeometry(kTitleBarLeft, kTitleBarTop, pageLayout.titleBarWidth, kTitleBarHeight);
+QWidget* StatusBoardWindow::buildPage(const StatusPage& pageLayout) {
+    using namespace StatusGeometry;
+    auto* page = new QWidget;
+    page->setObjectName(pageLayout.objectName);
+    page->setProperty("statusPage", true);
+    page->setAttribute(Qt::WA_StyledBackground);
 
-        for (const StatusGroup& groupLayout : pageLayout.groups) {
-            auto* group = new QGroupBox(groupLayout.caption, page);
-            group->setObjectName(groupLayout.objectName);
-            group->setAlignment(Qt::AlignHCenter);
-            group->setGeometry(groupLayout.geometry);
-            for (const StatusCaptionPlace& place : statusCaptions(groupLayout)) {
-                auto* caption = new QLabel(place.text, group);
-                caption->setProperty("statusCaption",
-                                     place.bold ? QStringLiteral("bold") : QStringLiteral("true"));
-                caption->setAlignment(Qt::AlignCenter);
-                caption->setGeometry(place.geometry);
-            }
-            for (const StatusCellPlace& place : statusCells(groupLayout, pageLayout.areaLetter)) {
-                auto* cell = new QLabel(QStringLiteral("0"), group);
-                cell->setObjectName(place.code);
-                cell->setProperty("statusCell",
-                                  place.combined ? QStringLiteral("combined") : QStringLiteral("true"));
-                cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                cell->setGeometry(place.geometry);
-                cell->setFixedSize(place.geometry.size());
-                cells_.insert(place.code.toUpper(), cell);
-            }
-        }
-        pages_->addTab(page, pageLayout.designCaption);
+    auto* title = new QLabel(QStringLiteral("Point_A"), page);
+    title->setProperty("statusTitle", true);
+    title->setAlignment(Qt::AlignCenter);
+    title->setGeometry(kTitleBarLeft, kTitleBarTop, pageLayout.titleBarWidth, kTitleBarHeight);
+
+    // Above the title bar's right end: when the values on this page were taken.
+    auto* latest = new QLabel(kLatestReadingCaption.arg(kNoTime), page);
+    latest->setObjectName(QStringLiteral("latestReadingLabel"));
+    latest->setProperty("statusTime", true);
+    latest->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    latest->setGeometry(kTitleBarLeft, 0, pageLayout.titleBarWidth, kTitleBarTop);
+    latestReadingLabels_.insert(pageLayout.areaLetter, latest);
+
+    for (const StatusGroup& groupLayout : pageLayout.groups)
+        addGroup(page, groupLayout, pageLayout.areaLetter);
+    return page;
+}
+
+void StatusBoardWindow::addGroup(QWidget* page, const StatusGroup& groupLayout, const QString& areaLetter) {
+    auto* group = new QGroupBox(groupLayout.caption, page);
+    group->setObjectName(groupLayout.objectName);
+    group->setAlignment(Qt::AlignHCenter);
+    group->setGeometry(groupLayout.geometry);
+    for (const StatusCaptionPlace& place : statusCaptions(groupLayout)) {
+        auto* caption = new QLabel(place.text, group);
+        caption->setProperty("statusCaption", place.bold ? QStringLiteral("bold") : QStringLiteral("true"));
+        caption->setAlignment(Qt::AlignCenter);
+        caption->setGeometry(place.geometry);
     }
-    pages_->setCurrentIndex(0);
+    for (const StatusCellPlace& place : statusCells(groupLayout, areaLetter)) {
+        cells_.insert(place.code.toUpper(),
+                      new StatusValueCell(place.code, place.combined, place.geometry, group));
+    }
 }
 
 QLabel* StatusBoardWindow::cell(const QString& code) const {
@@ -140,11 +166,11 @@ bool StatusBoardWindow::start() {
 
 void StatusBoardWindow::loadAreaCaptions() {
     const QList<AreaRow> rows = context_.session().catalogue().areasInIdOrder();
-    QStringList pageNames;
-    for (int i = 0; i < pages_->count(); ++i)
-        pageNames << pages_->widget(i)->objectName();
-    for (const auto& [page, caption] : pageCaptionsFromCatalogue(rows, pageNames))
-        pages_->setTabText(page, caption);
+    QStringList catalogueNames;
+    for (const StatusPage& pageLayout : statusBoardPages())
+        catalogueNames << pageLayout.catalogueName;
+    for (const auto& [page, caption] : pageCaptionsFromCatalogue(rows, catalogueNames))
+        areaPages_->setTabText(page, caption);
 }
 
 void StatusBoardWindow::refreshValues() {
@@ -153,6 +179,7 @@ void StatusBoardWindow::refreshValues() {
     if (closed_ || errorReportOpen_ || !context_.session().isOpen(ServerSession::Data))
         return;
     resetValues();
+    refreshTimeLabel_->setText(kRefreshTimeCaption.arg(dateTimeText(QDateTime::currentDateTime())));
     try {
         const QSqlDatabase db = context_.session().dbConnection();
         for (int area = 0; area < kAreaCount; ++area) {
@@ -160,28 +187,37 @@ void StatusBoardWindow::refreshValues() {
             const ReadingColumns latest = readLatestAreaRow(db, context_.session().dialect(), letter);
             for (const ChannelReading& reading : latestChannelReadings(latest, letter))
                 showValue(reading.code, reading.value);
+            showLatestReadingTime(letter, latestReadingTime(latest));
         }
     } catch (const DatabaseError& e) {
-        // Cells not reached keep "0.00"; the next tick tries again.
+        // Cells not reached keep "0.00" and their pages no reading time; the next tick tries again.
         errorReportOpen_ = true;
         context_.dialogs().error(this, e.text);
         errorReportOpen_ = false;
     }
-    if (QWidget* page = pages_->currentWidget())
+    if (QWidget* page = areaPages_->currentWidget())
         page->update();
 }
 
 void StatusBoardWindow::showValue(const QString& code, double value) {
     const auto type = sensorTypeOf(code);
-    QLabel* target = cell(code);
+    StatusValueCell* target = cells_.value(code.toUpper());
     if (!type || !target)
         return;
-    target->setText(formatReadingText(value, statusDecimals(*type)));
+    target->showText(formatReadingText(value, statusDecimals(*type)));
 }
 
 void StatusBoardWindow::resetValues() {
-    for (QLabel* target : std::as_const(cells_))
-        target->setText(kResetText);
+    for (StatusValueCell* target : std::as_const(cells_))
+        target->showText(kResetText);
+    for (QLabel* label : std::as_const(latestReadingLabels_))
+        label->setText(kLatestReadingCaption.arg(kNoTime));
+}
+
+void StatusBoardWindow::showLatestReadingTime(const QString& areaLetter,
+                                              const std::optional<QDateTime>& time) {
+    if (QLabel* label = latestReadingLabels_.value(areaLetter))
+        label->setText(kLatestReadingCaption.arg(timeOrNone(time)));
 }
 
 void StatusBoardWindow::closeEvent(QCloseEvent* event) {

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <optional>
+#include <QDateTime>
 #include <QHash>
 #include <QWidget>
 
 class ClientContext;
+class QGroupBox;
 class QLabel;
 class QTabWidget;
+class StatusValueCell;
+struct StatusGroup;
+struct StatusPage;
 
 // The "데이터 수집 상황" board: the latest reading of every channel, one page per area, each value in
 // the cell named by the channel's sensor code. The main window's refresh timer reloads the board opened
@@ -19,7 +25,7 @@ public:
     // and closing. Returns false when the board closed itself.
     bool start();
 
-    QTabWidget* pageControl() const { return pages_; }
+    QTabWidget* areaPages() const { return areaPages_; }
     // The value cell named by a sensor code (letter case ignored); nullptr when the board has none.
     QLabel* cell(const QString& code) const;
 
@@ -30,16 +36,21 @@ public slots:
     void loadAreaCaptions();
 
 protected:
-    // FormClose: the board is freed when closed; a closed board takes no more refreshes.
+    // The board is freed when closed; a closed board takes no more refreshes.
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildPages();
+    QWidget* buildPage(const StatusPage& pageLayout);
+    void addGroup(QWidget* page, const StatusGroup& groupLayout, const QString& areaLetter);
+    void showLatestReadingTime(const QString& areaLetter, const std::optional<QDateTime>& time);
     void closeBoard();
 
     ClientContext& context_;
-    QTabWidget* pages_ = nullptr;
-    QHash<QString, QLabel*> cells_; // by upper-case sensor code
+    QTabWidget* areaPages_ = nullptr;
+    QHash<QString, StatusValueCell*> cells_;      // by upper-case sensor code
+    QHash<QString, QLabel*> latestReadingLabels_; // by area letter
+    QLabel* refreshTimeLabel_ = nullptr;
     bool closed_ = false;
     bool errorReportOpen_ = false;
 };

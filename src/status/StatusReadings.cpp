@@ -1,5 +1,6 @@
 #include "status/StatusReadings.h"
 
+#include "core/DateTimeText.h"
 #include "data/AreaLetters.h"
 #include "data/DatabaseError.h"
 #include "data/ReadingQueries.h"
@@ -7,6 +8,7 @@
 #include "data/SqlDialect.h"
 
 #include <algorithm>
+#include <cmath>
 
 ReadingColumns readLatestAreaRow(const QSqlDatabase& db, const SqlDialect& dialect, const QString& letter) {
     return ReadingQueries::latestRow(db, dialect, areaTableName(letter));
@@ -25,14 +27,20 @@ QList<ChannelReading> latestChannelReadings(const ReadingColumns& latest, const 
     return readings;
 }
 
+std::optional<QDateTime> latestReadingTime(const ReadingColumns& latest) {
+    if (latest.rowCount() == 0 || std::isnan(latest.times.back()))
+        return std::nullopt;
+    return fromWallClockMilliseconds(latest.times.back());
+}
+
 QList<QPair<int, QString>> pageCaptionsFromCatalogue(const QList<AreaRow>& rows,
-                                                     const QStringList& pageNames) {
+                                                     const QStringList& catalogueNames) {
     QList<QPair<int, QString>> captions;
-    const qsizetype passes = std::min(rows.size(), pageNames.size());
+    const qsizetype passes = std::min(rows.size(), catalogueNames.size());
     for (qsizetype i = 0; i < passes; ++i) {
         const QString wanted = QStringLiteral("Area") + rows.at(i).id;
-        for (qsizetype page = 0; page < pageNames.size(); ++page) {
-            if (pageNames.at(page).compare(wanted, Qt::CaseInsensitive) == 0) {
+        for (qsizetype page = 0; page < catalogueNames.size(); ++page) {
+            if (catalogueNames.at(page).compare(wanted, Qt::CaseInsensitive) == 0) {
                 captions.append({static_cast<int>(page), rows.at(i).name});
                 break;
             }

@@ -3,6 +3,8 @@
 #include "data/ColumnReader.h"
 #include "data/SiteCatalogue.h"
 
+#include <optional>
+#include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -25,8 +27,11 @@ ReadingColumns readLatestAreaRow(const QSqlDatabase& db, const SqlDialect& diale
 // areas, names that only start with the letter) are no channels. Without a row every channel reads 0.
 QList<ChannelReading> latestChannelReadings(const ReadingColumns& latest, const QString& letter);
 
-// Page captions from the catalogue: the i-th row (for i below the page count) names the page whose name is
-// "Area" + its ID, letter case ignored; rows without such a page, and pages past the last row, change
-// nothing. Returns (page index, caption) pairs.
+// The time of the reading in a latest-row result; none without a row or with an unreadable time.
+std::optional<QDateTime> latestReadingTime(const ReadingColumns& latest);
+
+// Page captions from the catalogue: the i-th row (for i below the page count) names the page whose
+// catalogue name is "Area" + its ID, letter case ignored; rows without such a page, and pages past the last
+// row, change nothing. Returns (page index, caption) pairs.
 QList<QPair<int, QString>> pageCaptionsFromCatalogue(const QList<AreaRow>& rows,
-                                                     const QStringList& pageNames);
+                                                     const QStringList& catalogueNames);

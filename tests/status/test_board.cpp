@@ -1,3 +1,4 @@
+#include "core/DateTimeText.h"
 #include "shell/MainWindow.h"
 #include "status/StatusBoardLayout.h"
 #include "status/StatusBoardWindow.h"
@@ -56,9 +57,10 @@ private slots:
         TestMainWindow window;
         StatusBoardWindow board(window.context());
         QCOMPARE(board.findChildren<QLabel*>(QRegularExpression("^[A-G]\\d{7}$")).size(), 337);
-        QTabWidget* pages = board.pageControl();
+        QTabWidget* pages = board.areaPages();
         QCOMPARE(pages->count(), 7);
-        const QStringList names{"AreaA", "AreaB", "AreaC", "AreaD", "AreaE", "AreaF", "TabSheet1"};
+        const QStringList names{"areaAPage", "areaBPage", "areaCPage", "areaDPage",
+                                "areaEPage", "areaFPage", "areaGPage"};
         const QStringList captions{"출입구1 INC_1", "출입구1 INC_2", "출입구1",         "출입구2 INC_1",
                                    "출입구2 INC_2", "출입구2",       "출입구2 지하수위"};
         for (int i = 0; i < 7; ++i) {
@@ -78,31 +80,31 @@ private slots:
         QTest::addColumn<QString>("group");
         QTest::addColumn<QRect>("geometry");
         QTest::newRow("first inclinometer X") << "A2011011"
-                                              << "AreaA"
+                                              << "areaAPage"
                                               << "지중경사계(mm)" << QRect(26, 46, 65, 18);
         QTest::newRow("inclinometer Y, block 1") << "B2011122"
-                                                 << "AreaB"
+                                                 << "areaBPage"
                                                  << "지중경사계(mm)" << QRect(100, 73 + 72, 65, 18);
         QTest::newRow("last inclinometer level") << "E2011352"
-                                                 << "AreaE"
+                                                 << "areaEPage"
                                                  << "지중경사계(mm)" << QRect(325, 73 + 216, 65, 18);
         QTest::newRow("strain gauge") << "C0311061"
-                                      << "AreaC"
+                                      << "areaCPage"
                                       << "변형률계(σ)" << QRect(405, 46, 65, 18);
         QTest::newRow("water level W1-1") << "C0511021"
-                                          << "AreaC"
+                                          << "areaCPage"
                                           << "지하수위계(m)" << QRect(101, 46, 65, 18);
         QTest::newRow("load cell R") << "C0811040"
-                                     << "AreaC"
+                                     << "areaCPage"
                                      << "하중계(t)" << QRect(253, 124, 65, 18);
         QTest::newRow("sixth load cell of F") << "F0811063"
-                                              << "AreaF"
+                                              << "areaFPage"
                                               << "하중계(t)" << QRect(407, 89, 65, 18);
         QTest::newRow("single water level of F") << "F0511031"
-                                                 << "AreaF"
+                                                 << "areaFPage"
                                                  << "지하수위계(m)" << QRect(30, 46, 65, 18);
         QTest::newRow("page G") << "G0511021"
-                                << "TabSheet1"
+                                << "areaGPage"
                                 << "지하수위계(m)" << QRect(101, 46, 65, 18);
     }
     void cellsSitWhereTheLayoutPutsThem() {
@@ -117,6 +119,43 @@ private slots:
         QCOMPARE(place.group, group);
         QCOMPARE(place.geometry, geometry);
         QCOMPARE(board.findChild<QLabel*>(code)->text(), QStringLiteral("0"));
+    }
+
+    // A value wider than its cell is drawn smaller, never cut: a person sees its sign and every digit, and
+    // the tool tip holds the full value.
+    void longValuesKeepEveryDigitInsideTheirCell_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("negative, four integer digits") << "A2011011" << -1234.5678 << "-1234.568";
+        QTest::newRow("five integer digits") << "A2011012" << 12345.678 << "12345.678";
+        QTest::newRow("combined load cell") << "C0811040" << -98765.4321 << "-98765.432";
+        QTest::newRow("water level, twelve digits") << "G0511011" << -123456789.125 << "-123456789.125";
+    }
+    void longValuesKeepEveryDigitInsideTheirCell() {
+        QFETCH(QString, code);
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        TestMainWindow window;
+        StatusBoardWindow board(window.context());
+        board.show();
+        QLabel* cell = board.cell(code);
+        const QFont normalFont = cell->font();
+        QVERIFY(QFontInfo(normalFont).exactMatch()); // a font this machine has, not a wider stand-in
+
+        board.showValue(code, value);
+        QCOMPARE(cell->text(), text);
+        QVERIFY2(QFontMetrics(cell->font()).horizontalAdvance(text) <= cell->contentsRect().width(),
+                 qPrintable(QStringLiteral("%1 px of text in a %2 px cell")
+                                .arg(QFontMetrics(cell->font()).horizontalAdvance(text))
+                                .arg(cell->contentsRect().width())));
+        QVERIFY(cell->toolTip().contains(text));
+
+        // A short value afterwards is shown at the board's normal size again.
+        board.showValue(code, 1.5);
+        QCOMPARE(cell->text(), QStringLiteral("1.5"));
+        QCOMPARE(QFontInfo(cell->font()).pixelSize(), QFontInfo(normalFont).pixelSize());
+        QVERIFY(!cell->toolTip().contains(text));
     }
 
     void captionsFollowTheLayout() {
@@ -142,7 +181,8 @@ private slots:
     void refreshShowsTheLatestRowOfEveryArea() {
         TestSite site;
         site.addEmptyDatabases();
-        site.exec("Sensor_ID", {"INSERT INTO Area VALUES ('B', 'Bee'), ('A', 'Aye'), ('Z', 'Zed')"});
+        site.exec("Sensor_ID",
+                  {"INSERT INTO Area VALUES ('B', 'Bee'), ('A', 'Aye'), ('Z', 'Zed'), ('G', 'Gee')"});
         addAreaTables(
             site,
             {{"A",
@@ -174,13 +214,67 @@ private slots:
         QCOMPARE(cellText(*board, "B2011021"), QStringLiteral("0.00"));
         QCOMPARE(cellText(*board, "G0511011"), QStringLiteral("0.013"));
 
-        QTabWidget* pages = board->pageControl();
+        QTabWidget* pages = board->areaPages();
         QCOMPARE(pages->tabText(0), QStringLiteral("Aye"));
         QCOMPARE(pages->tabText(1), QStringLiteral("Bee"));
-        QCOMPARE(pages->tabText(2), QStringLiteral("출입구1")); // the catalogue ran out of rows
-        QCOMPARE(pages->tabText(6), QStringLiteral("출입구2 지하수위"));
+        QCOMPARE(pages->tabText(2), QStringLiteral("출입구1"));          // the catalogue ran out of rows
+        QCOMPARE(pages->tabText(6), QStringLiteral("출입구2 지하수위")); // never named by the catalogue
         QCOMPARE(board->windowTitle(), QStringLiteral("데이터 수집 상황"));
-        QCOMPARE(board->objectName(), QStringLiteral("FStatus"));
+        QCOMPARE(board->objectName(), QStringLiteral("statusBoardWindow"));
+    }
+
+    // The board says when it last read its values, and each page when its area's latest reading was taken.
+    void labelsTellWhenTheValuesWereRead() {
+        TestSite site;
+        site.addEmptyDatabases();
+        addAreaTables(site, {{"A",
+                              {"CREATE TABLE Area_A (날짜 TEXT, A2011011 REAL)",
+                               "INSERT INTO Area_A VALUES ('2026-03-01 23:59:59', 1)",
+                               "INSERT INTO Area_A VALUES ('2026-03-02 11:50:00', 2)",
+                               "INSERT INTO Area_A VALUES ('2026-02-28 12:00:00', 3)"}},
+                             {"B", {"CREATE TABLE Area_B (날짜 TEXT, B2011011 REAL)"}},
+                             {"G",
+                              {"CREATE TABLE Area_G (날짜 TEXT, G0511011 REAL)",
+                               "INSERT INTO Area_G VALUES ('2026-03-01 08:05:30', 1)"}}});
+        TestMainWindow window;
+        const QDateTime before = QDateTime::currentDateTime().addMSecs(-1000);
+        window.connect(site.folder());
+        const QDateTime after = QDateTime::currentDateTime();
+        StatusBoardWindow* board = window.main().latestStatusBoard();
+        QVERIFY(board);
+        window.main().show();
+
+        auto latestOf = [&](const QString& page) {
+            QWidget* widget = board->findChild<QWidget*>(page);
+            return widget ? widget->findChild<QLabel*>(QStringLiteral("latestReadingLabel")) : nullptr;
+        };
+        const QStringList pages{"areaAPage", "areaBPage", "areaCPage", "areaGPage"};
+        const QStringList texts{"최근 데이터: 2026-03-02 11:50:00", "최근 데이터: 없음", "최근 데이터: 없음",
+                                "최근 데이터: 2026-03-01 08:05:30"};
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            QLabel* label = latestOf(pages[i]);
+            QVERIFY2(label, qPrintable(pages[i]));
+            QCOMPARE(label->text(), texts[i]);
+        }
+
+        auto* refreshed = board->findChild<QLabel*>(QStringLiteral("refreshTimeLabel"));
+        QVERIFY(refreshed);
+        QVERIFY(refreshed->text().startsWith(QStringLiteral("갱신: ")));
+        const QDateTime shown = parseDateTimeText(refreshed->text().mid(4));
+        QVERIFY2(shown >= before && shown <= after, qPrintable(refreshed->text()));
+
+        // Both are in sight and not cut.
+        for (QLabel* label : {refreshed, latestOf("areaAPage")}) {
+            QVERIFY(label->isVisible());
+            QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
+            QVERIFY(label->fontMetrics().height() <= label->contentsRect().height());
+        }
+
+        // The next refresh reads the newer row.
+        site.exec("ST_Data", {"INSERT INTO Area_A VALUES ('2026-03-02 12:00:05', 4)"});
+        window.main().refreshStatusBoard();
+        QCOMPARE(latestOf("areaAPage")->text(), QStringLiteral("최근 데이터: 2026-03-02 12:00:05"));
+        QCOMPARE(latestOf("areaBPage")->text(), QStringLiteral("최근 데이터: 없음"));
     }
 
     void missingAreaTableStopsTheRefresh() {
@@ -232,6 +326,9 @@ private slots:
         QCOMPARE(window.dialogs().errors.size(), 1);
         QVERIFY(window.dialogs().messages.isEmpty());
         QCOMPARE(qobject_cast<StatusBoardWindow*>(board)->cell("A2011011")->text(), QStringLiteral("0"));
+        // Nothing was read: no refresh time either.
+        QCOMPARE(board->findChild<QLabel*>(QStringLiteral("refreshTimeLabel"))->text(),
+                 QStringLiteral("갱신: 없음"));
     }
 
     void timerRefreshesOnlyTheBoardOpenedLast() {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QFont>
+#include <QLabel>
+
+// A value cell of the status board: the value right-aligned in the board's cell font. A value wider than
+// the cell is drawn in a smaller font rather than cut, so its sign and every digit stay in sight; the tool
+// tip then carries the full value at a readable size.
+class StatusValueCell : public QLabel {
+    Q_OBJECT
+public:
+    StatusValueCell(const QString& code, bool combined, const QRect& geometry, QWidget* parent);
+
+    void showText(const QString& text);
+
+    // The largest pixel size, at most the font's own, at which the text is no wider than `width`.
+    static int fittingPixelSize(QFont font, const QString& text, int width);
+
+private:
+    QFont normalFont_;
+};
