@@ -197,12 +197,12 @@ void ChartViewTest::tickingTypeNodeShowsItsChannels() {
 
 void ChartViewTest::typeFilterUnchecksAndExpands() {
     view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
-    auto* filter = view_->findChild<QComboBox*>(QStringLiteral("RzComboBox1"));
+    auto* filter = view_->findChild<QComboBox*>(QStringLiteral("typeFilterCombo"));
     const int loadCells = filter->findText(QStringLiteral("하중계"));
     QVERIFY(loadCells >= 0);
     filter->setCurrentIndex(loadCells);
-    view_->RzComboBox1Change(loadCells);
-    QCOMPARE(view_->findChild<QComboBox*>(QStringLiteral("RzComboBox2"))->currentIndex(), loadCells);
+    view_->filterByType(loadCells);
+    QCOMPARE(view_->findChild<QComboBox*>(QStringLiteral("typeSettingsCombo"))->currentIndex(), loadCells);
     QCOMPARE(activeSeries(*view_), 0);
     QCOMPARE(view_->node(kStrainC01)->checkState(0), Qt::Unchecked);
     QVERIFY(view_->node(kLoadCellTypeC)->isExpanded());
@@ -211,28 +211,28 @@ void ChartViewTest::typeFilterUnchecksAndExpands() {
 }
 
 void ChartViewTest::typeSettingsLoadLimitAndAxis() {
-    auto* types = view_->findChild<QComboBox*>(QStringLiteral("RzComboBox2"));
+    auto* types = view_->findChild<QComboBox*>(QStringLiteral("typeSettingsCombo"));
     QVERIFY(types->count() > 0);
     const double limit = main_->main().settings().limit;
-    QCOMPARE(view_->findChild<QDoubleSpinBox*>(QStringLiteral("RzNumericEdit1"))->value(), limit);
+    QCOMPARE(view_->findChild<QDoubleSpinBox*>(QStringLiteral("alarmLimitSpin"))->value(), limit);
     QCOMPARE(view_->limitBand()->start(), limit);
     QCOMPARE(view_->limitBand()->end(), -limit);
 }
 
 void ChartViewTest::valueAxisButtonsAndClamping() {
-    auto* minSpin = view_->findChild<QDoubleSpinBox*>(QStringLiteral("RzSpinEdit3"));
-    auto* maxSpin = view_->findChild<QDoubleSpinBox*>(QStringLiteral("RzSpinEdit4"));
+    auto* minSpin = view_->findChild<QDoubleSpinBox*>(QStringLiteral("valueMinSpin"));
+    auto* maxSpin = view_->findChild<QDoubleSpinBox*>(QStringLiteral("valueMaxSpin"));
     minSpin->setValue(-20);
     maxSpin->setValue(20);
-    view_->RzButton1Click();
+    view_->zoomOutValueAxis();
     QCOMPARE(minSpin->value(), -21.0);
     QCOMPARE(maxSpin->value(), 21.0);
-    PlotAxis* left = view_->findChild<PlotWidget*>(QStringLiteral("DBChart1"))->chart().verticalAxis();
+    PlotAxis* left = view_->findChild<PlotWidget*>(QStringLiteral("chart"))->chart().verticalAxis();
     QCOMPARE(left->minimum(), -21.0);
     QCOMPARE(left->maximum(), 21.0);
     minSpin->setValue(-20);
     maxSpin->setValue(20);
-    view_->RzButton2Click();
+    view_->zoomInValueAxis();
     QCOMPARE(left->minimum(), -19.0);
     QCOMPARE(left->maximum(), 19.0);
     minSpin->setValue(30); // above the maximum
@@ -243,8 +243,8 @@ void ChartViewTest::valueAxisButtonsAndClamping() {
 
 void ChartViewTest::mouseZoomKeepsFieldsInStep() {
     view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
-    auto* chart = view_->findChild<PlotWidget*>(QStringLiteral("DBChart1"));
-    auto* minutes = view_->findChild<QSpinBox*>(QStringLiteral("RzSpinEdit5"));
+    auto* chart = view_->findChild<PlotWidget*>(QStringLiteral("chart"));
+    auto* minutes = view_->findChild<QSpinBox*>(QStringLiteral("timeSpanSpin"));
     minutes->setValue(60);
     const double t0 = plotTime(QDateTime(QDate(2024, 5, 9), QTime(6, 0)));
     chart->zoomTo(0, t0, t0 + 90.4 * kMsPerMinute, -5.03, 7.26);
@@ -252,8 +252,8 @@ void ChartViewTest::mouseZoomKeepsFieldsInStep() {
     PlotAxis* bottom = chart->chart().horizontalAxis(0);
     QCOMPARE(bottom->minimum(), t0);
     QCOMPARE(bottom->maximum(), t0 + 90 * kMsPerMinute);
-    QCOMPARE(view_->findChild<QDoubleSpinBox*>(QStringLiteral("RzSpinEdit3"))->value(), -5.0);
-    QCOMPARE(view_->findChild<QDoubleSpinBox*>(QStringLiteral("RzSpinEdit4"))->value(), 7.3);
+    QCOMPARE(view_->findChild<QDoubleSpinBox*>(QStringLiteral("valueMinSpin"))->value(), -5.0);
+    QCOMPARE(view_->findChild<QDoubleSpinBox*>(QStringLiteral("valueMaxSpin"))->value(), 7.3);
     QCOMPARE(chart->chart().verticalAxis()->minimum(), -5.0);
     QCOMPARE(chart->chart().verticalAxis()->maximum(), 7.3);
     // A zoom far above the old range keeps its own range rather than being clamped by the old maximum.
@@ -263,9 +263,9 @@ void ChartViewTest::mouseZoomKeepsFieldsInStep() {
 }
 
 void ChartViewTest::bandDragStoresUnroundedLimit() {
-    auto* field = view_->findChild<QDoubleSpinBox*>(QStringLiteral("RzNumericEdit1"));
+    auto* field = view_->findChild<QDoubleSpinBox*>(QStringLiteral("alarmLimitSpin"));
     field->setValue(2.5);
-    view_->RzButton7Click();
+    view_->applyAlarmLimit();
     ColorBand* band = view_->limitBand();
     band->setEnd(-3.276);
     emit band->resized();
@@ -277,13 +277,13 @@ void ChartViewTest::bandDragStoresUnroundedLimit() {
 }
 
 void ChartViewTest::pointOptionsReachOnlyTheChosenType() {
-    auto* types = view_->findChild<QComboBox*>(QStringLiteral("RzComboBox2"));
+    auto* types = view_->findChild<QComboBox*>(QStringLiteral("typeSettingsCombo"));
     const int loadCells = types->findText(QStringLiteral("하중계"));
     types->setCurrentIndex(loadCells);
-    view_->RzComboBox2Change(loadCells);
-    view_->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
-    view_->findChild<QDoubleSpinBox*>(QStringLiteral("RzNumericEdit2"))->setValue(9.7);
-    view_->RzButton8Click();
+    view_->applyTypeSettings(loadCells);
+    view_->findChild<QCheckBox*>(QStringLiteral("showPointsCheck"))->setChecked(true);
+    view_->findChild<QDoubleSpinBox*>(QStringLiteral("pointSizeSpin"))->setValue(9.7);
+    view_->applyPointOptions();
     const int area = 2;
     for (const ChannelRow& row : view_->channelTable().rows()) {
         if (row.sensorCode[0] != u'C' || row.seriesIndex < 0)
@@ -299,13 +299,13 @@ void ChartViewTest::pointOptionsReachOnlyTheChosenType() {
 }
 
 void ChartViewTest::colourPickRecoloursAndIsKept() {
-    auto* tree = view_->findChild<QTreeWidget*>(QStringLiteral("RzCheckTree1"));
+    auto* tree = view_->findChild<QTreeWidget*>(QStringLiteral("sensorTree"));
     tree->setCurrentItem(view_->node(kStrainC01));
-    view_->RzCheckTree1MouseDown(view_->node(kStrainC01));
+    view_->showNodeInfo(view_->node(kStrainC01));
     const QString code = view_->currentSensorCode();
     QVERIFY(code.startsWith(QStringLiteral("C03")));
-    QCOMPARE(view_->findChild<QLabel*>(QStringLiteral("Label4"))->text(), code);
-    view_->AdvOfficeColorSelector1SelectColor(QColor(10, 20, 30));
+    QCOMPARE(view_->findChild<QLabel*>(QStringLiteral("sensorCodeLabel"))->text(), code);
+    view_->applySeriesColor(QColor(10, 20, 30));
     const ChannelRow& row = view_->channelTable().rows()[std::size_t(view_->channelTable().findCode(code))];
     QCOMPARE(view_->areaSeries(2)[std::size_t(row.seriesIndex)]->color(), QColor(10, 20, 30));
     IniFile ini(main_->chartSettingsPath());
@@ -377,12 +377,12 @@ void ChartViewTest::wrongConnectionMessage() {
     QCOMPARE(main_->dialogs().errors, QStringList{});
     // Creation went on after the failure: area names, period and limit are set, nothing else was built.
     QCOMPARE(view_->node(kRootC)->text(0), QStringLiteral("출입구1"));
-    QCOMPARE(view_->findChild<QDateEdit*>(QStringLiteral("RzDateTimeEdit2"))->date(), QDate::currentDate());
-    QCOMPARE(view_->findChild<QDateEdit*>(QStringLiteral("RzDateTimeEdit1"))->date(),
+    QCOMPARE(view_->findChild<QDateEdit*>(QStringLiteral("endDateEdit"))->date(), QDate::currentDate());
+    QCOMPARE(view_->findChild<QDateEdit*>(QStringLiteral("startDateEdit"))->date(),
              QDate::currentDate().addDays(-7));
     QCOMPARE(view_->limitBand()->start(), main_->main().settings().limit);
     QCOMPARE(view_->channelTable().rows().size(), std::size_t(0));
-    QCOMPARE(view_->findChild<QComboBox*>(QStringLiteral("RzComboBox1"))->count(), 0);
+    QCOMPARE(view_->findChild<QComboBox*>(QStringLiteral("typeFilterCombo"))->count(), 0);
     // The window stays usable: ticking a sensor shows nothing and reports nothing.
     view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
     QCOMPARE(activeSeries(*view_), 0);
@@ -392,12 +392,12 @@ void ChartViewTest::wrongConnectionMessage() {
 
 void ChartViewTest::printPreviewPaintsTheChart() {
     view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
-    view_->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    view_->findChild<QPushButton*>(QStringLiteral("printChartButton"))->click();
     QCOMPARE(main_->dialogs().previewTitles, QStringList{QStringLiteral("챠트 프린트 미리보기")});
     QCOMPARE(main_->dialogs().previewPages, 1);
     // The print button needs no connection: it previews whatever the chart holds.
     main_->main().session().disconnectServer();
-    view_->Button2Click();
+    view_->printChart();
     QCOMPARE(main_->dialogs().previewPages, 2);
     QCOMPARE(main_->dialogs().errors, QStringList{});
 }
