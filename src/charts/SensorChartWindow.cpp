@@ -418,6 +418,9 @@ void SensorChartWindow::uncheckAllSilently() {
         nodes_[i]->setCheckState(0, Qt::Unchecked);
         lastStates_[i] = int(Qt::Unchecked);
     }
+    // With the tree's signals blocked the view is not told of every changed mark (the marks of area,
+    // position and type rows follow from their sensors): repaint all rows, or old ticks stay on screen.
+    ui_->sensorTree->viewport()->update();
 }
 
 void SensorChartWindow::filterByType(int index) {

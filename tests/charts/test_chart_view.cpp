@@ -20,6 +20,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlDatabase>
@@ -36,6 +37,20 @@ constexpr int kWaterC01 = 18;
 constexpr int kLoadCellTypeC = 21;
 constexpr int kLoadC01 = 22;
 constexpr int kRootC = 8;
+
+// Records the regions a widget repaints.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
 
 int activeSeries(const SensorChartWindow& view) {
     int count = 0;
@@ -73,6 +88,7 @@ private slots:
     void printPreviewPaintsTheChart();
     void editedColourAppliesAtNextCreation();
     void opensAtItsDesignSize();
+    void periodButtonsRepaintTheTicks();
 
 private:
     QTemporaryDir siteDir_;
@@ -432,6 +448,28 @@ void ChartViewTest::opensAtItsDesignSize() {
     auto* frame = qobject_cast<QMdiSubWindow*>(view_->parentWidget());
     QVERIFY(frame);
     QCOMPARE(frame->size(), QSize(960, 650));
+}
+
+void ChartViewTest::periodButtonsRepaintTheTicks() {
+    main_->main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main_->main()));
+    auto* tree = view_->findChild<QTreeWidget*>(QStringLiteral("sensorTree"));
+    for (QTreeWidgetItem* item = view_->node(kStrainC01)->parent(); item; item = item->parent())
+        item->setExpanded(true);
+    const char* buttons[] = {"showPeriodButton", "showAllButton"};
+    for (const char* name : buttons) {
+        view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
+        QCOMPARE(view_->node(kRootC)->checkState(0), Qt::PartiallyChecked);
+        QCoreApplication::processEvents();
+        PaintRecorder recorder(tree->viewport());
+        view_->findChild<QPushButton*>(QLatin1String(name))->click();
+        QCOMPARE(view_->node(kRootC)->checkState(0), Qt::Unchecked);
+        QCOMPARE(view_->node(kStrainC01)->checkState(0), Qt::Unchecked);
+        // The user sees the cleared box only when the rows whose marks changed are painted again.
+        const QRect rootRow = tree->visualItemRect(view_->node(kRootC));
+        const QRect leafRow = tree->visualItemRect(view_->node(kStrainC01));
+        QTRY_VERIFY2(recorder.painted.contains(rootRow) && recorder.painted.contains(leafRow), name);
+    }
 }
 
 QTEST_MAIN(ChartViewTest)
