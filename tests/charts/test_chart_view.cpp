@@ -13,6 +13,7 @@
 #include "support/RecordingDialogs.h"
 #include "support/TestSite.h"
 
+#include <array>
 #include <cmath>
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,6 +53,36 @@ protected:
     }
 };
 
+// Colour measures of their own here, so the test does not lean on what the code under test computes:
+// WCAG contrast ratio and the CIE 1976 colour difference (about 2.3 is just noticeable).
+double linear(int channel) {
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor& c) {
+    return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+}
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double la = luminance(a) + 0.05, lb = luminance(b) + 0.05;
+    return std::max(la, lb) / std::min(la, lb);
+}
+
+std::array<double, 3> lab(const QColor& c) {
+    const double r = linear(c.red()), g = linear(c.green()), b = linear(c.blue());
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    const auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+double colourDifference(const QColor& a, const QColor& b) {
+    const auto la = lab(a), lb = lab(b);
+    return std::hypot(la[0] - lb[0], la[1] - lb[1], la[2] - lb[2]);
+}
+
 int activeSeries(const SensorChartWindow& view) {
     int count = 0;
     for (int a = 0; a < kAreaCount; ++a)
@@ -89,6 +120,7 @@ private slots:
     void editedColourAppliesAtNextCreation();
     void opensAtItsDesignSize();
     void periodButtonsRepaintTheTicks();
+    void newColoursDistinctAndLegible();
 
 private:
     QTemporaryDir siteDir_;
@@ -469,6 +501,26 @@ void ChartViewTest::periodButtonsRepaintTheTicks() {
         const QRect rootRow = tree->visualItemRect(view_->node(kRootC));
         const QRect leafRow = tree->visualItemRect(view_->node(kStrainC01));
         QTRY_VERIFY2(recorder.painted.contains(rootRow) && recorder.painted.contains(leafRow), name);
+    }
+}
+
+void ChartViewTest::newColoursDistinctAndLegible() {
+    // init() started from an INI without colours: every series got a new one.
+    const QColor background =
+        view_->findChild<PlotWidget*>(QStringLiteral("chart"))->chart().backgroundColor();
+    for (int a = 0; a < kAreaCount; ++a) {
+        std::vector<PlotSeries*> series;
+        for (PlotSeries* s : view_->areaSeries(a))
+            if (s)
+                series.push_back(s);
+        for (std::size_t i = 0; i < series.size(); ++i) {
+            const QColor c = series[i]->color();
+            QVERIFY2(contrastRatio(c, background) >= 3.0, qPrintable(series[i]->title() + c.name()));
+            for (std::size_t j = 0; j < i; ++j)
+                QVERIFY2(colourDifference(c, series[j]->color()) >= 20.0,
+                         qPrintable(series[i]->title() + c.name() + series[j]->title() +
+                                    series[j]->color().name()));
+        }
     }
 }
 
