@@ -1,6 +1,7 @@
 #include "charts/SensorChartWindow.h"
 
 #include "charts/ChartLogic.h"
+#include "charts/MarkTip.h"
 #include "charts/SensorTreeLayout.h"
 #include "client/ClientContext.h"
 #include "client/ServerSession.h"
@@ -13,11 +14,14 @@
 #include "ui_SensorChartWindow.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QToolTip>
 
 namespace {
 
@@ -110,7 +114,13 @@ void SensorChartWindow::setUpChart() {
     limitBand_->setFillColor(QColor(255, 0, 0, 13));
     limitBand_->setEdgeColor(Qt::red);
     limitBand_->setRange(2.5, -2.5);
-    ui_->chart->setTipDelays(300, 3000);
+    // The window shows the marks tip itself, with the series' name, time and unit; the plot's own tip
+    // (bare numbers) never comes up.
+    ui_->chart->setTipDelays(std::numeric_limits<int>::max(), 0);
+    markTipTimer_.setSingleShot(true);
+    markTipTimer_.setInterval(300);
+    connect(&markTipTimer_, &QTimer::timeout, this, &SensorChartWindow::showMarkTip);
+    ui_->chart->installEventFilter(this);
 }
 
 void SensorChartWindow::connectSignals() {
@@ -296,6 +306,7 @@ void SensorChartWindow::createSeries() {
                 channels_.row(row).seriesIndex = j;
             series->setColor(colors.colorFor(letter, code));
             series->setTitle(code);
+            series->setObjectName(code);
             areaSlots[std::size_t(j)] = series;
         }
     }
@@ -631,7 +642,52 @@ void SensorChartWindow::leaveSensorTree() {
 bool SensorChartWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui_->sensorTree && event->type() == QEvent::Leave)
         leaveSensorTree();
+    if (watched == ui_->chart) {
+        if (event->type() == QEvent::MouseMove) {
+            const auto* move = static_cast<QMouseEvent*>(event);
+            if (move->buttons() == Qt::NoButton)
+                hoverChart(move->position().toPoint());
+            else
+                markTipTimer_.stop();
+        } else if (event->type() == QEvent::Leave || event->type() == QEvent::MouseButtonPress) {
+            markTipTimer_.stop();
+        }
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void SensorChartWindow::hoverChart(QPoint pos) {
+    pendingTip_ = markTipAt(pos);
+    if (pendingTip_.isEmpty())
+        markTipTimer_.stop();
+    else if (!QToolTip::isVisible() || QToolTip::text() != pendingTip_)
+        markTipTimer_.start();
+}
+
+QString SensorChartWindow::markTipAt(QPoint pos) {
+    const std::optional<MarkTip::Point> point =
+        MarkTip::nearestPoint(ui_->chart->chart(), ui_->chart->rect(), pos);
+    if (!point)
+        return {};
+    pendingTipAnchor_ = point->pixel;
+    const PlotSeries& series = *point->series;
+    QString unit;
+    try {
+        // The series keeps its channel code as object name; its title is the legend text.
+        const auto type = sensorTypeOf(series.objectName());
+        if (type)
+            if (const auto row = context_.session().catalogue().sensorTypeById(*type))
+                unit = row->unit;
+    } catch (const DatabaseError&) {
+        // Without the catalogue the value is shown without its unit.
+    }
+    return MarkTip::text(series.title(), series.horizontalAt(point->index), series.verticalAt(point->index),
+                         unit);
+}
+
+void SensorChartWindow::showMarkTip() {
+    QToolTip::showText(ui_->chart->mapToGlobal(pendingTipAnchor_ + QPoint(10, -4)), pendingTip_, ui_->chart,
+                       QRect(), 3000);
 }
 
 void SensorChartWindow::saveOnClose() {

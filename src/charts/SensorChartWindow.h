@@ -9,6 +9,7 @@
 #include <memory>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <vector>
 
@@ -108,6 +109,10 @@ private:
     // Sets both value spins without the clamping a one-at-a-time change would cause.
     void setValueRange(double minimum, double maximum);
     void saveOnClose();
+    // The marks tip: the reading under a resting mouse, shown after a moment for a few seconds.
+    void hoverChart(QPoint pos);
+    QString markTipAt(QPoint pos);
+    void showMarkTip();
 
     ClientContext& context_;
     std::unique_ptr<Ui::SensorChartWindow> ui_;
@@ -123,5 +128,8 @@ private:
     std::vector<QTreeWidgetItem*> nodes_;
     std::vector<int> lastStates_; // -1 for nodes without a check box
     ColorBand* limitBand_ = nullptr;
+    QTimer markTipTimer_;
+    QString pendingTip_;
+    QPoint pendingTipAnchor_;
     bool closed_ = false;
 };

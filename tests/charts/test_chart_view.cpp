@@ -21,12 +21,14 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 
 namespace {
@@ -121,6 +123,7 @@ private slots:
     void opensAtItsDesignSize();
     void periodButtonsRepaintTheTicks();
     void newColoursDistinctAndLegible();
+    void markTipNamesTimeValueAndUnit();
 
 private:
     QTemporaryDir siteDir_;
@@ -522,6 +525,36 @@ void ChartViewTest::newColoursDistinctAndLegible() {
                                     series[j]->color().name()));
         }
     }
+}
+
+void ChartViewTest::markTipNamesTimeValueAndUnit() {
+    main_->main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main_->main()));
+    view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
+    const ChannelRow& row =
+        view_->channelTable().rows()[std::size_t(view_->channelTable().findNode(kStrainC01))];
+    const PlotSeries* series = view_->areaSeries(2)[std::size_t(row.seriesIndex)];
+    const std::size_t i = series->size() / 2;
+    const double time = series->keys()[i];
+    const double value = series->values()[i];
+    // An hour around the point, so that it stands alone under the mouse.
+    auto* chart = view_->findChild<PlotWidget*>(QStringLiteral("chart"));
+    chart->zoomTo(0, time - 30 * kMsPerMinute, time + 30 * kMsPerMinute, value - 10, value + 10);
+    const PlotLayout layout = chart->chart().layout(chart->rect());
+    const QPoint point(chart->chart().horizontalMapping(layout, 0).toPixel(time),
+                       chart->chart().verticalMapping(layout).toPixel(value));
+    QMouseEvent move(QEvent::MouseMove, point + QPoint(2, 1), chart->mapToGlobal(point + QPoint(2, 1)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(chart, &move);
+
+    const auto type = main_->main().session().catalogue().sensorTypeById(SensorType::StrainGauge);
+    QVERIFY(type && !type->unit.isEmpty());
+    const QString expected = channelLegendText(main_->main().session().catalogue(), row.sensorCode) +
+                             QStringLiteral("\n") + dateTimeText(wallClockOf(time)) + QStringLiteral("\n") +
+                             QString::number(value, 'f', 3) + QStringLiteral(" ") + type->unit;
+    QTRY_COMPARE(QToolTip::text(), expected);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(chart->tipText(), QString()); // no second tip with a bare number
 }
 
 QTEST_MAIN(ChartViewTest)
