@@ -14,6 +14,7 @@
 #include "ui_SensorChartWindow.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <QCloseEvent>
@@ -27,6 +28,9 @@ namespace {
 
 const QString kWrongConnection = QStringLiteral("데이터 베이스연결이 잘못 되었습니다.");
 const QString kNotConnected = QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다.");
+// Status panel 1 (otherwise unused) tells up to when the ticked channels have readings; panels 2 and 3
+// follow the tree's current node.
+constexpr int kLatestReadingPanel = 1;
 
 // Area number of a code's first letter, -1 outside "A"-"G".
 int areaOfCode(const QString& code) {
@@ -345,6 +349,24 @@ void SensorChartWindow::applyNodeCheckState(QTreeWidgetItem* node, Qt::CheckStat
         // The area's readings are read afresh the next time one of its series is shown.
         readings_.forgetArea(currentSensorCode_.left(1));
     }
+    showLatestReadingTime();
+}
+
+void SensorChartWindow::showLatestReadingTime() {
+    double latest = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& areaSlots : areaSeries_)
+        for (const PlotSeries* s : areaSlots) {
+            if (!s || !s->isActive())
+                continue;
+            // Times are in order with any missing ones first: the last readable one is the latest.
+            const auto& times = s->keys();
+            const auto last =
+                std::find_if(times.rbegin(), times.rend(), [](double t) { return !std::isnan(t); });
+            if (last != times.rend() && !(*last <= latest))
+                latest = *last;
+        }
+    context_.statusBar().setPanelText(kLatestReadingPanel,
+                                      std::isnan(latest) ? QString() : dateTimeText(wallClockOf(latest)));
 }
 
 void SensorChartWindow::showChannels(int area, const QStringList& codes, bool show) {
@@ -485,6 +507,7 @@ void SensorChartWindow::loadPeriod(std::optional<std::pair<QDate, QDate>> days) 
     uncheckAllSilently();
     hideAllSeries();
     readings_.setPeriod(days);
+    showLatestReadingTime();
 }
 
 void SensorChartWindow::showPeriod() {

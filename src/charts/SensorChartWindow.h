@@ -104,6 +104,8 @@ private:
     // Unchecks every check box without tree events.
     void uncheckAllSilently();
     void hideAllSeries();
+    // The time of the latest reading of the shown series into the status bar, empty when none is shown.
+    void showLatestReadingTime();
     void loadPeriod(std::optional<std::pair<QDate, QDate>> days);
     void showChannels(int area, const QStringList& codes, bool show);
     // Sets both value spins without the clamping a one-at-a-time change would cause.

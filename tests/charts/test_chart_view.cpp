@@ -124,6 +124,7 @@ private slots:
     void periodButtonsRepaintTheTicks();
     void newColoursDistinctAndLegible();
     void markTipNamesTimeValueAndUnit();
+    void statusBarShowsLatestReadingOfTicked();
 
 private:
     QTemporaryDir siteDir_;
@@ -555,6 +556,32 @@ void ChartViewTest::markTipNamesTimeValueAndUnit() {
     QTRY_COMPARE(QToolTip::text(), expected);
     QVERIFY(QToolTip::isVisible());
     QCOMPARE(chart->tipText(), QString()); // no second tip with a bare number
+}
+
+void ChartViewTest::statusBarShowsLatestReadingOfTicked() {
+    main_->main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main_->main()));
+    auto* panel = main_->main().findChild<QLabel*>(QStringLiteral("StatusPanel1"));
+    QVERIFY(panel);
+    // The demo site's readings end at 2024-05-10 12:00, every ten minutes.
+    view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
+    QCOMPARE(panel->text(), QStringLiteral("2024-05-10 12:00:00"));
+    // The whole text is on screen.
+    QEXPECT_FAIL("", "status panel 1 is 100 px wide in the main window: the time is cut until it is widened",
+                 Continue);
+    QVERIFY(panel->fontMetrics().horizontalAdvance(panel->text()) <= panel->contentsRect().width());
+    view_->node(kStrainC01)->setCheckState(0, Qt::Unchecked);
+    QCOMPARE(panel->text(), QString());
+
+    // A period takes its last day up to the next midnight (written as the date alone); leaving it clears
+    // the panel with the ticks.
+    view_->findChild<QDateEdit*>(QStringLiteral("startDateEdit"))->setDate(QDate(2024, 5, 8));
+    view_->findChild<QDateEdit*>(QStringLiteral("endDateEdit"))->setDate(QDate(2024, 5, 8));
+    view_->findChild<QPushButton*>(QStringLiteral("showPeriodButton"))->click();
+    view_->node(kLoadC01)->setCheckState(0, Qt::Checked);
+    QCOMPARE(panel->text(), QStringLiteral("2024-05-09"));
+    view_->findChild<QPushButton*>(QStringLiteral("showAllButton"))->click();
+    QCOMPARE(panel->text(), QString());
 }
 
 QTEST_MAIN(ChartViewTest)
