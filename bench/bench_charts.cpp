@@ -110,10 +110,10 @@ void benchCharts(const BenchContext& c) {
         main.addView(view);
         view->start();
         view->resize(1400, 900);
-        auto* chart = view->findChild<PlotWidget*>(QStringLiteral("DBChart1"));
+        auto* chart = view->findChild<PlotWidget*>(QStringLiteral("chart"));
         constexpr int strainC01 = 11;
         const double tick = medianMilliseconds(5, [&] {
-            view->RzButton4Click(); // whole history, nothing read yet
+            view->showWholeHistory(); // whole history, nothing read yet
             view->node(strainC01)->setCheckState(0, Qt::Checked);
             frame(chart);
         });
@@ -138,7 +138,7 @@ void benchCharts(const BenchContext& c) {
                     raw);
 
         // Ten channels: six strain gauges and one four-channel load cell of area C.
-        view->RzButton4Click();
+        view->showWholeHistory();
         for (int node : {11, 12, 13, 14, 15, 16, 22})
             view->node(node)->setCheckState(0, Qt::Checked);
         frame(chart);
@@ -172,7 +172,7 @@ void benchCharts(const BenchContext& c) {
             view->start();
             QCoreApplication::processEvents();
             main.grab().save(QDir(shots).filePath(QStringLiteral("chart_initial.png")));
-            view->RzButton3Click();
+            view->showPeriod();
             view->node(10)->setCheckState(0, Qt::Checked);
             view->node(21)->setCheckState(0, Qt::Checked);
             view->node(8)->setExpanded(true);
@@ -184,7 +184,7 @@ void benchCharts(const BenchContext& c) {
             view->parentWidget()->showMaximized();
             QCoreApplication::processEvents();
             main.grab().save(QDir(shots).filePath(QStringLiteral("chart_week.png")));
-            view->RzButton4Click();
+            view->showWholeHistory();
             view->node(21)->setCheckState(0, Qt::Checked);
             QCoreApplication::processEvents();
             main.grab().save(QDir(shots).filePath(QStringLiteral("chart_all.png")));

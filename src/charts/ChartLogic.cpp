@@ -3,8 +3,8 @@
 #include "data/SensorTypeRules.h"
 #include "plot/PlotTime.h"
 
+#include <algorithm>
 #include <cmath>
-#include <QRandomGenerator>
 
 namespace ChartLogic {
 
@@ -87,12 +87,39 @@ QColor colorFromNumber(qint64 number) {
     return QColor(int(number & 0xFF), int((number >> 8) & 0xFF), int((number >> 16) & 0xFF));
 }
 
-QColor randomColor() {
-    auto* random = QRandomGenerator::global();
-    const int blue = int(random->bounded(256));
-    const int green = int(random->bounded(256));
-    const int red = int(random->bounded(256));
-    return QColor(red, green, blue);
+const QList<QColor>& seriesPalette() {
+    static const QList<QColor> palette = [] {
+        const QRgb colors[] = {0x1F4EC8, 0x009900, 0xE60000, 0x4C3626, 0xE6178F, 0x0086B2, 0xB27700,
+                               0xBF00E6, 0x4C0046, 0x26805A, 0xCC5252, 0x0000E6, 0x002D4C, 0x556600,
+                               0xAB59B2, 0x66001A, 0x000066, 0x0086E6, 0x99794C, 0x803500, 0x994C6C,
+                               0x5512B2, 0x333980, 0x0F4C47, 0xCC5500, 0xB200A4, 0xE6004D, 0xA15CE6,
+                               0xB21255, 0x004C0D, 0xB21212, 0x6C0D80};
+        QList<QColor> list;
+        for (QRgb rgb : colors)
+            list << QColor::fromRgb(rgb);
+        return list;
+    }();
+    return palette;
+}
+
+namespace {
+// Near enough to be taken for the same line colour ("redmean" weighted RGB distance).
+bool looksAlike(const QColor& a, const QColor& b) {
+    const double redMean = (a.red() + b.red()) / 2.0;
+    const double dr = a.red() - b.red(), dg = a.green() - b.green(), db = a.blue() - b.blue();
+    const double distance =
+        std::sqrt((2 + redMean / 256) * dr * dr + 4 * dg * dg + (2 + (255 - redMean) / 256) * db * db);
+    return distance < 60;
+}
+} // namespace
+
+QColor newSeriesColor(const QList<QColor>& inUse) {
+    const QList<QColor>& palette = seriesPalette();
+    for (const QColor& candidate : palette)
+        if (std::none_of(inUse.begin(), inUse.end(),
+                         [&](const QColor& c) { return looksAlike(c, candidate); }))
+            return candidate;
+    return palette[inUse.size() % palette.size()];
 }
 
 QString decimalText(double value) {

@@ -43,8 +43,12 @@ PointOptions pointOptions(int etc);
 // Colours as the INI file keeps them: R + 256 G + 65536 B.
 qint64 colorNumber(const QColor& color);
 QColor colorFromNumber(qint64 number);
-// A new pseudo-random colour.
-QColor randomColor();
+// Colours for new series: each stands out on the light chart background (contrast 3.5:1 or more) and
+// from every other (CIE76 difference 24 or more), the most different ones first.
+const QList<QColor>& seriesPalette();
+// The colour for a new series of an area: the first palette colour not close to one the area already
+// uses; when every one is taken, the palette over again.
+QColor newSeriesColor(const QList<QColor>& inUse);
 
 // INI numbers: decimals in shortest general form with "." (24, -24, 2.5), whole numbers as signed text.
 QString decimalText(double value);

@@ -52,8 +52,11 @@ SeriesColors::~SeriesColors() {
 }
 
 QColor SeriesColors::colorFor(const QString& areaLetter, const QString& code) {
-    const QColor fresh = ChartLogic::randomColor();
     const QString section = colorSection(areaLetter);
+    QList<QColor> inUse;
+    for (const QString& key : data_->ini.keys(section))
+        inUse << ChartLogic::colorFromNumber(ChartLogic::readWhole(data_->ini.value(section, key), 0));
+    const QColor fresh = ChartLogic::newSeriesColor(inUse);
     if (data_->ini.contains(section, code))
         return ChartLogic::colorFromNumber(
             ChartLogic::readWhole(data_->ini.value(section, code), ChartLogic::colorNumber(fresh)));

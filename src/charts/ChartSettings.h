@@ -19,8 +19,9 @@ struct ChartRange {
 ChartRange loadChartRange(const QString& iniPath, double axisMinimum, double axisMaximum);
 void saveChartRange(const QString& iniPath, const ChartRange& range);
 
-// Series colours, section "<letter>Series Color", key = sensor code. A channel without a key gets a
-// new pseudo-random colour, which is written so it keeps it from then on. Call save() once at the end.
+// Series colours, section "<letter>Series Color", key = sensor code. A channel without a key gets a new
+// colour from the series palette, unlike those of its area, which is written so it keeps it from then on.
+// Call save() once at the end.
 class SeriesColors {
 public:
     explicit SeriesColors(const QString& iniPath);

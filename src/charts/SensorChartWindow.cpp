@@ -1,6 +1,7 @@
 #include "charts/SensorChartWindow.h"
 
 #include "charts/ChartLogic.h"
+#include "charts/MarkTip.h"
 #include "charts/SensorTreeLayout.h"
 #include "client/ClientContext.h"
 #include "client/ServerSession.h"
@@ -13,16 +14,23 @@
 #include "ui_SensorChartWindow.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QToolTip>
 
 namespace {
 
 const QString kWrongConnection = QStringLiteral("데이터 베이스연결이 잘못 되었습니다.");
 const QString kNotConnected = QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다.");
+// Status panel 1 (otherwise unused) tells up to when the ticked channels have readings; panels 2 and 3
+// follow the tree's current node.
+constexpr int kLatestReadingPanel = 1;
 
 // Area number of a code's first letter, -1 outside "A"-"G".
 int areaOfCode(const QString& code) {
@@ -41,13 +49,13 @@ struct BusyCursor {
 } // namespace
 
 SensorChartWindow::SensorChartWindow(ClientContext& context, QWidget* parent)
-    : QWidget(parent), context_(context), ui(std::make_unique<Ui::SensorChartWindow>()),
+    : QWidget(parent), context_(context), ui_(std::make_unique<Ui::SensorChartWindow>()),
       iniPath_(context.chartSettingsPath()) {
-    ui->setupUi(this);
-    ui->AdvOfficeColorSelector1->setDialogs(&context_.dialogs());
+    ui_->setupUi(this);
+    ui_->seriesColorSelector->setDialogs(&context_.dialogs());
     setAttribute(Qt::WA_DeleteOnClose);
-    ui->RzSpinEdit3->setProperty("tag", 1);
-    ui->RzSpinEdit4->setProperty("tag", 2);
+    ui_->valueMinSpin->setProperty("tag", 1);
+    ui_->valueMaxSpin->setProperty("tag", 2);
     buildTree();
     setUpChart();
     connectSignals();
@@ -56,7 +64,7 @@ SensorChartWindow::SensorChartWindow(ClientContext& context, QWidget* parent)
 SensorChartWindow::~SensorChartWindow() = default;
 
 void SensorChartWindow::buildTree() {
-    QTreeWidget* tree = ui->RzCheckTree1;
+    QTreeWidget* tree = ui_->sensorTree;
     const auto& layout = sensorTreeLayout();
     std::vector<QTreeWidgetItem*> lastAtDepth(4, nullptr);
     for (int i = 0; i < int(layout.size()); ++i) {
@@ -79,7 +87,7 @@ void SensorChartWindow::buildTree() {
 }
 
 void SensorChartWindow::setUpChart() {
-    PlotChart& chart = ui->DBChart1->chart();
+    PlotChart& chart = ui_->chart->chart();
     chart.setBackgroundColor(ChartLogic::colorFromNumber(16119543));
     chart.setTitle(QStringLiteral("기간별"));
     QFont titleFont = chart.titleFont();
@@ -106,42 +114,48 @@ void SensorChartWindow::setUpChart() {
     legend->setTextColor(ChartLogic::colorFromNumber(6553600));
     legend->setScrollBarAlwaysVisible(true);
 
-    band_ = chart.addBand(left);
-    band_->setFillColor(QColor(255, 0, 0, 13));
-    band_->setEdgeColor(Qt::red);
-    band_->setRange(2.5, -2.5);
-    ui->DBChart1->setTipDelays(300, 3000);
+    limitBand_ = chart.addBand(left);
+    limitBand_->setFillColor(QColor(255, 0, 0, 13));
+    limitBand_->setEdgeColor(Qt::red);
+    limitBand_->setRange(2.5, -2.5);
+    // The window shows the marks tip itself, with the series' name, time and unit; the plot's own tip
+    // (bare numbers) never comes up.
+    ui_->chart->setTipDelays(std::numeric_limits<int>::max(), 0);
+    markTipTimer_.setSingleShot(true);
+    markTipTimer_.setInterval(300);
+    connect(&markTipTimer_, &QTimer::timeout, this, &SensorChartWindow::showMarkTip);
+    ui_->chart->installEventFilter(this);
 }
 
 void SensorChartWindow::connectSignals() {
-    connect(ui->RzCheckTree1, &QTreeWidget::itemChanged, this,
+    connect(ui_->sensorTree, &QTreeWidget::itemChanged, this,
             [this](QTreeWidgetItem* item, int) { onItemChanged(item); });
-    connect(ui->RzCheckTree1, &QTreeWidget::itemPressed, this,
-            [this](QTreeWidgetItem* item, int) { RzCheckTree1MouseDown(item); });
-    connect(ui->RzCheckTree1, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* item, QTreeWidgetItem*) { RzCheckTree1Change(item); });
-    connect(ui->RzComboBox1, &QComboBox::activated, this, &SensorChartWindow::RzComboBox1Change);
-    connect(ui->RzComboBox2, &QComboBox::activated, this, &SensorChartWindow::RzComboBox2Change);
-    connect(ui->RzButton3, &QPushButton::clicked, this, &SensorChartWindow::RzButton3Click);
-    connect(ui->RzButton4, &QPushButton::clicked, this, &SensorChartWindow::RzButton4Click);
-    connect(ui->RzSpinEdit3, &QDoubleSpinBox::valueChanged, this, &SensorChartWindow::RzSpinEdit3Change);
-    connect(ui->RzSpinEdit4, &QDoubleSpinBox::valueChanged, this, &SensorChartWindow::RzSpinEdit3Change);
-    connect(ui->RzSpinEdit5, &QSpinBox::valueChanged, this, &SensorChartWindow::RzSpinEdit5Change);
-    connect(ui->RzButton1, &QPushButton::clicked, this, &SensorChartWindow::RzButton1Click);
-    connect(ui->RzButton2, &QPushButton::clicked, this, &SensorChartWindow::RzButton2Click);
-    connect(ui->RzButton5, &QPushButton::clicked, this, &SensorChartWindow::RzButton5Click);
-    connect(ui->RzButton6, &QPushButton::clicked, this, &SensorChartWindow::RzButton6Click);
-    connect(ui->DBChart1, &PlotWidget::zoomed, this, &SensorChartWindow::DBChart1Zoom);
-    connect(ui->DBChart1, &PlotWidget::zoomUndone, this, &SensorChartWindow::DBChart1Zoom);
-    connect(ui->DBChart1, &PlotWidget::panned, this, &SensorChartWindow::DBChart1Scroll);
-    connect(ui->RzButton7, &QPushButton::clicked, this, &SensorChartWindow::RzButton7Click);
-    connect(band_, &ColorBand::resized, this, &SensorChartWindow::ChartTool4Resized);
-    connect(ui->RzButton8, &QPushButton::clicked, this, &SensorChartWindow::RzButton8Click);
-    connect(ui->Button2, &QPushButton::clicked, this, &SensorChartWindow::Button2Click);
-    connect(ui->AdvOfficeColorSelector1, &ColorSelector::colorSelected, this,
-            &SensorChartWindow::AdvOfficeColorSelector1SelectColor);
-    ui->RzCheckTree1->installEventFilter(this);
-    connect(ui->DBChart1->chart().verticalAxis(), &PlotAxis::rangeRefused, this,
+    connect(ui_->sensorTree, &QTreeWidget::itemPressed, this,
+            [this](QTreeWidgetItem* item, int) { showNodeInfo(item); });
+    connect(ui_->sensorTree, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item, QTreeWidgetItem*) { showCurrentNodeInStatusBar(item); });
+    connect(ui_->typeFilterCombo, &QComboBox::activated, this, &SensorChartWindow::filterByType);
+    connect(ui_->typeSettingsCombo, &QComboBox::activated, this, &SensorChartWindow::applyTypeSettings);
+    connect(ui_->showPeriodButton, &QPushButton::clicked, this, &SensorChartWindow::showPeriod);
+    connect(ui_->showAllButton, &QPushButton::clicked, this, &SensorChartWindow::showWholeHistory);
+    connect(ui_->valueMinSpin, &QDoubleSpinBox::valueChanged, this, &SensorChartWindow::applyValueRange);
+    connect(ui_->valueMaxSpin, &QDoubleSpinBox::valueChanged, this, &SensorChartWindow::applyValueRange);
+    connect(ui_->timeSpanSpin, &QSpinBox::valueChanged, this, &SensorChartWindow::applyTimeSpan);
+    connect(ui_->zoomOutValueAxisButton, &QPushButton::clicked, this, &SensorChartWindow::zoomOutValueAxis);
+    connect(ui_->zoomInValueAxisButton, &QPushButton::clicked, this, &SensorChartWindow::zoomInValueAxis);
+    connect(ui_->zoomOutTimeAxisButton, &QPushButton::clicked, this, &SensorChartWindow::zoomOutTimeAxis);
+    connect(ui_->zoomInTimeAxisButton, &QPushButton::clicked, this, &SensorChartWindow::zoomInTimeAxis);
+    connect(ui_->chart, &PlotWidget::zoomed, this, &SensorChartWindow::followChartZoom);
+    connect(ui_->chart, &PlotWidget::zoomUndone, this, &SensorChartWindow::followChartZoom);
+    connect(ui_->chart, &PlotWidget::panned, this, &SensorChartWindow::followChartPan);
+    connect(ui_->applyAlarmLimitButton, &QPushButton::clicked, this, &SensorChartWindow::applyAlarmLimit);
+    connect(limitBand_, &ColorBand::resized, this, &SensorChartWindow::applyDraggedLimit);
+    connect(ui_->applyPointOptionsButton, &QPushButton::clicked, this, &SensorChartWindow::applyPointOptions);
+    connect(ui_->printChartButton, &QPushButton::clicked, this, &SensorChartWindow::printChart);
+    connect(ui_->seriesColorSelector, &ColorSelector::colorSelected, this,
+            &SensorChartWindow::applySeriesColor);
+    ui_->sensorTree->installEventFilter(this);
+    connect(ui_->chart->chart().verticalAxis(), &PlotAxis::rangeRefused, this,
             [this](const QString& text) { context_.dialogs().error(this, text); });
 }
 
@@ -162,29 +176,14 @@ bool SensorChartWindow::start() {
         // A session the user closed is not reopened behind his back: the tree keeps its design captions.
         // Before any login the read runs and fails, and the error is reported.
         if (!context_.session().closedByUser(ServerSession::SensorID))
-            LoadAreaNames();
+            loadAreaNames();
     } catch (const DatabaseError& e) {
         context_.dialogs().error(this, e.text);
         return false;
     }
     if (dbConnected()) {
         try {
-            readAreaFields();
-            channels_.clear();
-            FillChannelTable();
-            CreateSeries();
-            const PlotAxis* left = ui->DBChart1->chart().verticalAxis();
-            const ChartRange range = loadChartRange(iniPath_, left->minimum(), left->maximum());
-            setValueRange(range.vMin, range.vMax);
-            ui->RzSpinEdit5->setValue(range.mTime);
-            sensorTypes_ = chartSensorTypes(context_.session().catalogue());
-            for (const SensorTypeRow& t : sensorTypes_) {
-                ui->RzComboBox1->addItem(t.type);
-                ui->RzComboBox2->addItem(t.type);
-            }
-            ui->RzComboBox1->setCurrentIndex(sensorTypes_.empty() ? -1 : 0);
-            ui->RzComboBox2->setCurrentIndex(sensorTypes_.empty() ? -1 : 0);
-            RzComboBox2Change(ui->RzComboBox2->currentIndex());
+            buildFromDatabase();
         } catch (const DatabaseError&) {
             context_.dialogs().message(this, kWrongConnection);
         }
@@ -192,41 +191,64 @@ bool SensorChartWindow::start() {
         context_.dialogs().message(this, kNotConnected);
     }
     const QDate today = QDate::currentDate();
-    ui->RzDateTimeEdit1->setDate(today.addDays(-7));
-    ui->RzDateTimeEdit2->setDate(today);
-    ui->RzNumericEdit1->setValue(context_.settings().values().limit);
-    band_->setRange(ui->RzNumericEdit1->value(), -ui->RzNumericEdit1->value());
-    RzSpinEdit3Change(ui->RzSpinEdit3->value());
-    RzSpinEdit5Change(ui->RzSpinEdit5->value());
+    ui_->startDateEdit->setDate(today.addDays(-7));
+    ui_->endDateEdit->setDate(today);
+    ui_->alarmLimitSpin->setValue(context_.settings().values().limit);
+    limitBand_->setRange(ui_->alarmLimitSpin->value(), -ui_->alarmLimitSpin->value());
+    applyValueRange(ui_->valueMinSpin->value());
+    applyTimeSpan(ui_->timeSpanSpin->value());
     return true;
 }
 
-void SensorChartWindow::LoadAreaNames() {
+void SensorChartWindow::buildFromDatabase() {
+    readAreaFields();
+    channels_.clear();
+    fillChannelTable();
+    createSeries();
+    const PlotAxis* left = ui_->chart->chart().verticalAxis();
+    const ChartRange range = loadChartRange(iniPath_, left->minimum(), left->maximum());
+    setValueRange(range.vMin, range.vMax);
+    ui_->timeSpanSpin->setValue(range.mTime);
+    fillTypeLists();
+}
+
+void SensorChartWindow::fillTypeLists() {
+    sensorTypes_ = chartSensorTypes(context_.session().catalogue());
+    for (const SensorTypeRow& t : sensorTypes_) {
+        ui_->typeFilterCombo->addItem(t.type);
+        ui_->typeSettingsCombo->addItem(t.type);
+    }
+    ui_->typeFilterCombo->setCurrentIndex(sensorTypes_.empty() ? -1 : 0);
+    ui_->typeSettingsCombo->setCurrentIndex(sensorTypes_.empty() ? -1 : 0);
+    applyTypeSettings(ui_->typeSettingsCombo->currentIndex());
+}
+
+void SensorChartWindow::loadAreaNames() {
     std::map<QString, QString> names; // by ID, ascending; the first row of an ID names it
     for (const AreaRow& area : context_.session().catalogue().areas())
         names.emplace(area.id, area.name);
-    for (int k = 0; k < ui->RzCheckTree1->topLevelItemCount(); ++k) {
+    for (int k = 0; k < ui_->sensorTree->topLevelItemCount(); ++k) {
         const auto found = names.find(areaLetter(k));
         if (found != names.end())
-            ui->RzCheckTree1->topLevelItem(k)->setText(0, found->second);
+            ui_->sensorTree->topLevelItem(k)->setText(0, found->second);
     }
 }
 
-bool SensorChartWindow::BuildSensorCode(const QString& path) {
+bool SensorChartWindow::selectSensorCode(const QString& path) {
     const std::optional<QString> code = buildSensorCode(context_.session().catalogue(), path);
-    CurrentSensorCode = code.value_or(QString());
+    currentSensorCode_ = code.value_or(QString());
     return code.has_value();
 }
 
-void SensorChartWindow::FillChannelTable() {
+void SensorChartWindow::fillChannelTable() {
     BusyCursor busy;
     for (int i = 0; i < kSensorTreeNodeCount; ++i) {
-        if (nodes_[std::size_t(i)]->childCount() != 0 || !BuildSensorCode(nodePath(i)))
+        if (nodes_[std::size_t(i)]->childCount() != 0 || !selectSensorCode(nodePath(i)))
             continue;
-        const int type = sensorTypeOf(CurrentSensorCode).value_or(0);
-        for (const QString& code : ChartLogic::leafChannelCodes(CurrentSensorCode, type)) {
+        const int type = sensorTypeOf(currentSensorCode_).value_or(0);
+        for (const QString& code : ChartLogic::leafChannelCodes(currentSensorCode_, type)) {
             channels_.append(i, code);
-            CurrentSensorCode = code;
+            currentSensorCode_ = code;
         }
     }
 }
@@ -259,15 +281,15 @@ void SensorChartWindow::readAreaFields() {
         areaFields_[std::size_t(a)] = ReadingQueries::tableFields(db, dialect, areaTableName(areaLetter(a)));
 }
 
-void SensorChartWindow::CreateSeries() {
-    PlotChart& chart = ui->DBChart1->chart();
+void SensorChartWindow::createSeries() {
+    PlotChart& chart = ui_->chart->chart();
     SeriesColors colors(iniPath_);
     for (int a = 0; a < kAreaCount; ++a) {
         const QString letter = areaLetter(a);
         const QStringList& fields = areaFields_[std::size_t(a)];
         const int n = std::max<int>(0, int(fields.size()) - 1);
-        AreaSeriesCount[std::size_t(a)] = n;
-        auto& areaSlots = AreaSeries[std::size_t(a)];
+        areaSeriesCount_[std::size_t(a)] = n;
+        auto& areaSlots = areaSeries_[std::size_t(a)];
         areaSlots.assign(std::size_t(n), nullptr);
         for (int j = 0; j < n; ++j) {
             const QString code = fields[j + 1];
@@ -288,6 +310,7 @@ void SensorChartWindow::CreateSeries() {
                 channels_.row(row).seriesIndex = j;
             series->setColor(colors.colorFor(letter, code));
             series->setTitle(code);
+            series->setObjectName(code);
             areaSlots[std::size_t(j)] = series;
         }
     }
@@ -300,36 +323,54 @@ void SensorChartWindow::onItemChanged(QTreeWidgetItem* item) {
     if (lastStates_[std::size_t(index)] == int(state))
         return;
     lastStates_[std::size_t(index)] = int(state);
-    RzCheckTree1StateChange(item, state);
+    applyNodeCheckState(item, state);
 }
 
-void SensorChartWindow::RzCheckTree1StateChange(QTreeWidgetItem* node, Qt::CheckState newState) {
+void SensorChartWindow::applyNodeCheckState(QTreeWidgetItem* node, Qt::CheckState newState) {
     if (!dbConnected())
         return;
     if (node->childCount() == 0) {
         const int row = channels_.findNode(node->data(0, Qt::UserRole).toInt());
         if (row < 0)
             return;
-        CurrentSensorCode = channels_.rows()[std::size_t(row)].sensorCode;
-        const int area = areaOfCode(CurrentSensorCode);
+        currentSensorCode_ = channels_.rows()[std::size_t(row)].sensorCode;
+        const int area = areaOfCode(currentSensorCode_);
         if (area < 0)
             return;
-        const int type = sensorTypeOf(CurrentSensorCode).value_or(0);
-        const QStringList codes = ChartLogic::leafChannelCodes(CurrentSensorCode, type);
+        const int type = sensorTypeOf(currentSensorCode_).value_or(0);
+        const QStringList codes = ChartLogic::leafChannelCodes(currentSensorCode_, type);
         showChannels(area, codes, newState == Qt::Checked);
         // The handler leaves the last channel it reached as the current code.
         if (type == SensorType::LoadCell)
-            CurrentSensorCode = ChartLogic::withChannel(CurrentSensorCode, 3);
+            currentSensorCode_ = ChartLogic::withChannel(currentSensorCode_, 3);
         else if (codes.size() == 2)
-            CurrentSensorCode = ChartLogic::withChannel(CurrentSensorCode, 1);
+            currentSensorCode_ = ChartLogic::withChannel(currentSensorCode_, 1);
     } else if (!node->parent() && newState == Qt::Unchecked) {
         // The area's readings are read afresh the next time one of its series is shown.
-        readings_.forgetArea(CurrentSensorCode.left(1));
+        readings_.forgetArea(currentSensorCode_.left(1));
     }
+    showLatestReadingTime();
+}
+
+void SensorChartWindow::showLatestReadingTime() {
+    double latest = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& areaSlots : areaSeries_)
+        for (const PlotSeries* s : areaSlots) {
+            if (!s || !s->isActive())
+                continue;
+            // Times are in order with any missing ones first: the last readable one is the latest.
+            const auto& times = s->keys();
+            const auto last =
+                std::find_if(times.rbegin(), times.rend(), [](double t) { return !std::isnan(t); });
+            if (last != times.rend() && !(*last <= latest))
+                latest = *last;
+        }
+    context_.statusBar().setPanelText(kLatestReadingPanel,
+                                      std::isnan(latest) ? QString() : dateTimeText(wallClockOf(latest)));
 }
 
 void SensorChartWindow::showChannels(int area, const QStringList& codes, bool show) {
-    auto& areaSlots = AreaSeries[std::size_t(area)];
+    auto& areaSlots = areaSeries_[std::size_t(area)];
     std::vector<PlotSeries*> series;
     QStringList seriesCodes;
     for (const QString& code : codes) {
@@ -367,64 +408,67 @@ void SensorChartWindow::showChannels(int area, const QStringList& codes, bool sh
     }
 }
 
-void SensorChartWindow::RzCheckTree1MouseDown(QTreeWidgetItem* node) {
-    if (!dbConnected() || !node || node != ui->RzCheckTree1->currentItem())
+void SensorChartWindow::showNodeInfo(QTreeWidgetItem* node) {
+    if (!dbConnected() || !node || node != ui_->sensorTree->currentItem())
         return;
     const int index = node->data(0, Qt::UserRole).toInt();
     if (node->childCount() != 0 || !sensorTreeLayout()[std::size_t(index)].checkable) {
-        ui->Label4->setText(node->text(0));
-        ui->AdvOfficeColorSelector1->setColor(Qt::black);
+        ui_->sensorCodeLabel->setText(node->text(0));
+        ui_->seriesColorSelector->setColor(Qt::black);
         return;
     }
     const int row = channels_.findNode(index);
     if (row < 0)
         return;
     const ChannelRow& channel = channels_.rows()[std::size_t(row)];
-    CurrentSensorCode = channel.sensorCode;
-    ui->Label4->setText(CurrentSensorCode);
-    const int area = areaOfCode(CurrentSensorCode);
+    currentSensorCode_ = channel.sensorCode;
+    ui_->sensorCodeLabel->setText(currentSensorCode_);
+    const int area = areaOfCode(currentSensorCode_);
     if (area >= 0 && channel.seriesIndex >= 0 &&
-        AreaSeries[std::size_t(area)][std::size_t(channel.seriesIndex)])
-        ui->AdvOfficeColorSelector1->setColor(
-            AreaSeries[std::size_t(area)][std::size_t(channel.seriesIndex)]->color());
+        areaSeries_[std::size_t(area)][std::size_t(channel.seriesIndex)])
+        ui_->seriesColorSelector->setColor(
+            areaSeries_[std::size_t(area)][std::size_t(channel.seriesIndex)]->color());
 }
 
-void SensorChartWindow::RzCheckTree1Change(QTreeWidgetItem* node) {
+void SensorChartWindow::showCurrentNodeInStatusBar(QTreeWidgetItem* node) {
     if (!node)
         return;
     int level = 0;
     for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
         ++level;
     const int sibling =
-        node->parent() ? node->parent()->indexOfChild(node) : ui->RzCheckTree1->indexOfTopLevelItem(node);
+        node->parent() ? node->parent()->indexOfChild(node) : ui_->sensorTree->indexOfTopLevelItem(node);
     context_.statusBar().setPanelText(2, node->text(0) + QStringLiteral("  %1(%2)").arg(sibling).arg(level));
     context_.statusBar().setPanelText(3, node->text(0) +
                                              QStringLiteral("  %1").arg(node->data(0, Qt::UserRole).toInt()));
 }
 
 void SensorChartWindow::uncheckAllSilently() {
-    const QSignalBlocker blocker(ui->RzCheckTree1);
+    const QSignalBlocker blocker(ui_->sensorTree);
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
         if (!sensorTreeLayout()[i].checkable)
             continue;
         nodes_[i]->setCheckState(0, Qt::Unchecked);
         lastStates_[i] = int(Qt::Unchecked);
     }
+    // With the tree's signals blocked the view is not told of every changed mark (the marks of area,
+    // position and type rows follow from their sensors): repaint all rows, or old ticks stay on screen.
+    ui_->sensorTree->viewport()->update();
 }
 
-void SensorChartWindow::RzComboBox1Change(int index) {
-    ui->RzComboBox2->setCurrentIndex(index);
-    RzComboBox2Change(index);
+void SensorChartWindow::filterByType(int index) {
+    ui_->typeSettingsCombo->setCurrentIndex(index);
+    applyTypeSettings(index);
     uncheckAllSilently();
     for (QTreeWidgetItem* item : nodes_)
         if (item->flags().testFlag(Qt::ItemIsEnabled) && item->flags().testFlag(Qt::ItemIsUserCheckable))
-            RzCheckTree1StateChange(item, Qt::Unchecked);
-    ui->RzCheckTree1->collapseAll();
-    const QString typeName = ui->RzComboBox1->currentText();
+            applyNodeCheckState(item, Qt::Unchecked);
+    ui_->sensorTree->collapseAll();
+    const QString typeName = ui_->typeFilterCombo->currentText();
     for (QTreeWidgetItem* item : nodes_) {
         if (item->text(0) != typeName)
             continue;
-        ui->RzCheckTree1->expandRecursively(ui->RzCheckTree1->indexFromItem(item));
+        ui_->sensorTree->expandRecursively(ui_->sensorTree->indexFromItem(item));
         if (QTreeWidgetItem* parent = item->parent()) {
             if (parent->parent())
                 parent->parent()->setExpanded(true);
@@ -433,23 +477,22 @@ void SensorChartWindow::RzComboBox1Change(int index) {
     }
 }
 
-void SensorChartWindow::RzComboBox2Change(int index) {
+void SensorChartWindow::applyTypeSettings(int index) {
     currentType_ = (index >= 0 && index < int(sensorTypes_.size())) ? index : -1;
     const SensorTypeRow type = currentType_ >= 0 ? sensorTypes_[currentType_] : SensorTypeRow{};
     setValueRange(type.vMin, type.vMax);
-    ui->RzSpinEdit5->setValue(type.mTime);
-    ui->RzNumericEdit1->setValue(type.limit);
+    ui_->timeSpanSpin->setValue(type.mTime);
+    ui_->alarmLimitSpin->setValue(type.limit);
     const ChartLogic::PointOptions points = ChartLogic::pointOptions(type.etc);
-    ui->CheckBox1->setChecked(points.visible);
-    ui->RzNumericEdit2->setValue(points.size);
-    ui->DBChart1->chart().verticalAxis()->setTitle(QStringLiteral("Value(") + type.unit +
-                                                   QStringLiteral(")"));
-    RzButton7Click();
-    RzButton8Click();
+    ui_->showPointsCheck->setChecked(points.visible);
+    ui_->pointSizeSpin->setValue(points.size);
+    ui_->chart->chart().verticalAxis()->setTitle(QStringLiteral("Value(") + type.unit + QStringLiteral(")"));
+    applyAlarmLimit();
+    applyPointOptions();
 }
 
 void SensorChartWindow::hideAllSeries() {
-    for (auto& areaSlots : AreaSeries)
+    for (auto& areaSlots : areaSeries_)
         for (PlotSeries* s : areaSlots)
             if (s) {
                 s->setActive(false);
@@ -464,145 +507,147 @@ void SensorChartWindow::loadPeriod(std::optional<std::pair<QDate, QDate>> days) 
     uncheckAllSilently();
     hideAllSeries();
     readings_.setPeriod(days);
+    showLatestReadingTime();
 }
 
-void SensorChartWindow::RzButton3Click() {
-    loadPeriod(std::make_pair(ui->RzDateTimeEdit1->date(), ui->RzDateTimeEdit2->date()));
+void SensorChartWindow::showPeriod() {
+    loadPeriod(std::make_pair(ui_->startDateEdit->date(), ui_->endDateEdit->date()));
 }
 
-void SensorChartWindow::RzButton4Click() {
+void SensorChartWindow::showWholeHistory() {
     loadPeriod(std::nullopt);
 }
 
 void SensorChartWindow::setValueRange(double minimum, double maximum) {
     // Set the end first that would otherwise be clamped by the other's old value.
-    if (minimum > ui->RzSpinEdit4->value()) {
-        ui->RzSpinEdit4->setValue(maximum);
-        ui->RzSpinEdit3->setValue(minimum);
+    if (minimum > ui_->valueMaxSpin->value()) {
+        ui_->valueMaxSpin->setValue(maximum);
+        ui_->valueMinSpin->setValue(minimum);
     } else {
-        ui->RzSpinEdit3->setValue(minimum);
-        ui->RzSpinEdit4->setValue(maximum);
+        ui_->valueMinSpin->setValue(minimum);
+        ui_->valueMaxSpin->setValue(maximum);
     }
 }
 
-void SensorChartWindow::RzSpinEdit3Change(double value) {
-    PlotAxis* left = ui->DBChart1->chart().verticalAxis();
+void SensorChartWindow::applyValueRange(double value) {
+    PlotAxis* left = ui_->chart->chart().verticalAxis();
     const bool isMaximum = sender() ? sender()->property("tag").toInt() == 2 : false;
     if (!isMaximum) {
-        const double v = ChartLogic::clampedMinimum(ui->RzSpinEdit3->value(), ui->RzSpinEdit4->value());
-        if (v != ui->RzSpinEdit3->value())
-            ui->RzSpinEdit3->setValue(v);
-        left->setRange(v, std::max(v, ui->RzSpinEdit4->value()));
+        const double v = ChartLogic::clampedMinimum(ui_->valueMinSpin->value(), ui_->valueMaxSpin->value());
+        if (v != ui_->valueMinSpin->value())
+            ui_->valueMinSpin->setValue(v);
+        left->setRange(v, std::max(v, ui_->valueMaxSpin->value()));
         if (sender())
             return;
     }
-    const double v = ChartLogic::clampedMaximum(ui->RzSpinEdit4->value(), ui->RzSpinEdit3->value());
-    if (v != ui->RzSpinEdit4->value())
-        ui->RzSpinEdit4->setValue(v);
-    left->setRange(std::min(v, ui->RzSpinEdit3->value()), v);
+    const double v = ChartLogic::clampedMaximum(ui_->valueMaxSpin->value(), ui_->valueMinSpin->value());
+    if (v != ui_->valueMaxSpin->value())
+        ui_->valueMaxSpin->setValue(v);
+    left->setRange(std::min(v, ui_->valueMinSpin->value()), v);
     Q_UNUSED(value);
 }
 
-void SensorChartWindow::RzSpinEdit5Change(int value) {
-    PlotAxis* bottom = ui->DBChart1->chart().horizontalAxis(0);
+void SensorChartWindow::applyTimeSpan(int value) {
+    PlotAxis* bottom = ui_->chart->chart().horizontalAxis(0);
     // An automatic time axis takes the span of the readings at the next draw anyway.
     if (bottom->isAutomatic())
         return;
     bottom->setViewRange(bottom->minimum(), bottom->minimum() + value * kMsPerMinute);
 }
 
-void SensorChartWindow::RzButton1Click() {
-    const PlotAxis* left = ui->DBChart1->chart().verticalAxis();
+void SensorChartWindow::zoomOutValueAxis() {
+    const PlotAxis* left = ui_->chart->chart().verticalAxis();
     const ChartLogic::Range r = AxisRules::widened({left->minimum(), left->maximum()});
     setValueRange(r.minimum, r.maximum);
 }
 
-void SensorChartWindow::RzButton2Click() {
-    const PlotAxis* left = ui->DBChart1->chart().verticalAxis();
+void SensorChartWindow::zoomInValueAxis() {
+    const PlotAxis* left = ui_->chart->chart().verticalAxis();
     const ChartLogic::Range r = AxisRules::narrowed({left->minimum(), left->maximum()});
     setValueRange(r.minimum, r.maximum);
 }
 
-void SensorChartWindow::RzButton5Click() {
-    PlotAxis* bottom = ui->DBChart1->chart().horizontalAxis(0);
+void SensorChartWindow::zoomOutTimeAxis() {
+    PlotAxis* bottom = ui_->chart->chart().horizontalAxis(0);
     if (bottom->isAutomatic())
         return;
     const ChartLogic::Range r = AxisRules::widened({bottom->minimum(), bottom->maximum()});
     bottom->setViewRange(r.minimum, r.maximum);
-    ui->RzSpinEdit5->setValue(ChartLogic::spanMinutes(r));
+    ui_->timeSpanSpin->setValue(ChartLogic::spanMinutes(r));
 }
 
-void SensorChartWindow::RzButton6Click() {
-    PlotAxis* bottom = ui->DBChart1->chart().horizontalAxis(0);
+void SensorChartWindow::zoomInTimeAxis() {
+    PlotAxis* bottom = ui_->chart->chart().horizontalAxis(0);
     if (bottom->isAutomatic())
         return;
     const ChartLogic::Range r = ChartLogic::narrowedTime({bottom->minimum(), bottom->maximum()});
     bottom->setViewRange(r.minimum, r.maximum);
-    ui->RzSpinEdit5->setValue(ChartLogic::spanMinutes(r));
+    ui_->timeSpanSpin->setValue(ChartLogic::spanMinutes(r));
 }
 
-void SensorChartWindow::DBChart1Zoom() {
-    DBChart1Scroll();
-    const PlotAxis* bottom = ui->DBChart1->chart().horizontalAxis(0);
+void SensorChartWindow::followChartZoom() {
+    followChartPan();
+    const PlotAxis* bottom = ui_->chart->chart().horizontalAxis(0);
     const int minutes = qRound((bottom->maximum() - bottom->minimum()) / kMsPerMinute);
-    if (minutes == ui->RzSpinEdit5->value())
-        RzSpinEdit5Change(minutes); // keep the axis on whole minutes even when the field shows the same
+    if (minutes == ui_->timeSpanSpin->value())
+        applyTimeSpan(minutes); // keep the axis on whole minutes even when the field shows the same
     else
-        ui->RzSpinEdit5->setValue(minutes);
+        ui_->timeSpanSpin->setValue(minutes);
 }
 
-void SensorChartWindow::DBChart1Scroll() {
-    const PlotAxis* left = ui->DBChart1->chart().verticalAxis();
+void SensorChartWindow::followChartPan() {
+    const PlotAxis* left = ui_->chart->chart().verticalAxis();
     setValueRange(left->minimum(), left->maximum());
     // Fields that did not change still put the axis on their rounded values.
-    RzSpinEdit3Change(ui->RzSpinEdit3->value());
+    applyValueRange(ui_->valueMinSpin->value());
 }
 
-void SensorChartWindow::RzButton7Click() {
-    const double limit = ui->RzNumericEdit1->value();
-    band_->setRange(limit, -limit);
+void SensorChartWindow::applyAlarmLimit() {
+    const double limit = ui_->alarmLimitSpin->value();
+    limitBand_->setRange(limit, -limit);
     context_.settings().values().limit = limit;
     context_.saveLimits(this);
 }
 
-void SensorChartWindow::ChartTool4Resized() {
-    const double limit = AxisRules::draggedLimit(ui->RzNumericEdit1->value(), band_->start(), band_->end());
-    ui->RzNumericEdit1->setValue(limit);
-    band_->setRange(ui->RzNumericEdit1->value(), -ui->RzNumericEdit1->value());
+void SensorChartWindow::applyDraggedLimit() {
+    const double limit =
+        AxisRules::draggedLimit(ui_->alarmLimitSpin->value(), limitBand_->start(), limitBand_->end());
+    ui_->alarmLimitSpin->setValue(limit);
+    limitBand_->setRange(ui_->alarmLimitSpin->value(), -ui_->alarmLimitSpin->value());
     context_.settings().values().limit = limit; // unrounded, as dragged
     context_.saveLimits(this);
 }
 
-void SensorChartWindow::RzButton8Click() {
+void SensorChartWindow::applyPointOptions() {
     if (!dbConnected() || currentType_ < 0)
         return;
     const int typeNumber = sensorTypes_[currentType_].id;
-    const int size = int(ui->RzNumericEdit2->value());
+    const int size = int(ui_->pointSizeSpin->value());
     for (const ChannelRow& row : channels_.rows()) {
-        CurrentSensorCode = row.sensorCode;
+        currentSensorCode_ = row.sensorCode;
         const int area = areaOfCode(row.sensorCode);
         if (area < 0 || sensorTypeOf(row.sensorCode).value_or(-1) != typeNumber || row.seriesIndex < 0)
             continue;
-        if (PlotSeries* s = AreaSeries[std::size_t(area)][std::size_t(row.seriesIndex)]) {
+        if (PlotSeries* s = areaSeries_[std::size_t(area)][std::size_t(row.seriesIndex)]) {
             s->setMarkerSize(QSize(size, size));
-            s->setMarkersVisible(ui->CheckBox1->isChecked());
+            s->setMarkersVisible(ui_->showPointsCheck->isChecked());
         }
     }
 }
 
-void SensorChartWindow::Button2Click() {
-    ui->DBChart1->printPreview(context_.dialogs(), QStringLiteral("챠트 프린트 미리보기"));
+void SensorChartWindow::printChart() {
+    ui_->chart->printPreview(context_.dialogs(), QStringLiteral("챠트 프린트 미리보기"));
 }
 
-void SensorChartWindow::AdvOfficeColorSelector1SelectColor(const QColor& color) {
-    const int row = channels_.findCode(CurrentSensorCode);
+void SensorChartWindow::applySeriesColor(const QColor& color) {
+    const int row = channels_.findCode(currentSensorCode_);
     if (row < 0)
         return;
     const ChannelRow& channel = channels_.rows()[std::size_t(row)];
     const int area = areaOfCode(channel.sensorCode);
     if (area < 0 || channel.seriesIndex < 0)
         return;
-    PlotSeries* series = AreaSeries[std::size_t(area)][std::size_t(channel.seriesIndex)];
+    PlotSeries* series = areaSeries_[std::size_t(area)][std::size_t(channel.seriesIndex)];
     if (!series)
         return;
     series->setColor(color);
@@ -613,24 +658,70 @@ void SensorChartWindow::AdvOfficeColorSelector1SelectColor(const QColor& color) 
         context_.dialogs().error(this, error);
 }
 
-void SensorChartWindow::RzCheckTree1MouseLeave() {
-    ui->AdvToolPanel1->setFocus();
+void SensorChartWindow::leaveSensorTree() {
+    ui_->sensorInfoPage->setFocus();
 }
 
 bool SensorChartWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui->RzCheckTree1 && event->type() == QEvent::Leave)
-        RzCheckTree1MouseLeave();
+    if (watched == ui_->sensorTree && event->type() == QEvent::Leave)
+        leaveSensorTree();
+    if (watched == ui_->chart) {
+        if (event->type() == QEvent::MouseMove) {
+            const auto* move = static_cast<QMouseEvent*>(event);
+            if (move->buttons() == Qt::NoButton)
+                hoverChart(move->position().toPoint());
+            else
+                markTipTimer_.stop();
+        } else if (event->type() == QEvent::Leave || event->type() == QEvent::MouseButtonPress) {
+            markTipTimer_.stop();
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
-void SensorChartWindow::FormClose() {
+void SensorChartWindow::hoverChart(QPoint pos) {
+    pendingTip_ = markTipAt(pos);
+    if (pendingTip_.isEmpty())
+        markTipTimer_.stop();
+    else if (!QToolTip::isVisible() || QToolTip::text() != pendingTip_)
+        markTipTimer_.start();
+}
+
+QString SensorChartWindow::markTipAt(QPoint pos) {
+    const std::optional<MarkTip::Point> point =
+        MarkTip::nearestPoint(ui_->chart->chart(), ui_->chart->rect(), pos);
+    if (!point)
+        return {};
+    pendingTipAnchor_ = point->pixel;
+    const PlotSeries& series = *point->series;
+    QString unit;
+    try {
+        // The series keeps its channel code as object name; its title is the legend text.
+        const auto type = sensorTypeOf(series.objectName());
+        if (type)
+            if (const auto row = context_.session().catalogue().sensorTypeById(*type))
+                unit = row->unit;
+    } catch (const DatabaseError&) {
+        // Without the catalogue the value is shown without its unit.
+    }
+    return MarkTip::text(series.title(), series.horizontalAt(point->index), series.verticalAt(point->index),
+                         unit);
+}
+
+void SensorChartWindow::showMarkTip() {
+    QToolTip::showText(ui_->chart->mapToGlobal(pendingTipAnchor_ + QPoint(10, -4)), pendingTip_, ui_->chart,
+                       QRect(), 3000);
+}
+
+void SensorChartWindow::saveOnClose() {
     if (closed_)
         return;
     closed_ = true;
-    saveChartRange(iniPath_, {ui->RzSpinEdit3->value(), ui->RzSpinEdit4->value(), ui->RzSpinEdit5->value()});
+    saveChartRange(iniPath_,
+                   {ui_->valueMinSpin->value(), ui_->valueMaxSpin->value(), ui_->timeSpanSpin->value()});
 }
 
 void SensorChartWindow::closeEvent(QCloseEvent* event) {
-    FormClose();
+    saveOnClose();
     QWidget::closeEvent(event);
 }

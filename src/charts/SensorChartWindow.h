@@ -9,6 +9,7 @@
 #include <memory>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <vector>
 
@@ -32,43 +33,56 @@ public:
     // Creation steps after the window was added to the main window; false when the catalogue could not be
     // read at all (the error was reported).
     bool start();
-    void LoadAreaNames();
-    bool BuildSensorCode(const QString& path);
-    void FillChannelTable();
-    void CreateSeries();
+    void loadAreaNames();
+    bool selectSensorCode(const QString& path);
+    void fillChannelTable();
+    void createSeries();
 
     // State for the main window and tests.
     const ChannelTable& channelTable() const { return channels_; }
-    const std::vector<PlotSeries*>& areaSeries(int area) const { return AreaSeries[std::size_t(area)]; }
-    int areaSeriesCount(int area) const { return AreaSeriesCount[std::size_t(area)]; }
-    QString currentSensorCode() const { return CurrentSensorCode; }
+    const std::vector<PlotSeries*>& areaSeries(int area) const { return areaSeries_[std::size_t(area)]; }
+    int areaSeriesCount(int area) const { return areaSeriesCount_[std::size_t(area)]; }
+    QString currentSensorCode() const { return currentSensorCode_; }
     QTreeWidgetItem* node(int index) const { return nodes_[std::size_t(index)]; }
     // "area\position\type\sensor\" of a node.
     QString nodePath(int index) const;
-    ColorBand* limitBand() const { return band_; }
+    ColorBand* limitBand() const { return limitBand_; }
 
 public slots:
-    void RzCheckTree1StateChange(QTreeWidgetItem* node, Qt::CheckState newState);
-    void RzCheckTree1MouseDown(QTreeWidgetItem* node);
-    void RzCheckTree1Change(QTreeWidgetItem* node);
-    void RzComboBox1Change(int index);
-    void RzComboBox2Change(int index);
-    void RzButton3Click();
-    void RzButton4Click();
-    void RzSpinEdit3Change(double value);
-    void RzSpinEdit5Change(int value);
-    void RzButton1Click();
-    void RzButton2Click();
-    void RzButton5Click();
-    void RzButton6Click();
-    void DBChart1Zoom();
-    void DBChart1Scroll();
-    void RzButton7Click();
-    void ChartTool4Resized();
-    void RzButton8Click();
-    void Button2Click();
-    void AdvOfficeColorSelector1SelectColor(const QColor& color);
-    void RzCheckTree1MouseLeave();
+    // A check box of the tree changed: a leaf shows or hides its channels; an unticked area forgets its
+    // readings.
+    void applyNodeCheckState(QTreeWidgetItem* node, Qt::CheckState newState);
+    // A node was pressed: its sensor code and series colour go to the "센서정보" group.
+    void showNodeInfo(QTreeWidgetItem* node);
+    // The current node moved: its text and indexes go to status panels 2 and 3.
+    void showCurrentNodeInStatusBar(QTreeWidgetItem* node);
+    // The type filter: unticks everything and expands the type's nodes only.
+    void filterByType(int index);
+    // The type of the chart controls: value axis, time span, alarm limit and point options of the type.
+    void applyTypeSettings(int index);
+    // "기간별 보기" and "전체 보기": the period from the date fields or the whole history, nothing ticked.
+    void showPeriod();
+    void showWholeHistory();
+    // The value-axis fields changed (the sender's tag tells which one).
+    void applyValueRange(double value);
+    // The time-span field changed: a fixed time axis shows that many minutes from its start.
+    void applyTimeSpan(int value);
+    void zoomOutValueAxis();
+    void zoomInValueAxis();
+    void zoomOutTimeAxis();
+    void zoomInTimeAxis();
+    // The mouse zoomed or panned the chart: the fields follow the axes.
+    void followChartZoom();
+    void followChartPan();
+    // The alarm-limit field or a dragged band edge sets the band and the stored limit.
+    void applyAlarmLimit();
+    void applyDraggedLimit();
+    // Marker visibility and size for every series of the chosen type.
+    void applyPointOptions();
+    void printChart();
+    // The colour picked for the current sensor: its series is recoloured and the colour stored.
+    void applySeriesColor(const QColor& color);
+    void leaveSensorTree();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -79,6 +93,10 @@ private:
     void applyDesignSize();
     // The field list of every area table (creation step that opens the area queries). Throws DatabaseError.
     void readAreaFields();
+    // Channel table, series, stored axis range and type lists from the site's tables. Throws DatabaseError.
+    void buildFromDatabase();
+    // The installed sensor types in both type lists, the first one's settings applied. Throws DatabaseError.
+    void fillTypeLists();
     void setUpChart();
     void connectSignals();
     bool dbConnected() const;
@@ -86,25 +104,34 @@ private:
     // Unchecks every check box without tree events.
     void uncheckAllSilently();
     void hideAllSeries();
+    // The time of the latest reading of the shown series into the status bar, empty when none is shown.
+    void showLatestReadingTime();
     void loadPeriod(std::optional<std::pair<QDate, QDate>> days);
     void showChannels(int area, const QStringList& codes, bool show);
     // Sets both value spins without the clamping a one-at-a-time change would cause.
     void setValueRange(double minimum, double maximum);
-    void FormClose();
+    void saveOnClose();
+    // The marks tip: the reading under a resting mouse, shown after a moment for a few seconds.
+    void hoverChart(QPoint pos);
+    QString markTipAt(QPoint pos);
+    void showMarkTip();
 
     ClientContext& context_;
-    std::unique_ptr<Ui::SensorChartWindow> ui;
+    std::unique_ptr<Ui::SensorChartWindow> ui_;
     QString iniPath_;
     ChannelTable channels_;
     ChannelReadings readings_;
-    std::array<std::vector<PlotSeries*>, kAreaCount> AreaSeries;
-    std::array<int, kAreaCount> AreaSeriesCount{};
+    std::array<std::vector<PlotSeries*>, kAreaCount> areaSeries_;
+    std::array<int, kAreaCount> areaSeriesCount_{};
     std::array<QStringList, kAreaCount> areaFields_;
-    QString CurrentSensorCode;
+    QString currentSensorCode_;
     QList<SensorTypeRow> sensorTypes_;
     int currentType_ = -1;
     std::vector<QTreeWidgetItem*> nodes_;
     std::vector<int> lastStates_; // -1 for nodes without a check box
-    ColorBand* band_ = nullptr;
+    ColorBand* limitBand_ = nullptr;
+    QTimer markTipTimer_;
+    QString pendingTip_;
+    QPoint pendingTipAnchor_;
     bool closed_ = false;
 };

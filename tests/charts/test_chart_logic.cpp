@@ -23,6 +23,7 @@ private slots:
     void colorNumbers();
     void chartRangeFirstRunAndReread();
     void seriesColorsKeptAndHandEdited();
+    void newColourUnlikeTheAreasStoredOnes();
 };
 
 void ChartLogicTest::leafChannels_data() {
@@ -156,6 +157,32 @@ void ChartLogicTest::seriesColorsKeptAndHandEdited() {
     }
     SeriesColors colors(path);
     QCOMPARE(colors.colorFor(QStringLiteral("C"), QStringLiteral("C0301011")), QColor(Qt::red));
+}
+
+void ChartLogicTest::newColourUnlikeTheAreasStoredOnes() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("client.INI"));
+    QColor firstNew;
+    {
+        SeriesColors colors(path);
+        firstNew = colors.colorFor(QStringLiteral("C"), QStringLiteral("C0301011"));
+    }
+    // A colour stored by hand (close to the first new one) in area C, none in area D.
+    const QColor handPicked(firstNew.red() + 8, firstNew.green(), firstNew.blue());
+    {
+        IniFile ini(path);
+        ini.setValue(QStringLiteral("CSeries Color"), QStringLiteral("C0501011"),
+                     QString::number(colorNumber(handPicked)));
+        QVERIFY(ini.save());
+    }
+    SeriesColors colors(path);
+    const QColor inC = colors.colorFor(QStringLiteral("C"), QStringLiteral("C0301011"));
+    const auto apart = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    QVERIFY2(apart(inC, handPicked) > 60, qPrintable(inC.name() + handPicked.name()));
+    QCOMPARE(colors.colorFor(QStringLiteral("C"), QStringLiteral("C0501011")), handPicked);
+    QCOMPARE(colors.colorFor(QStringLiteral("D"), QStringLiteral("D0301011")), firstNew);
 }
 
 QTEST_GUILESS_MAIN(ChartLogicTest)

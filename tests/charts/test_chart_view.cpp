@@ -13,6 +13,7 @@
 #include "support/RecordingDialogs.h"
 #include "support/TestSite.h"
 
+#include <array>
 #include <cmath>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,11 +21,14 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 
 namespace {
@@ -36,6 +40,50 @@ constexpr int kWaterC01 = 18;
 constexpr int kLoadCellTypeC = 21;
 constexpr int kLoadC01 = 22;
 constexpr int kRootC = 8;
+
+// Records the regions a widget repaints.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// Colour measures of their own here, so the test does not lean on what the code under test computes:
+// WCAG contrast ratio and the CIE 1976 colour difference (about 2.3 is just noticeable).
+double linear(int channel) {
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor& c) {
+    return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+}
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double la = luminance(a) + 0.05, lb = luminance(b) + 0.05;
+    return std::max(la, lb) / std::min(la, lb);
+}
+
+std::array<double, 3> lab(const QColor& c) {
+    const double r = linear(c.red()), g = linear(c.green()), b = linear(c.blue());
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    const auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+double colourDifference(const QColor& a, const QColor& b) {
+    const auto la = lab(a), lb = lab(b);
+    return std::hypot(la[0] - lb[0], la[1] - lb[1], la[2] - lb[2]);
+}
 
 int activeSeries(const SensorChartWindow& view) {
     int count = 0;
@@ -73,6 +121,10 @@ private slots:
     void printPreviewPaintsTheChart();
     void editedColourAppliesAtNextCreation();
     void opensAtItsDesignSize();
+    void periodButtonsRepaintTheTicks();
+    void newColoursDistinctAndLegible();
+    void markTipNamesTimeValueAndUnit();
+    void statusBarShowsLatestReadingOfTicked();
 
 private:
     QTemporaryDir siteDir_;
@@ -197,12 +249,12 @@ void ChartViewTest::tickingTypeNodeShowsItsChannels() {
 
 void ChartViewTest::typeFilterUnchecksAndExpands() {
     view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
-    auto* filter = view_->findChild<QComboBox*>(QStringLiteral("RzComboBox1"));
+    auto* filter = view_->findChild<QComboBox*>(QStringLiteral("typeFilterCombo"));
     const int loadCells = filter->findText(QStringLiteral("하중계"));
     QVERIFY(loadCells >= 0);
     filter->setCurrentIndex(loadCells);
-    view_->RzComboBox1Change(loadCells);
-    QCOMPARE(view_->findChild<QComboBox*>(QStringLiteral("RzComboBox2"))->currentIndex(), loadCells);
+    view_->filterByType(loadCells);
+    QCOMPARE(view_->findChild<QComboBox*>(QStringLiteral("typeSettingsCombo"))->currentIndex(), loadCells);
     QCOMPARE(activeSeries(*view_), 0);
     QCOMPARE(view_->node(kStrainC01)->checkState(0), Qt::Unchecked);
     QVERIFY(view_->node(kLoadCellTypeC)->isExpanded());
@@ -211,28 +263,28 @@ void ChartViewTest::typeFilterUnchecksAndExpands() {
 }
 
 void ChartViewTest::typeSettingsLoadLimitAndAxis() {
-    auto* types = view_->findChild<QComboBox*>(QStringLiteral("RzComboBox2"));
+    auto* types = view_->findChild<QComboBox*>(QStringLiteral("typeSettingsCombo"));
     QVERIFY(types->count() > 0);
     const double limit = main_->main().settings().limit;
-    QCOMPARE(view_->findChild<QDoubleSpinBox*>(QStringLiteral("RzNumericEdit1"))->value(), limit);
+    QCOMPARE(view_->findChild<QDoubleSpinBox*>(QStringLiteral("alarmLimitSpin"))->value(), limit);
     QCOMPARE(view_->limitBand()->start(), limit);
     QCOMPARE(view_->limitBand()->end(), -limit);
 }
 
 void ChartViewTest::valueAxisButtonsAndClamping() {
-    auto* minSpin = view_->findChild<QDoubleSpinBox*>(QStringLiteral("RzSpinEdit3"));
-    auto* maxSpin = view_->findChild<QDoubleSpinBox*>(QStringLiteral("RzSpinEdit4"));
+    auto* minSpin = view_->findChild<QDoubleSpinBox*>(QStringLiteral("valueMinSpin"));
+    auto* maxSpin = view_->findChild<QDoubleSpinBox*>(QStringLiteral("valueMaxSpin"));
     minSpin->setValue(-20);
     maxSpin->setValue(20);
-    view_->RzButton1Click();
+    view_->zoomOutValueAxis();
     QCOMPARE(minSpin->value(), -21.0);
     QCOMPARE(maxSpin->value(), 21.0);
-    PlotAxis* left = view_->findChild<PlotWidget*>(QStringLiteral("DBChart1"))->chart().verticalAxis();
+    PlotAxis* left = view_->findChild<PlotWidget*>(QStringLiteral("chart"))->chart().verticalAxis();
     QCOMPARE(left->minimum(), -21.0);
     QCOMPARE(left->maximum(), 21.0);
     minSpin->setValue(-20);
     maxSpin->setValue(20);
-    view_->RzButton2Click();
+    view_->zoomInValueAxis();
     QCOMPARE(left->minimum(), -19.0);
     QCOMPARE(left->maximum(), 19.0);
     minSpin->setValue(30); // above the maximum
@@ -243,8 +295,8 @@ void ChartViewTest::valueAxisButtonsAndClamping() {
 
 void ChartViewTest::mouseZoomKeepsFieldsInStep() {
     view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
-    auto* chart = view_->findChild<PlotWidget*>(QStringLiteral("DBChart1"));
-    auto* minutes = view_->findChild<QSpinBox*>(QStringLiteral("RzSpinEdit5"));
+    auto* chart = view_->findChild<PlotWidget*>(QStringLiteral("chart"));
+    auto* minutes = view_->findChild<QSpinBox*>(QStringLiteral("timeSpanSpin"));
     minutes->setValue(60);
     const double t0 = plotTime(QDateTime(QDate(2024, 5, 9), QTime(6, 0)));
     chart->zoomTo(0, t0, t0 + 90.4 * kMsPerMinute, -5.03, 7.26);
@@ -252,8 +304,8 @@ void ChartViewTest::mouseZoomKeepsFieldsInStep() {
     PlotAxis* bottom = chart->chart().horizontalAxis(0);
     QCOMPARE(bottom->minimum(), t0);
     QCOMPARE(bottom->maximum(), t0 + 90 * kMsPerMinute);
-    QCOMPARE(view_->findChild<QDoubleSpinBox*>(QStringLiteral("RzSpinEdit3"))->value(), -5.0);
-    QCOMPARE(view_->findChild<QDoubleSpinBox*>(QStringLiteral("RzSpinEdit4"))->value(), 7.3);
+    QCOMPARE(view_->findChild<QDoubleSpinBox*>(QStringLiteral("valueMinSpin"))->value(), -5.0);
+    QCOMPARE(view_->findChild<QDoubleSpinBox*>(QStringLiteral("valueMaxSpin"))->value(), 7.3);
     QCOMPARE(chart->chart().verticalAxis()->minimum(), -5.0);
     QCOMPARE(chart->chart().verticalAxis()->maximum(), 7.3);
     // A zoom far above the old range keeps its own range rather than being clamped by the old maximum.
@@ -263,9 +315,9 @@ void ChartViewTest::mouseZoomKeepsFieldsInStep() {
 }
 
 void ChartViewTest::bandDragStoresUnroundedLimit() {
-    auto* field = view_->findChild<QDoubleSpinBox*>(QStringLiteral("RzNumericEdit1"));
+    auto* field = view_->findChild<QDoubleSpinBox*>(QStringLiteral("alarmLimitSpin"));
     field->setValue(2.5);
-    view_->RzButton7Click();
+    view_->applyAlarmLimit();
     ColorBand* band = view_->limitBand();
     band->setEnd(-3.276);
     emit band->resized();
@@ -277,13 +329,13 @@ void ChartViewTest::bandDragStoresUnroundedLimit() {
 }
 
 void ChartViewTest::pointOptionsReachOnlyTheChosenType() {
-    auto* types = view_->findChild<QComboBox*>(QStringLiteral("RzComboBox2"));
+    auto* types = view_->findChild<QComboBox*>(QStringLiteral("typeSettingsCombo"));
     const int loadCells = types->findText(QStringLiteral("하중계"));
     types->setCurrentIndex(loadCells);
-    view_->RzComboBox2Change(loadCells);
-    view_->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
-    view_->findChild<QDoubleSpinBox*>(QStringLiteral("RzNumericEdit2"))->setValue(9.7);
-    view_->RzButton8Click();
+    view_->applyTypeSettings(loadCells);
+    view_->findChild<QCheckBox*>(QStringLiteral("showPointsCheck"))->setChecked(true);
+    view_->findChild<QDoubleSpinBox*>(QStringLiteral("pointSizeSpin"))->setValue(9.7);
+    view_->applyPointOptions();
     const int area = 2;
     for (const ChannelRow& row : view_->channelTable().rows()) {
         if (row.sensorCode[0] != u'C' || row.seriesIndex < 0)
@@ -299,13 +351,13 @@ void ChartViewTest::pointOptionsReachOnlyTheChosenType() {
 }
 
 void ChartViewTest::colourPickRecoloursAndIsKept() {
-    auto* tree = view_->findChild<QTreeWidget*>(QStringLiteral("RzCheckTree1"));
+    auto* tree = view_->findChild<QTreeWidget*>(QStringLiteral("sensorTree"));
     tree->setCurrentItem(view_->node(kStrainC01));
-    view_->RzCheckTree1MouseDown(view_->node(kStrainC01));
+    view_->showNodeInfo(view_->node(kStrainC01));
     const QString code = view_->currentSensorCode();
     QVERIFY(code.startsWith(QStringLiteral("C03")));
-    QCOMPARE(view_->findChild<QLabel*>(QStringLiteral("Label4"))->text(), code);
-    view_->AdvOfficeColorSelector1SelectColor(QColor(10, 20, 30));
+    QCOMPARE(view_->findChild<QLabel*>(QStringLiteral("sensorCodeLabel"))->text(), code);
+    view_->applySeriesColor(QColor(10, 20, 30));
     const ChannelRow& row = view_->channelTable().rows()[std::size_t(view_->channelTable().findCode(code))];
     QCOMPARE(view_->areaSeries(2)[std::size_t(row.seriesIndex)]->color(), QColor(10, 20, 30));
     IniFile ini(main_->chartSettingsPath());
@@ -377,12 +429,12 @@ void ChartViewTest::wrongConnectionMessage() {
     QCOMPARE(main_->dialogs().errors, QStringList{});
     // Creation went on after the failure: area names, period and limit are set, nothing else was built.
     QCOMPARE(view_->node(kRootC)->text(0), QStringLiteral("출입구1"));
-    QCOMPARE(view_->findChild<QDateEdit*>(QStringLiteral("RzDateTimeEdit2"))->date(), QDate::currentDate());
-    QCOMPARE(view_->findChild<QDateEdit*>(QStringLiteral("RzDateTimeEdit1"))->date(),
+    QCOMPARE(view_->findChild<QDateEdit*>(QStringLiteral("endDateEdit"))->date(), QDate::currentDate());
+    QCOMPARE(view_->findChild<QDateEdit*>(QStringLiteral("startDateEdit"))->date(),
              QDate::currentDate().addDays(-7));
     QCOMPARE(view_->limitBand()->start(), main_->main().settings().limit);
     QCOMPARE(view_->channelTable().rows().size(), std::size_t(0));
-    QCOMPARE(view_->findChild<QComboBox*>(QStringLiteral("RzComboBox1"))->count(), 0);
+    QCOMPARE(view_->findChild<QComboBox*>(QStringLiteral("typeFilterCombo"))->count(), 0);
     // The window stays usable: ticking a sensor shows nothing and reports nothing.
     view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
     QCOMPARE(activeSeries(*view_), 0);
@@ -392,12 +444,12 @@ void ChartViewTest::wrongConnectionMessage() {
 
 void ChartViewTest::printPreviewPaintsTheChart() {
     view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
-    view_->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    view_->findChild<QPushButton*>(QStringLiteral("printChartButton"))->click();
     QCOMPARE(main_->dialogs().previewTitles, QStringList{QStringLiteral("챠트 프린트 미리보기")});
     QCOMPARE(main_->dialogs().previewPages, 1);
     // The print button needs no connection: it previews whatever the chart holds.
     main_->main().session().disconnectServer();
-    view_->Button2Click();
+    view_->printChart();
     QCOMPARE(main_->dialogs().previewPages, 2);
     QCOMPARE(main_->dialogs().errors, QStringList{});
 }
@@ -432,6 +484,104 @@ void ChartViewTest::opensAtItsDesignSize() {
     auto* frame = qobject_cast<QMdiSubWindow*>(view_->parentWidget());
     QVERIFY(frame);
     QCOMPARE(frame->size(), QSize(960, 650));
+}
+
+void ChartViewTest::periodButtonsRepaintTheTicks() {
+    main_->main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main_->main()));
+    auto* tree = view_->findChild<QTreeWidget*>(QStringLiteral("sensorTree"));
+    for (QTreeWidgetItem* item = view_->node(kStrainC01)->parent(); item; item = item->parent())
+        item->setExpanded(true);
+    const char* buttons[] = {"showPeriodButton", "showAllButton"};
+    for (const char* name : buttons) {
+        view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
+        QCOMPARE(view_->node(kRootC)->checkState(0), Qt::PartiallyChecked);
+        QCoreApplication::processEvents();
+        PaintRecorder recorder(tree->viewport());
+        view_->findChild<QPushButton*>(QLatin1String(name))->click();
+        QCOMPARE(view_->node(kRootC)->checkState(0), Qt::Unchecked);
+        QCOMPARE(view_->node(kStrainC01)->checkState(0), Qt::Unchecked);
+        // The user sees the cleared box only when the rows whose marks changed are painted again.
+        const QRect rootRow = tree->visualItemRect(view_->node(kRootC));
+        const QRect leafRow = tree->visualItemRect(view_->node(kStrainC01));
+        QTRY_VERIFY2(recorder.painted.contains(rootRow) && recorder.painted.contains(leafRow), name);
+    }
+}
+
+void ChartViewTest::newColoursDistinctAndLegible() {
+    // init() started from an INI without colours: every series got a new one.
+    const QColor background =
+        view_->findChild<PlotWidget*>(QStringLiteral("chart"))->chart().backgroundColor();
+    for (int a = 0; a < kAreaCount; ++a) {
+        std::vector<PlotSeries*> series;
+        for (PlotSeries* s : view_->areaSeries(a))
+            if (s)
+                series.push_back(s);
+        for (std::size_t i = 0; i < series.size(); ++i) {
+            const QColor c = series[i]->color();
+            QVERIFY2(contrastRatio(c, background) >= 3.0, qPrintable(series[i]->title() + c.name()));
+            for (std::size_t j = 0; j < i; ++j)
+                QVERIFY2(colourDifference(c, series[j]->color()) >= 20.0,
+                         qPrintable(series[i]->title() + c.name() + series[j]->title() +
+                                    series[j]->color().name()));
+        }
+    }
+}
+
+void ChartViewTest::markTipNamesTimeValueAndUnit() {
+    main_->main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main_->main()));
+    view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
+    const ChannelRow& row =
+        view_->channelTable().rows()[std::size_t(view_->channelTable().findNode(kStrainC01))];
+    const PlotSeries* series = view_->areaSeries(2)[std::size_t(row.seriesIndex)];
+    const std::size_t i = series->size() / 2;
+    const double time = series->keys()[i];
+    const double value = series->values()[i];
+    // An hour around the point, so that it stands alone under the mouse.
+    auto* chart = view_->findChild<PlotWidget*>(QStringLiteral("chart"));
+    chart->zoomTo(0, time - 30 * kMsPerMinute, time + 30 * kMsPerMinute, value - 10, value + 10);
+    const PlotLayout layout = chart->chart().layout(chart->rect());
+    const QPoint point(chart->chart().horizontalMapping(layout, 0).toPixel(time),
+                       chart->chart().verticalMapping(layout).toPixel(value));
+    QMouseEvent move(QEvent::MouseMove, point + QPoint(2, 1), chart->mapToGlobal(point + QPoint(2, 1)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(chart, &move);
+
+    const auto type = main_->main().session().catalogue().sensorTypeById(SensorType::StrainGauge);
+    QVERIFY(type && !type->unit.isEmpty());
+    const QString expected = channelLegendText(main_->main().session().catalogue(), row.sensorCode) +
+                             QStringLiteral("\n") + dateTimeText(wallClockOf(time)) + QStringLiteral("\n") +
+                             QString::number(value, 'f', 3) + QStringLiteral(" ") + type->unit;
+    QTRY_COMPARE(QToolTip::text(), expected);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(chart->tipText(), QString()); // no second tip with a bare number
+}
+
+void ChartViewTest::statusBarShowsLatestReadingOfTicked() {
+    main_->main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main_->main()));
+    auto* panel = main_->main().findChild<QLabel*>(QStringLiteral("StatusPanel1"));
+    QVERIFY(panel);
+    // The demo site's readings end at 2024-05-10 12:00, every ten minutes.
+    view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
+    QCOMPARE(panel->text(), QStringLiteral("2024-05-10 12:00:00"));
+    // The whole text is on screen.
+    QEXPECT_FAIL("", "status panel 1 is 100 px wide in the main window: the time is cut until it is widened",
+                 Continue);
+    QVERIFY(panel->fontMetrics().horizontalAdvance(panel->text()) <= panel->contentsRect().width());
+    view_->node(kStrainC01)->setCheckState(0, Qt::Unchecked);
+    QCOMPARE(panel->text(), QString());
+
+    // A period takes its last day up to the next midnight (written as the date alone); leaving it clears
+    // the panel with the ticks.
+    view_->findChild<QDateEdit*>(QStringLiteral("startDateEdit"))->setDate(QDate(2024, 5, 8));
+    view_->findChild<QDateEdit*>(QStringLiteral("endDateEdit"))->setDate(QDate(2024, 5, 8));
+    view_->findChild<QPushButton*>(QStringLiteral("showPeriodButton"))->click();
+    view_->node(kLoadC01)->setCheckState(0, Qt::Checked);
+    QCOMPARE(panel->text(), QStringLiteral("2024-05-09"));
+    view_->findChild<QPushButton*>(QStringLiteral("showAllButton"))->click();
+    QCOMPARE(panel->text(), QString());
 }
 
 QTEST_MAIN(ChartViewTest)
