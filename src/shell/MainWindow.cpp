@@ -180,8 +180,8 @@ void MainWindow::buildMenusAndToolbar() {
 
 void MainWindow::buildStatusBar() {
     QStatusBar* bar = statusBar();
-    bar->setObjectName(QStringLiteral("AdvOfficeStatusBar1"));
-    const int widths[4] = {230, 100, 130, 1490};
+    bar->setObjectName(QStringLiteral("statusBar"));
+    const int widths[4] = {230, 150, 130, 1490};
     for (int i = 0; i < 4; ++i) {
         if (i == 2) {
             progress_ = new QProgressBar(bar);

@@ -567,8 +567,6 @@ void ChartViewTest::statusBarShowsLatestReadingOfTicked() {
     view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
     QCOMPARE(panel->text(), QStringLiteral("2024-05-10 12:00:00"));
     // The whole text is on screen.
-    QEXPECT_FAIL("", "status panel 1 is 100 px wide in the main window: the time is cut until it is widened",
-                 Continue);
     QVERIFY(panel->fontMetrics().horizontalAdvance(panel->text()) <= panel->contentsRect().width());
     view_->node(kStrainC01)->setCheckState(0, Qt::Unchecked);
     QCOMPARE(panel->text(), QString());

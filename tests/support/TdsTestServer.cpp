@@ -20,7 +20,8 @@ QString TdsTestServer::python() {
     return QStandardPaths::findExecutable(QStringLiteral("python3"));
 }
 
-TdsTestServer::TdsTestServer(const QString& siteFolder, const Options& options) : options_(options) {
+TdsTestServer::TdsTestServer(const QString& siteFolder, const Options& options)
+    : siteFolder_(siteFolder), options_(options) {
     const QString interpreter = python();
     if (interpreter.isEmpty()) {
         error_ = QStringLiteral("python3 not found");

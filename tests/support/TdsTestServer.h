@@ -33,6 +33,7 @@ public:
     bool isRunning() const { return port_ > 0; }
     QString error() const { return error_; }
     int port() const { return port_; }
+    const QString& siteFolder() const { return siteFolder_; }
 
     // Login settings of the program pointing at the server ("127.0.0.1,<port>").
     LoginSettings login() const;
@@ -57,6 +58,7 @@ public:
 private:
     QString command(const QString& line);
 
+    QString siteFolder_;
     Options options_;
     QProcess process_;
     int port_ = 0;

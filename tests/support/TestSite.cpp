@@ -4,6 +4,7 @@
 #include "shell/LoginDialog.h"
 #include "shell/MainWindow.h"
 #include "support/RecordingDialogs.h"
+#include "support/TdsTestServer.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -60,6 +61,7 @@ TestMainWindow::TestMainWindow() : dialogs_(std::make_unique<RecordingDialogs>()
 
 TestMainWindow::~TestMainWindow() {
     main_.reset();
+    server_.reset();
 }
 
 ClientContext& TestMainWindow::context() {
@@ -70,9 +72,27 @@ QString TestMainWindow::chartSettingsPath() const {
     return QDir(settingsDir_.path()).filePath(QStringLiteral("GeovantrixDLSTClient.INI"));
 }
 
+bool TestMainWindow::throughSqlServer() {
+    return qEnvironmentVariable("GEO_TEST_BACKEND") == QLatin1String("sqlserver");
+}
+
 void TestMainWindow::connect(const QString& siteFolder, int refreshMinutes) {
-    dialogs_->dialogAnswers.push_back([siteFolder, refreshMinutes](QDialog& dialog) {
-        dialog.findChild<QLineEdit*>(QStringLiteral("serverEdit"))->setText(siteFolder);
+    QString address = siteFolder;
+    LoginSettings login;
+    if (throughSqlServer()) {
+        // The same site served by the TDS test server: the views go through QODBC and FreeTDS.
+        if (!server_ || server_->siteFolder() != siteFolder)
+            server_ = std::make_unique<TdsTestServer>(siteFolder);
+        QVERIFY2(server_->isRunning(), qPrintable(server_->error()));
+        login = server_->login();
+        address = login.serverAddress;
+    }
+    dialogs_->dialogAnswers.push_back([address, login, refreshMinutes](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("serverEdit"))->setText(address);
+        if (!login.serverAddress.isEmpty()) {
+            dialog.findChild<QLineEdit*>(QStringLiteral("loginEdit"))->setText(login.user);
+            dialog.findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(login.password);
+        }
         dialog.findChild<QSpinBox*>(QStringLiteral("refreshPeriodSpin"))->setValue(refreshMinutes);
         QMetaObject::invokeMethod(&dialog, "confirmLogin");
         return dialog.result();

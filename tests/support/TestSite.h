@@ -7,6 +7,7 @@
 class RecordingDialogs;
 class MainWindow;
 class ClientContext;
+class TdsTestServer;
 
 // A small embedded site in a temporary folder, written by SQL statements of the test's own.
 class TestSite {
@@ -33,11 +34,17 @@ public:
     RecordingDialogs& dialogs() { return *dialogs_; }
     // The chart settings file of this main window (in its private settings folder).
     QString chartSettingsPath() const;
-    // Confirms the login dialog with the folder as server address and the refresh period in minutes.
+    // Confirms the login dialog with the folder as server address and the refresh period in minutes. With
+    // GEO_TEST_BACKEND=sqlserver the folder is served by the TDS test server and the login goes to it.
     void connect(const QString& siteFolder, int refreshMinutes = 0);
+    // Whether this run of the tests goes through SQL Server (the TDS test server) instead of the files.
+    static bool throughSqlServer();
+    // The TDS test server of the last connect through SQL Server, else nullptr.
+    TdsTestServer* server() const { return server_.get(); }
 
 private:
     QTemporaryDir settingsDir_;
     std::unique_ptr<RecordingDialogs> dialogs_;
+    std::unique_ptr<TdsTestServer> server_;
     std::unique_ptr<MainWindow> main_;
 };
