@@ -59,19 +59,19 @@ struct Fixture {
     }
     QString ini() const { return window.chartSettingsPath(); }
     void setPeriod(QDate from, QDate to) {
-        child<QDateEdit>(*view, "DateTimePicker1")->setDate(from);
-        child<QDateEdit>(*view, "DateTimePicker2")->setDate(to);
+        child<QDateEdit>(*view, "startDateEdit")->setDate(from);
+        child<QDateEdit>(*view, "endDateEdit")->setDate(to);
     }
     void load(bool cumulative) {
         setPeriod(QDate(2026, 3, 2), QDate(2026, 3, 3));
-        child<QRadioButton>(*view, cumulative ? "RzRadioButton7" : "RzRadioButton6")->click();
+        child<QRadioButton>(*view, cumulative ? "cumulativeModeRadio" : "simpleModeRadio")->click();
     }
     QString cell(int row, int column) const {
         const auto& model = view->resultModel();
         return model.data(model.index(row, column)).toString();
     }
     void selectRows(const QList<int>& rows) {
-        auto* grid = child<QTableView>(*view, "DBGridEh2");
+        auto* grid = child<QTableView>(*view, "resultGrid");
         for (int row : rows)
             grid->selectionModel()->select(grid->model()->index(row, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -97,18 +97,18 @@ class WindowTest : public QObject {
 private slots:
     void freshIniStoresTheOldestDateAndReselectsIt() {
         Fixture f;
-        QCOMPARE(f.view->BaseDate(), QStringLiteral("2026-03-01")); // midnight: the date alone
+        QCOMPARE(f.view->baseDate(), QStringLiteral("2026-03-01")); // midnight: the date alone
         IniFile ini(f.ini());
         QCOMPARE(ini.value("BaseDATE", "DATE0"), QStringLiteral("2026-03-01"));
-        auto* dates = child<QComboBox>(*f.view, "ComboBox1");
+        auto* dates = child<QComboBox>(*f.view, "baseDateCombo");
         QCOMPARE(dates->count(), 4);
         QCOMPARE(dates->itemText(2), QStringLiteral("2026-03-03 23:59:59"));
 
         dates->setCurrentIndex(1);
         emit dates->activated(1);
         f.open();
-        QCOMPARE(f.view->BaseDate(), QStringLiteral("2026-03-02"));
-        QCOMPARE(child<QComboBox>(*f.view, "ComboBox1")->currentText(), QStringLiteral("2026-03-02"));
+        QCOMPARE(f.view->baseDate(), QStringLiteral("2026-03-02"));
+        QCOMPARE(child<QComboBox>(*f.view, "baseDateCombo")->currentText(), QStringLiteral("2026-03-02"));
         QVERIFY(f.window.dialogs().messages.isEmpty());
     }
 
@@ -149,8 +149,8 @@ private slots:
         ini.setValue("BaseDATE", "DATE0", "2027-01-01");
         QVERIFY(ini.save());
         f.open();
-        QCOMPARE(f.view->BaseDate(), QStringLiteral("2027-01-01"));
-        QCOMPARE(child<QComboBox>(*f.view, "ComboBox1")->currentIndex(), -1);
+        QCOMPARE(f.view->baseDate(), QStringLiteral("2027-01-01"));
+        QCOMPARE(child<QComboBox>(*f.view, "baseDateCombo")->currentIndex(), -1);
         f.load(false);
         QCOMPARE(f.cell(0, 1), QStringLiteral("11"));
         QCOMPARE(f.cell(0, 3), QStringLiteral("30.5"));
@@ -159,17 +159,17 @@ private slots:
     void emptyPeriodAndEmptyTable() {
         Fixture f;
         f.setPeriod(QDate(2025, 1, 1), QDate(2025, 1, 2));
-        child<QPushButton>(*f.view, "Button6")->click();
+        child<QPushButton>(*f.view, "showDataButton")->click();
         QCOMPARE(f.view->resultModel().rowCount(), 0);
         QCOMPARE(f.view->resultModel().columnCount(), 5);
         QVERIFY(f.window.dialogs().messages.isEmpty());
-        child<QPushButton>(*f.view, "RzButton2")->click();
+        child<QPushButton>(*f.view, "saveWorkbookButton")->click();
         QCOMPARE(f.window.dialogs().messages, QStringList{"선택된 항목이 없습니다."});
 
         Fixture none(false);
-        QCOMPARE(none.view->BaseDate(), QString());
+        QCOMPARE(none.view->baseDate(), QString());
         QVERIFY(!IniFile(none.ini()).contains("BaseDATE", "DATE0"));
-        child<QPushButton>(*none.view, "Button6")->click();
+        child<QPushButton>(*none.view, "showDataButton")->click();
         QCOMPARE(none.window.dialogs().messages, QStringList{"데이터가 없습니다."});
         QCOMPARE(none.view->resultModel().columnCount(), 5);
     }
@@ -189,7 +189,7 @@ private slots:
         QCOMPARE(f.view->xSeries(1)->color(), QColor(252, 209, 36));
         QCOMPARE(f.legend(), (QStringList{"2026-03-02", "2026-03-03 23:59:59"}));
 
-        child<QTableView>(*f.view, "DBGridEh2")
+        child<QTableView>(*f.view, "resultGrid")
             ->selectionModel()
             ->select(f.view->resultModel().index(0, 0),
                      QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
@@ -202,32 +202,32 @@ private slots:
         f.load(false);
         f.selectRows({1});
         PlotChart& chart = f.view->chartWidget().chart();
-        child<QRadioButton>(*f.view, "RzRadioButton9")->click(); // "X,Y"
+        child<QRadioButton>(*f.view, "xyAxesRadio")->click(); // "X,Y"
         QVERIFY(f.view->xSeries(1)->isActive() && f.view->ySeries(1)->isActive());
         QCOMPARE(f.legend(), QStringList{"2026-03-03 23:59:59"});
         QVERIFY(f.view->xBand()->isActive() && f.view->yBand()->isActive());
         QCOMPARE(chart.horizontalAxis(0)->endFraction(), 0.47);
         QCOMPARE(chart.horizontalAxis(1)->startFraction(), 0.53);
 
-        child<QRadioButton>(*f.view, "RzRadioButton5")->click(); // "Y"
+        child<QRadioButton>(*f.view, "yAxisRadio")->click(); // "Y"
         QVERIFY(!chart.horizontalAxis(0)->isVisible());
         QVERIFY(!f.view->xBand()->isActive());
         QVERIFY(!f.view->xSeries(1)->isActive());
-        QVERIFY(!child<QDoubleSpinBox>(*f.view, "RzNumericEdit1")->isEnabled());
-        QVERIFY(child<QRadioButton>(*f.view, "RzRadioButton2")->isChecked());
+        QVERIFY(!child<QDoubleSpinBox>(*f.view, "xLimitSpin")->isEnabled());
+        QVERIFY(child<QRadioButton>(*f.view, "displacementYRadio")->isChecked());
         QCOMPARE(chart.horizontalAxis(1)->startFraction(), 0.0);
         QCOMPARE(chart.horizontalAxis(1)->endFraction(), 1.0);
         QCOMPARE(f.legend(), QStringList{"2026-03-03 23:59:59"});
 
         // Printing hides the bands and gives back what the axis choice shows.
-        child<QPushButton>(*f.view, "Button5")->click();
+        child<QPushButton>(*f.view, "printChartButton")->click();
         QCOMPARE(f.window.dialogs().previewTitles, QStringList{"그래프 출력"});
         QVERIFY(!f.view->xBand()->isActive() && f.view->yBand()->isActive());
     }
 
     void exportDialogRunsWithoutTheBands() {
         Fixture f;
-        child<QRadioButton>(*f.view, "RzRadioButton9")->click();
+        child<QRadioButton>(*f.view, "xyAxesRadio")->click();
         bool bandsShownDuringDialog = true;
         ColorBand* x = f.view->xBand();
         ColorBand* y = f.view->yBand();
@@ -235,7 +235,7 @@ private slots:
             bandsShownDuringDialog = x->isActive() || y->isActive();
             return int(QDialog::Rejected);
         });
-        child<QPushButton>(*f.view, "Button7")->click();
+        child<QPushButton>(*f.view, "exportChartButton")->click();
         QVERIFY(f.window.dialogs().dialogAnswers.empty());
         QVERIFY(!bandsShownDuringDialog);
         QVERIFY(x->isActive() && y->isActive());
@@ -253,13 +253,13 @@ private slots:
         QFETCH(double, end);
         QFETCH(double, limit);
         Fixture f;
-        child<QDoubleSpinBox>(*f.view, "RzNumericEdit1")->setValue(5);
-        child<QPushButton>(*f.view, "RzButton7")->click();
+        child<QDoubleSpinBox>(*f.view, "xLimitSpin")->setValue(5);
+        child<QPushButton>(*f.view, "applyLimitsButton")->click();
         QCOMPARE(f.window.main().settings().vLimitX, 5.0);
         f.view->xBand()->setRange(start, end);
         emit f.view->xBand()->resized();
         QCOMPARE(f.window.main().settings().vLimitX, limit);
-        QCOMPARE(child<QDoubleSpinBox>(*f.view, "RzNumericEdit1")->value(), limit);
+        QCOMPARE(child<QDoubleSpinBox>(*f.view, "xLimitSpin")->value(), limit);
         QCOMPARE(f.view->xBand()->start(), limit);
         QCOMPARE(f.view->xBand()->end(), -limit);
     }
@@ -269,12 +269,12 @@ private slots:
         PlotAxis* depth = f.view->chartWidget().chart().verticalAxis();
         QCOMPARE(depth->minimum(), -71.0);
         QCOMPARE(depth->maximum(), 0.0);
-        child<QPushButton>(*f.view, "Button1")->click();
+        child<QPushButton>(*f.view, "zoomOutDepthButton")->click();
         QVERIFY(qFuzzyCompare(depth->minimum(), -72.775) && qFuzzyCompare(depth->maximum(), 1.775));
-        child<QComboBox>(*f.view, "ComboBox2")->setCurrentIndex(1);
-        emit child<QComboBox>(*f.view, "ComboBox2")->activated(1);
+        child<QComboBox>(*f.view, "inclinometerCombo")->setCurrentIndex(1);
+        emit child<QComboBox>(*f.view, "inclinometerCombo")->activated(1);
         QCOMPARE(depth->minimum(), -71.0);
-        child<QPushButton>(*f.view, "Button2")->click();
+        child<QPushButton>(*f.view, "zoomInDepthButton")->click();
         QVERIFY(qFuzzyCompare(depth->minimum(), -69.225) && qFuzzyCompare(depth->maximum(), -1.775));
     }
 
@@ -286,11 +286,11 @@ private slots:
         QCOMPARE(window.dialogs().messages, QStringList{"시스템 데이터 베이스에 연결 되어 있지 않습니다."});
         PlotAxis* depth = view.chartWidget().chart().verticalAxis();
         depth->setRange(-10, -5);
-        emit child<QComboBox>(view, "ComboBox2")->activated(2);
+        emit child<QComboBox>(view, "inclinometerCombo")->activated(2);
         QCOMPARE(depth->minimum(), -71.0);
         QCOMPARE(depth->maximum(), 0.0);
         QCOMPARE(window.dialogs().messages.last(), QStringLiteral("로그인 되어 있지 않습니다."));
-        child<QPushButton>(view, "Button6")->click();
+        child<QPushButton>(view, "showDataButton")->click();
         QCOMPARE(window.dialogs().messages.size(), 3);
         QVERIFY(!QFile::exists(iniDir.filePath("test.INI")));
     }
@@ -301,7 +301,7 @@ private slots:
         QTemporaryDir out;
         const QString path = out.filePath("profiles.XLS");
         f.window.dialogs().saveAnswers.push_back(path);
-        child<QPushButton>(*f.view, "RzButton2")->click();
+        child<QPushButton>(*f.view, "saveWorkbookButton")->click();
         QCOMPARE(f.window.dialogs().messages, QStringList{"엑셀 파일로 저장했습니다."});
         QString error;
         const QList<readback::Sheet> sheets = readback::read(path, &error);
