@@ -260,35 +260,42 @@ void DisplacementProfileWindow::loadProfiles() {
         for (const auto& sensor : sensors)
             result.sensorNames << sensor.title;
         result.table.columns.assign(std::size_t(sensors.size()), {});
-        if (ui_->baseDateCombo->count() == 0) {
-            // The chart keeps what it showed; the grid shows the columns without rows.
-            xSeries_.clear();
-            ySeries_.clear();
-            model_->setResult(std::move(result));
-            loaded_ = true;
+        const bool noReadings = ui_->baseDateCombo->count() == 0;
+        if (!noReadings)
+            result.table = readDisplacements(inclinometer, sensors);
+        showResult(std::move(result), geometry);
+        // Without readings the grid shows the sensor columns without rows.
+        if (noReadings)
             context_.dialogs().message(this, kNoData);
-            return;
-        }
-        const QSqlDatabase db = context_.session().dbConnection();
-        const SqlDialect& dialect = context_.session().dialect();
-        const std::vector<double> base =
-            ProfileQueries::baseReadings(db, dialect, inclinometer, sensors, baseDate_);
-        ReadingColumns period = ProfileQueries::periodReadings(
-            db, dialect, inclinometer, sensors, ui_->startDateEdit->date(), ui_->endDateEdit->date());
-        const DisplacementMode mode =
-            ui_->simpleModeRadio->isChecked() ? DisplacementMode::Simple : DisplacementMode::Cumulative;
-        result.table = computeDisplacements(period.times, period.values, base, mode);
-
-        discardSeries();
-        xSeries_.assign(result.table.rowCount(), nullptr);
-        ySeries_.assign(result.table.rowCount(), nullptr);
-        loadedGeometry_ = geometry;
-        model_->setResult(std::move(result));
-        ui_->resultGrid->resizeColumnToContents(0);
-        loaded_ = true;
     } catch (const DatabaseError& e) {
         context_.dialogs().error(this, e.text);
     }
+}
+
+DisplacementTable
+DisplacementProfileWindow::readDisplacements(const Inclinometer& inclinometer,
+                                             const QList<Statements::ChannelColumn>& sensors) const {
+    const QSqlDatabase db = context_.session().dbConnection();
+    const SqlDialect& dialect = context_.session().dialect();
+    const std::vector<double> base =
+        ProfileQueries::baseReadings(db, dialect, inclinometer, sensors, baseDate_);
+    const ReadingColumns period = ProfileQueries::periodReadings(
+        db, dialect, inclinometer, sensors, ui_->startDateEdit->date(), ui_->endDateEdit->date());
+    const DisplacementMode mode =
+        ui_->simpleModeRadio->isChecked() ? DisplacementMode::Simple : DisplacementMode::Cumulative;
+    return computeDisplacements(period.times, period.values, base, mode);
+}
+
+void DisplacementProfileWindow::showResult(ProfileResult result, const InclinometerGeometry& geometry) {
+    // The profiles of the previous result go with it, also when the new one has no rows: a new result
+    // starts with nothing selected and so with nothing drawn.
+    discardSeries();
+    xSeries_.assign(result.table.rowCount(), nullptr);
+    ySeries_.assign(result.table.rowCount(), nullptr);
+    loadedGeometry_ = geometry;
+    model_->setResult(std::move(result));
+    ui_->resultGrid->resizeColumnToContents(0);
+    loaded_ = true;
 }
 
 void DisplacementProfileWindow::setProfileVisible(int row, bool selected) {

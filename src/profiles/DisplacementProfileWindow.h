@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profiles/ProfileComputation.h"
+#include "profiles/ProfileQueries.h"
 #include "profiles/ProfileResultModel.h"
 
 #include <array>
@@ -71,6 +72,9 @@ private:
     void showStoredLimits();
     void applyAxisChoice(int tag);
     void discardSeries();
+    DisplacementTable readDisplacements(const Inclinometer& inclinometer,
+                                        const QList<Statements::ChannelColumn>& sensors) const;
+    void showResult(ProfileResult result, const InclinometerGeometry& geometry);
     void withoutLimitBands(const std::function<void()>& output);
     void bandResized(ColorBand* band, class QDoubleSpinBox* box, double& limit);
     class PlotAxis* chosenDisplacementAxis() const;

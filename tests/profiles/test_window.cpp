@@ -66,6 +66,11 @@ struct Fixture {
         setPeriod(QDate(2026, 3, 2), QDate(2026, 3, 3));
         child<QRadioButton>(*view, cumulative ? "cumulativeModeRadio" : "simpleModeRadio")->click();
     }
+    void chooseInclinometer(int index) {
+        auto* box = child<QComboBox>(*view, "inclinometerCombo");
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
     QString cell(int row, int column) const {
         const auto& model = view->resultModel();
         return model.data(model.index(row, column)).toString();
@@ -82,6 +87,13 @@ struct Fixture {
             if (s->inLegend())
                 titles << s->title();
         return titles;
+    }
+
+    int activeSeries() const {
+        int count = 0;
+        for (PlotSeries* s : view->chartWidget().chart().series())
+            count += s->isActive() ? 1 : 0;
+        return count;
     }
 
     TestSite site;
@@ -195,6 +207,29 @@ private slots:
                      QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
         QVERIFY(!x0->isActive());
         QCOMPARE(f.legend(), QStringList{"2026-03-03 23:59:59"});
+    }
+
+    // A profile shown before a load without data must not stay on the chart after it.
+    void theChartShowsOnlyTheSelectionOfTheCurrentResult() {
+        Fixture f;
+        f.site.exec("ST_Data", {"CREATE TABLE Area_B (날짜 TEXT, B201101 REAL)"});
+        f.load(false);
+        f.selectRows({1});
+        QCOMPARE(f.legend(), QStringList{"2026-03-03 23:59:59"});
+
+        f.chooseInclinometer(1);
+        child<QPushButton>(*f.view, "showDataButton")->click();
+        QCOMPARE(f.window.dialogs().messages, QStringList{"데이터가 없습니다."});
+        QCOMPARE(f.legend(), QStringList());
+        QCOMPARE(f.activeSeries(), 0);
+
+        f.chooseInclinometer(0);
+        f.load(false);
+        QCOMPARE(f.legend(), QStringList());
+        QCOMPARE(f.activeSeries(), 0);
+        f.selectRows({0});
+        QCOMPARE(f.legend(), QStringList{"2026-03-02"});
+        QCOMPARE(f.activeSeries(), 1);
     }
 
     void axisChoiceSwitchesAxesBandsAndLegend() {
