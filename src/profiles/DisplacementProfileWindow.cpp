@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QScopeGuard>
 
@@ -229,7 +230,11 @@ void DisplacementProfileWindow::showData() {
 }
 
 void DisplacementProfileWindow::closeWindow() {
-    close();
+    // Inside the main window the frame goes too; closing only this widget would leave it empty.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
+    else
+        close();
 }
 
 void DisplacementProfileWindow::discardSeries() {

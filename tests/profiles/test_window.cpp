@@ -10,6 +10,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -328,6 +329,21 @@ private slots:
         child<QPushButton>(view, "showDataButton")->click();
         QCOMPARE(window.dialogs().messages.size(), 3);
         QVERIFY(!QFile::exists(iniDir.filePath("test.INI")));
+    }
+
+    // "닫기" closes the window's MDI frame with it: no empty frame stays behind in the main window.
+    void closeButtonClosesTheFrame() {
+        TestMainWindow window;
+        window.main().show();
+        auto* area = window.main().findChild<QMdiArea*>();
+        QVERIFY(area);
+        QWidget* view = window.main().openDisplacementProfile();
+        QVERIFY(view);
+        QCOMPARE(area->subWindowList().size(), 1);
+        child<QPushButton>(*view, "closeButton")->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(area->subWindowList().isEmpty());
+        QCOMPARE(window.main().findView("FSumChartView"), nullptr);
     }
 
     void exportNamesTheSheetByMode() {
