@@ -16,12 +16,14 @@
 #include "ui/UserDialogs.h"
 #include "ui_DisplacementProfileWindow.h"
 
+#include <algorithm>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QScrollBar>
 
 namespace {
 const QString kNotLoggedIn = QStringLiteral("로그인 되어 있지 않습니다.");
@@ -41,6 +43,9 @@ DisplacementProfileWindow::DisplacementProfileWindow(ClientContext& context, QWi
     for (const Inclinometer& inclinometer : inclinometers())
         ui_->inclinometerCombo->addItem(inclinometer.caption);
     ui_->chartGridSplitter->setSizes({364, 1035 - 209 - 364});
+    // In a window lower than the controls they scroll instead of being squeezed over one another.
+    ui_->controlScrollArea->setFixedWidth(ui_->controlBar->maximumWidth() +
+                                          ui_->controlScrollArea->verticalScrollBar()->sizeHint().width());
 
     QTableView* grid = ui_->resultGrid;
     grid->setModel(model_);
@@ -132,7 +137,7 @@ bool DisplacementProfileWindow::checkConnection() {
 }
 
 void DisplacementProfileWindow::start() {
-    resize(1000, 800);
+    applyDesignSize();
     for (InclinometerGeometry& g : geometry_) {
         g.topDepth = 0.0;
         g.anchorGap = 2.0;
@@ -149,6 +154,23 @@ void DisplacementProfileWindow::start() {
     ui_->startDateEdit->setDate(now.addDays(-7).date());
     ui_->endDateEdit->setDate(now.date());
     applyAxisChoice(0);
+}
+
+void DisplacementProfileWindow::applyDesignSize() {
+    // The design size is the window's outer size; inside the main window that is its MDI frame, which
+    // is kept within the visible area when the main window is smaller.
+    QSize size(1000, 800);
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QWidget* area = frame ? frame->parentWidget() : nullptr;
+    if (!area || !area->isVisible()) {
+        (frame ? frame : static_cast<QWidget*>(this))->resize(size);
+        return;
+    }
+    size = size.boundedTo(area->size());
+    frame->resize(size);
+    // A cascaded position could put the lower part of the window out of sight.
+    frame->move(std::clamp(frame->x(), 0, area->width() - size.width()),
+                std::clamp(frame->y(), 0, area->height() - size.height()));
 }
 
 void DisplacementProfileWindow::resetDisplacementAxes() {

@@ -68,6 +68,7 @@ private:
     void connectSignals();
     bool checkConnection();
     void resetDepthAxis(int inclinometer);
+    void applyDesignSize();
     void resetDisplacementAxes();
     void showStoredLimits();
     void applyAxisChoice(int tag);

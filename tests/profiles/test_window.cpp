@@ -13,6 +13,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -344,6 +345,63 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(area->subWindowList().isEmpty());
         QCOMPARE(window.main().findView("FSumChartView"), nullptr);
+    }
+
+    // The window opens at its design size (its outer size, frame included), kept inside the MDI area of
+    // a smaller main window with every button in sight.
+    void opensInsideTheMdiArea_data() {
+        QTest::addColumn<QSize>("mainSize");
+        QTest::addColumn<bool>("designSize");
+        QTest::newRow("1366 x 768") << QSize(1366, 768) << false;
+        QTest::newRow("1600 x 1200") << QSize(1600, 1200) << true;
+    }
+    void opensInsideTheMdiArea() {
+        QFETCH(QSize, mainSize);
+        QFETCH(bool, designSize);
+        TestSite site;
+        addInclinometerSite(site);
+        TestMainWindow window;
+        window.main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window.main()));
+        window.main().resize(mainSize);
+        QCoreApplication::processEvents();
+        window.connect(site.folder());
+        auto* area = window.main().findChild<QMdiArea*>();
+        QWidget* view = window.main().openDisplacementProfile();
+        QVERIFY(view);
+        QCoreApplication::processEvents();
+        QWidget* frame = view->parentWidget();
+        QVERIFY2(area->rect().contains(frame->geometry()),
+                 qPrintable(QStringLiteral("frame %1,%2 %3x%4 in %5x%6")
+                                .arg(frame->x())
+                                .arg(frame->y())
+                                .arg(frame->width())
+                                .arg(frame->height())
+                                .arg(area->width())
+                                .arg(area->height())));
+        if (designSize)
+            QCOMPARE(frame->size(), QSize(1000, 800));
+        // Every button at its full height and in sight, the controls' own after scrolling to them.
+        auto* controls = child<QScrollArea>(*view, "controlScrollArea");
+        for (const char* name :
+             {"printChartButton", "exportChartButton", "saveWorkbookButton", "closeButton"}) {
+            auto* button = child<QPushButton>(*view, name);
+            controls->ensureWidgetVisible(button);
+            QCoreApplication::processEvents();
+            const QRect shown(button->mapTo(area, QPoint(0, 0)), button->size());
+            QVERIFY2(button->isVisible() && area->rect().contains(shown) &&
+                         button->height() >= button->minimumSizeHint().height(),
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
+                                    .arg(name)
+                                    .arg(shown.x())
+                                    .arg(shown.y())
+                                    .arg(shown.width())
+                                    .arg(shown.height())));
+            if (controls->isAncestorOf(button)) {
+                const QRect inView(button->mapTo(controls->viewport(), QPoint(0, 0)), button->size());
+                QVERIFY2(controls->viewport()->rect().contains(inView), name);
+            }
+        }
     }
 
     void exportNamesTheSheetByMode() {
