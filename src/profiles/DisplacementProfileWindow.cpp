@@ -17,6 +17,7 @@
 #include "ui_DisplacementProfileWindow.h"
 
 #include <algorithm>
+#include <optional>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -107,6 +108,8 @@ void DisplacementProfileWindow::connectSignals() {
             &DisplacementProfileWindow::zoomOutDisplacement);
     connect(ui_->zoomInDisplacementButton, &QPushButton::clicked, this,
             &DisplacementProfileWindow::zoomInDisplacement);
+    connect(ui_->fitDisplacementButton, &QPushButton::clicked, this,
+            &DisplacementProfileWindow::fitDisplacementToData);
     connect(ui_->applyLimitsButton, &QPushButton::clicked, this, &DisplacementProfileWindow::applyLimits);
     connect(xBand_, &ColorBand::resized, this, &DisplacementProfileWindow::xBandResized);
     connect(yBand_, &ColorBand::resized, this, &DisplacementProfileWindow::yBandResized);
@@ -418,6 +421,38 @@ void DisplacementProfileWindow::applyDisplacementRange() {
         axis->setMinimum(ui_->displacementMinSpin->value());
         axis->setMaximum(ui_->displacementMaxSpin->value());
     }
+}
+
+void DisplacementProfileWindow::fitDisplacementToData() {
+    PlotChart& chart = ui_->profilePlot->chart();
+    for (int area : {0, 1}) {
+        PlotAxis* axis = chart.horizontalAxis(area);
+        if (!axis->isVisible())
+            continue;
+        std::optional<AxisRules::Range> extent;
+        for (const PlotSeries* series : area == 0 ? xSeries_ : ySeries_) {
+            double minimum = 0, maximum = 0;
+            if (!series || !series->isActive() || !series->horizontalExtent(minimum, maximum))
+                continue;
+            extent = extent ? AxisRules::Range{std::min(extent->minimum, minimum),
+                                               std::max(extent->maximum, maximum)}
+                            : AxisRules::Range{minimum, maximum};
+        }
+        if (!extent)
+            continue;
+        const AxisRules::Range range = ProfileRules::fittedRange(*extent);
+        axis->setRange(range.minimum, range.maximum);
+    }
+    showDisplacementRange();
+}
+
+void DisplacementProfileWindow::showDisplacementRange() {
+    const PlotAxis* axis = chosenDisplacementAxis();
+    if (!axis)
+        return;
+    const QSignalBlocker b1(ui_->displacementMaxSpin), b2(ui_->displacementMinSpin);
+    ui_->displacementMaxSpin->setValue(axis->maximum());
+    ui_->displacementMinSpin->setValue(axis->minimum());
 }
 
 namespace {

@@ -54,6 +54,7 @@ public slots:
     void zoomInDepth();
     void zoomOutDisplacement();
     void zoomInDisplacement();
+    void fitDisplacementToData();
     void applyLimits();
     void xBandResized();
     void yBandResized();
@@ -79,6 +80,7 @@ private:
     void withoutLimitBands(const std::function<void()>& output);
     void bandResized(ColorBand* band, class QDoubleSpinBox* box, double& limit);
     class PlotAxis* chosenDisplacementAxis() const;
+    void showDisplacementRange();
     int axisTag() const;
     QString iniPath() const;
 

@@ -234,6 +234,34 @@ private slots:
         QCOMPARE(f.activeSeries(), 1);
     }
 
+    // "맞춤": a profile of a few millimetres fills its axis instead of lying on the ±50 mm line of the
+    // opening range; with "X,Y" each axis fits its own profiles, and the range fields follow.
+    void fitToDataSpansTheDrawnProfiles() {
+        Fixture f;
+        PlotChart& chart = f.view->chartWidget().chart();
+        auto* fit = child<QPushButton>(*f.view, "fitDisplacementButton");
+        QCOMPARE(fit->text(), QStringLiteral("맞춤"));
+        fit->click(); // nothing drawn yet: the range stays
+        QCOMPARE(chart.horizontalAxis(0)->minimum(), -50.0);
+        QCOMPARE(chart.horizontalAxis(0)->maximum(), 50.0);
+
+        f.load(true);
+        f.selectRows({0, 1});
+        fit->click(); // X: 0 .. 3 mm
+        QVERIFY(qFuzzyCompare(chart.horizontalAxis(0)->minimum(), -0.3));
+        QVERIFY(qFuzzyCompare(chart.horizontalAxis(0)->maximum(), 3.3));
+        QCOMPARE(chart.horizontalAxis(1)->minimum(), -50.0);
+        QCOMPARE(child<QDoubleSpinBox>(*f.view, "displacementMaxSpin")->text(), QStringLiteral("3.3"));
+        QCOMPARE(child<QDoubleSpinBox>(*f.view, "displacementMinSpin")->text(), QStringLiteral("-0.3"));
+
+        child<QRadioButton>(*f.view, "xyAxesRadio")->click();
+        fit->click(); // Y: -40 .. 0 mm
+        QVERIFY(qFuzzyCompare(chart.horizontalAxis(1)->minimum(), -44.0));
+        QVERIFY(qFuzzyCompare(chart.horizontalAxis(1)->maximum(), 4.0));
+        QVERIFY(qFuzzyCompare(chart.horizontalAxis(0)->maximum(), 3.3));
+        QVERIFY(f.window.dialogs().errors.isEmpty());
+    }
+
     void axisChoiceSwitchesAxesBandsAndLegend() {
         Fixture f;
         f.load(false);
