@@ -43,6 +43,9 @@ DisplacementProfileWindow::DisplacementProfileWindow(ClientContext& context, QWi
     setObjectName(QStringLiteral("FSumChartView"));
     for (const Inclinometer& inclinometer : inclinometers())
         ui_->inclinometerCombo->addItem(inclinometer.caption);
+    QPalette datePalette = ui_->baseDateCombo->palette();
+    datePalette.setColor(QPalette::PlaceholderText, datePalette.color(QPalette::ButtonText));
+    ui_->baseDateCombo->setPalette(datePalette);
     ui_->chartGridSplitter->setSizes({364, 1035 - 209 - 364});
     // In a window lower than the controls they scroll instead of being squeezed over one another.
     ui_->controlScrollArea->setFixedWidth(ui_->controlBar->maximumWidth() +
@@ -234,15 +237,24 @@ void DisplacementProfileWindow::selectInclinometer() {
         baseDate_ = ProfileBaseDates::settle(ini, n, dates, &error);
         if (!error.isEmpty())
             context_.dialogs().error(this, error);
-        ui_->baseDateCombo->setCurrentIndex(baseDate_.isEmpty() ? -1
-                                                                : ui_->baseDateCombo->findText(baseDate_));
+        showBaseDate(dates);
     } catch (const DatabaseError& e) {
         context_.dialogs().error(this, e.text);
     }
 }
 
+void DisplacementProfileWindow::showBaseDate(const QStringList& dates) {
+    QComboBox* box = ui_->baseDateCombo;
+    box->setCurrentIndex(baseDate_.isEmpty() ? -1 : box->findText(baseDate_));
+    // A stored date that is no reading date is still the base date: the box shows it as its text.
+    box->setPlaceholderText(baseDate_);
+    ui_->baseDateNoteLabel->setVisible(!baseDate_.isEmpty() &&
+                                       !ProfileBaseDates::hasReadingFrom(dates, baseDate_));
+}
+
 void DisplacementProfileWindow::chooseBaseDate() {
     baseDate_ = ui_->baseDateCombo->currentText();
+    ui_->baseDateNoteLabel->setVisible(false);
     IniFile ini(iniPath());
     QString error;
     if (!ProfileBaseDates::store(ini, qMax(0, ui_->inclinometerCombo->currentIndex()), baseDate_, &error))

@@ -69,6 +69,7 @@ private:
     void connectSignals();
     bool checkConnection();
     void resetDepthAxis(int inclinometer);
+    void showBaseDate(const QStringList& dates);
     void applyDesignSize();
     void resetDisplacementAxes();
     void showStoredLimits();

@@ -10,6 +10,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
@@ -168,6 +169,59 @@ private slots:
         f.load(false);
         QCOMPARE(f.cell(0, 1), QStringLiteral("11"));
         QCOMPARE(f.cell(0, 3), QStringLiteral("30.5"));
+    }
+
+    // A stored base date that is no reading date is still shown (in the reading colour, not dimmed as a
+    // hint), and the window says when no reading lies at or after it: the displacements are then the raw
+    // readings. Between two readings the next one is the base.
+    void storedBaseDateIsShownEvenWhenNotListed_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("noReading");
+        QTest::addColumn<QString>("firstX");
+        QTest::addColumn<QString>("firstY");
+        QTest::newRow("after every reading") << "2027-01-01" << -1 << true << "11"
+                                             << "20";
+        QTest::newRow("before the first reading") << "2026-02-15" << -1 << false << "1"
+                                                  << "0";
+        QTest::newRow("between two readings") << "2026-03-01 12:00:00" << -1 << false << "0"
+                                              << "0";
+        QTest::newRow("a listed date") << "2026-03-02" << 1 << false << "0"
+                                       << "0";
+    }
+    void storedBaseDateIsShownEvenWhenNotListed() {
+        QFETCH(QString, stored);
+        QFETCH(int, index);
+        QFETCH(bool, noReading);
+        QFETCH(QString, firstX);
+        QFETCH(QString, firstY);
+        Fixture f;
+        IniFile ini(f.ini());
+        ini.setValue("BaseDATE", "DATE0", stored);
+        QVERIFY(ini.save());
+        f.open();
+        QCOMPARE(f.view->baseDate(), stored);
+        auto* dates = child<QComboBox>(*f.view, "baseDateCombo");
+        QCOMPARE(dates->count(), 4);
+        QCOMPARE(dates->currentIndex(), index);
+        if (index < 0) {
+            QCOMPARE(dates->placeholderText(), stored);
+            QCOMPARE(dates->palette().color(QPalette::PlaceholderText),
+                     dates->palette().color(QPalette::ButtonText));
+        } else {
+            QCOMPARE(dates->currentText(), stored);
+        }
+        auto* note = child<QLabel>(*f.view, "baseDateNoteLabel");
+        QCOMPARE(note->isVisible(), noReading);
+        QCOMPARE(note->text(), QStringLiteral("기준날짜 이후의 자료가 없습니다."));
+        f.load(false);
+        QCOMPARE(f.cell(0, 1), firstX);
+        QCOMPARE(f.cell(0, 2), firstY);
+        QCOMPARE(IniFile(f.ini()).value("BaseDATE", "DATE0"), stored);
+
+        dates->setCurrentIndex(0); // picking a listed date ends the note
+        emit dates->activated(0);
+        QVERIFY(!note->isVisible());
     }
 
     void emptyPeriodAndEmptyTable() {
