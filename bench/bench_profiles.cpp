@@ -68,12 +68,12 @@ void run(const BenchContext& context) {
     view.show();
     QApplication::processEvents();
     const auto [start, end] = readingDays(main.session().dbConnection());
-    view.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))->setDate(start);
-    view.findChild<QDateEdit*>(QStringLiteral("DateTimePicker2"))->setDate(end);
+    view.findChild<QDateEdit*>(QStringLiteral("startDateEdit"))->setDate(start);
+    view.findChild<QDateEdit*>(QStringLiteral("endDateEdit"))->setDate(end);
 
     const Inclinometer& inclinometer = inclinometers()[0];
     const auto sensors = ProfileQueries::sensors(main.session().catalogue(), inclinometer);
-    view.LoadProfiles(); // warms the page cache for both figures
+    view.loadProfiles(); // warms the page cache for both figures
     std::size_t rows = 0;
     const double raw = medianMilliseconds(3, [&] {
         rows = ProfileQueries::periodReadings(main.session().dbConnection(), main.session().dialect(),
@@ -81,7 +81,7 @@ void run(const BenchContext& context) {
                    .rowCount();
     });
     const double load = medianMilliseconds(3, [&] {
-        view.LoadProfiles();
+        view.loadProfiles();
         QApplication::processEvents();
     });
     printNote(QStringLiteral("profiles: one year of inclinometer A: %1 readings x %2 sensors")
@@ -91,7 +91,7 @@ void run(const BenchContext& context) {
                 QStringLiteral("raw read of the same rows"), raw);
     printBudgetFigure(QStringLiteral("profiles: one-year load into the grid"), load, 1000);
 
-    auto* grid = view.findChild<QTableView*>(QStringLiteral("DBGridEh2"));
+    auto* grid = view.findChild<QTableView*>(QStringLiteral("resultGrid"));
     const int count = view.resultModel().rowCount();
     const double draw = medianMilliseconds(5, [&] {
         grid->clearSelection();

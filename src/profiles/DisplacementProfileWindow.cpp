@@ -16,11 +16,15 @@
 #include "ui/UserDialogs.h"
 #include "ui_DisplacementProfileWindow.h"
 
+#include <algorithm>
+#include <optional>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QScrollBar>
 
 namespace {
 const QString kNotLoggedIn = QStringLiteral("로그인 되어 있지 않습니다.");
@@ -30,7 +34,6 @@ const QString kNothingSelected = QStringLiteral("선택된 항목이 없습니�
 const QString kSaved = QStringLiteral("엑셀 파일로 저장했습니다.");
 const QString kSimple = QStringLiteral("단순 변위");
 const QString kCumulative = QStringLiteral("누적 변위");
-const char* const kTag = "tag";
 } // namespace
 
 DisplacementProfileWindow::DisplacementProfileWindow(ClientContext& context, QWidget* parent)
@@ -39,10 +42,16 @@ DisplacementProfileWindow::DisplacementProfileWindow(ClientContext& context, QWi
     ui_->setupUi(this);
     setObjectName(QStringLiteral("FSumChartView"));
     for (const Inclinometer& inclinometer : inclinometers())
-        ui_->ComboBox2->addItem(inclinometer.caption);
-    ui_->Splitter1->setSizes({364, 1035 - 209 - 364});
+        ui_->inclinometerCombo->addItem(inclinometer.caption);
+    QPalette datePalette = ui_->baseDateCombo->palette();
+    datePalette.setColor(QPalette::PlaceholderText, datePalette.color(QPalette::ButtonText));
+    ui_->baseDateCombo->setPalette(datePalette);
+    ui_->chartGridSplitter->setSizes({364, 1035 - 209 - 364});
+    // In a window lower than the controls they scroll instead of being squeezed over one another.
+    ui_->controlScrollArea->setFixedWidth(ui_->controlBar->maximumWidth() +
+                                          ui_->controlScrollArea->verticalScrollBar()->sizeHint().width());
 
-    QTableView* grid = ui_->DBGridEh2;
+    QTableView* grid = ui_->resultGrid;
     grid->setModel(model_);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -56,66 +65,62 @@ DisplacementProfileWindow::DisplacementProfileWindow(ClientContext& context, QWi
     grid->setFont(font);
     grid->verticalHeader()->setDefaultSectionSize(20);
 
-    ui_->RzRadioButton4->setProperty(kTag, 0);
-    ui_->RzRadioButton5->setProperty(kTag, 1);
-    ui_->RzRadioButton9->setProperty(kTag, 2);
-    ui_->RzButton2->setProperty(kTag, 1);
-    ui_->Button5->setProperty(kTag, 1);
-    ui_->Button7->setProperty(kTag, 2);
-
-    ProfileChart::setUp(ui_->Chart1->chart(), xBand_, yBand_);
-    ui_->Chart1->setTipDelays(300, 3000);
+    ProfileChart::setUp(ui_->profilePlot->chart(), xBand_, yBand_);
+    ui_->profilePlot->setTipDelays(300, 3000);
     connectSignals();
 }
 
 DisplacementProfileWindow::~DisplacementProfileWindow() = default;
 
 PlotWidget& DisplacementProfileWindow::chartWidget() const {
-    return *ui_->Chart1;
+    return *ui_->profilePlot;
 }
 
 PlotSeries* DisplacementProfileWindow::xSeries(int row) const {
-    return row >= 0 && std::size_t(row) < XSeries.size() ? XSeries[std::size_t(row)] : nullptr;
+    return row >= 0 && std::size_t(row) < xSeries_.size() ? xSeries_[std::size_t(row)] : nullptr;
 }
 
 PlotSeries* DisplacementProfileWindow::ySeries(int row) const {
-    return row >= 0 && std::size_t(row) < YSeries.size() ? YSeries[std::size_t(row)] : nullptr;
+    return row >= 0 && std::size_t(row) < ySeries_.size() ? ySeries_[std::size_t(row)] : nullptr;
 }
 
 void DisplacementProfileWindow::connectSignals() {
-    connect(ui_->ComboBox2, &QComboBox::activated, this, &DisplacementProfileWindow::ComboBox2Change);
-    connect(ui_->ComboBox1, &QComboBox::activated, this, &DisplacementProfileWindow::ComboBox1xChange);
-    connect(ui_->Button6, &QPushButton::clicked, this, &DisplacementProfileWindow::Button6Click);
-    connect(ui_->RzRadioButton6, &QRadioButton::clicked, this, &DisplacementProfileWindow::Button6Click);
-    connect(ui_->RzRadioButton7, &QRadioButton::clicked, this, &DisplacementProfileWindow::Button6Click);
-    connect(ui_->RzButton1, &QPushButton::clicked, this, &DisplacementProfileWindow::RzButton1Click);
-    connect(ui_->RzRadioButton4, &QRadioButton::clicked, this,
-            &DisplacementProfileWindow::RzRadioButton4Click);
-    connect(ui_->RzRadioButton5, &QRadioButton::clicked, this,
-            &DisplacementProfileWindow::RzRadioButton4Click);
-    connect(ui_->RzRadioButton9, &QRadioButton::clicked, this,
-            &DisplacementProfileWindow::RzRadioButton4Click);
-    connect(ui_->DBGridEh2->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &DisplacementProfileWindow::DBGridEh2SelectionChanged);
-    connect(ui_->AdvSpinEdit1, &QDoubleSpinBox::valueChanged, this,
-            &DisplacementProfileWindow::AdvSpinEdit1Change);
-    connect(ui_->AdvSpinEdit2, &QDoubleSpinBox::valueChanged, this,
-            &DisplacementProfileWindow::AdvSpinEdit1Change);
-    connect(ui_->AdvSpinEdit3, &QDoubleSpinBox::valueChanged, this,
-            &DisplacementProfileWindow::AdvSpinEdit3Change);
-    connect(ui_->AdvSpinEdit4, &QDoubleSpinBox::valueChanged, this,
-            &DisplacementProfileWindow::AdvSpinEdit3Change);
-    connect(ui_->Button1, &QPushButton::clicked, this, &DisplacementProfileWindow::Button1Click);
-    connect(ui_->Button2, &QPushButton::clicked, this, &DisplacementProfileWindow::Button2Click);
-    connect(ui_->Button3, &QPushButton::clicked, this, &DisplacementProfileWindow::Button3Click);
-    connect(ui_->Button4, &QPushButton::clicked, this, &DisplacementProfileWindow::Button4Click);
-    connect(ui_->RzButton7, &QPushButton::clicked, this, &DisplacementProfileWindow::RzButton7Click);
-    connect(xBand_, &ColorBand::resized, this, &DisplacementProfileWindow::ChartTool1Resized);
-    connect(yBand_, &ColorBand::resized, this, &DisplacementProfileWindow::ChartTool2Resized);
-    connect(ui_->RzButton2, &QPushButton::clicked, this, &DisplacementProfileWindow::RzButton2Click);
-    connect(ui_->Button5, &QPushButton::clicked, this, &DisplacementProfileWindow::Button5Click);
-    connect(ui_->Button7, &QPushButton::clicked, this, &DisplacementProfileWindow::Button5Click);
-    PlotChart& chart = ui_->Chart1->chart();
+    connect(ui_->inclinometerCombo, &QComboBox::activated, this,
+            &DisplacementProfileWindow::selectInclinometer);
+    connect(ui_->baseDateCombo, &QComboBox::activated, this, &DisplacementProfileWindow::chooseBaseDate);
+    connect(ui_->showDataButton, &QPushButton::clicked, this, &DisplacementProfileWindow::showData);
+    connect(ui_->simpleModeRadio, &QRadioButton::clicked, this, &DisplacementProfileWindow::showData);
+    connect(ui_->cumulativeModeRadio, &QRadioButton::clicked, this, &DisplacementProfileWindow::showData);
+    connect(ui_->closeButton, &QPushButton::clicked, this, &DisplacementProfileWindow::closeWindow);
+    connect(ui_->xAxisRadio, &QRadioButton::clicked, this, &DisplacementProfileWindow::chooseAxes);
+    connect(ui_->yAxisRadio, &QRadioButton::clicked, this, &DisplacementProfileWindow::chooseAxes);
+    connect(ui_->xyAxesRadio, &QRadioButton::clicked, this, &DisplacementProfileWindow::chooseAxes);
+    connect(ui_->resultGrid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &DisplacementProfileWindow::showSelectedRows);
+    connect(ui_->depthMaxSpin, &QDoubleSpinBox::valueChanged, this,
+            &DisplacementProfileWindow::applyDepthRange);
+    connect(ui_->depthMinSpin, &QDoubleSpinBox::valueChanged, this,
+            &DisplacementProfileWindow::applyDepthRange);
+    connect(ui_->displacementMaxSpin, &QDoubleSpinBox::valueChanged, this,
+            &DisplacementProfileWindow::applyDisplacementRange);
+    connect(ui_->displacementMinSpin, &QDoubleSpinBox::valueChanged, this,
+            &DisplacementProfileWindow::applyDisplacementRange);
+    connect(ui_->zoomOutDepthButton, &QPushButton::clicked, this, &DisplacementProfileWindow::zoomOutDepth);
+    connect(ui_->zoomInDepthButton, &QPushButton::clicked, this, &DisplacementProfileWindow::zoomInDepth);
+    connect(ui_->zoomOutDisplacementButton, &QPushButton::clicked, this,
+            &DisplacementProfileWindow::zoomOutDisplacement);
+    connect(ui_->zoomInDisplacementButton, &QPushButton::clicked, this,
+            &DisplacementProfileWindow::zoomInDisplacement);
+    connect(ui_->fitDisplacementButton, &QPushButton::clicked, this,
+            &DisplacementProfileWindow::fitDisplacementToData);
+    connect(ui_->applyLimitsButton, &QPushButton::clicked, this, &DisplacementProfileWindow::applyLimits);
+    connect(xBand_, &ColorBand::resized, this, &DisplacementProfileWindow::xBandResized);
+    connect(yBand_, &ColorBand::resized, this, &DisplacementProfileWindow::yBandResized);
+    connect(ui_->saveWorkbookButton, &QPushButton::clicked, this, &DisplacementProfileWindow::saveWorkbook);
+    connect(ui_->printChartButton, &QPushButton::clicked, this, &DisplacementProfileWindow::printChart);
+    connect(ui_->exportChartButton, &QPushButton::clicked, this,
+            &DisplacementProfileWindow::exportChartPicture);
+    PlotChart& chart = ui_->profilePlot->chart();
     for (PlotAxis* axis : {chart.verticalAxis(), chart.horizontalAxis(0), chart.horizontalAxis(1)})
         connect(axis, &PlotAxis::rangeRefused, this,
                 [this](const QString& text) { context_.dialogs().error(this, text); });
@@ -138,34 +143,59 @@ bool DisplacementProfileWindow::checkConnection() {
 }
 
 void DisplacementProfileWindow::start() {
-    resize(1000, 800);
+    applyDesignSize();
     for (InclinometerGeometry& g : geometry_) {
         g.topDepth = 0.0;
         g.anchorGap = 2.0;
     }
     if (context_.session().dbConnection().isOpen()) {
-        {
-            const QSignalBlocker b1(ui_->AdvSpinEdit3), b2(ui_->AdvSpinEdit4);
-            ui_->AdvSpinEdit3->setValue(50);
-            ui_->AdvSpinEdit4->setValue(-50);
-        }
-        PlotChart& chart = ui_->Chart1->chart();
-        chart.horizontalAxis(0)->setRange(-50, 50);
-        chart.horizontalAxis(1)->setRange(-50, 50);
-        const StoredSettings& settings = context_.settings().values();
-        ui_->RzNumericEdit1->setValue(settings.vLimitX);
-        ui_->RzNumericEdit2->setValue(settings.vLimitY);
-        xBand_->setRange(settings.vLimitX, -settings.vLimitX);
-        yBand_->setRange(settings.vLimitY, -settings.vLimitY);
-        ui_->ComboBox2->setCurrentIndex(0);
-        ComboBox2Change();
+        resetDisplacementAxes();
+        showStoredLimits();
+        ui_->inclinometerCombo->setCurrentIndex(0);
+        selectInclinometer();
     } else {
         context_.dialogs().message(this, kNotConnected);
     }
     const QDateTime now = QDateTime::currentDateTime();
-    ui_->DateTimePicker1->setDate(now.addDays(-7).date());
-    ui_->DateTimePicker2->setDate(now.date());
+    ui_->startDateEdit->setDate(now.addDays(-7).date());
+    ui_->endDateEdit->setDate(now.date());
     applyAxisChoice(0);
+}
+
+void DisplacementProfileWindow::applyDesignSize() {
+    // The design size is the window's outer size; inside the main window that is its MDI frame, which
+    // is kept within the visible area when the main window is smaller.
+    QSize size(1000, 800);
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QWidget* area = frame ? frame->parentWidget() : nullptr;
+    if (!area || !area->isVisible()) {
+        (frame ? frame : static_cast<QWidget*>(this))->resize(size);
+        return;
+    }
+    size = size.boundedTo(area->size());
+    frame->resize(size);
+    // A cascaded position could put the lower part of the window out of sight.
+    frame->move(std::clamp(frame->x(), 0, area->width() - size.width()),
+                std::clamp(frame->y(), 0, area->height() - size.height()));
+}
+
+void DisplacementProfileWindow::resetDisplacementAxes() {
+    {
+        const QSignalBlocker b1(ui_->displacementMaxSpin), b2(ui_->displacementMinSpin);
+        ui_->displacementMaxSpin->setValue(50);
+        ui_->displacementMinSpin->setValue(-50);
+    }
+    PlotChart& chart = ui_->profilePlot->chart();
+    chart.horizontalAxis(0)->setRange(-50, 50);
+    chart.horizontalAxis(1)->setRange(-50, 50);
+}
+
+void DisplacementProfileWindow::showStoredLimits() {
+    const StoredSettings& settings = context_.settings().values();
+    ui_->xLimitSpin->setValue(settings.vLimitX);
+    ui_->yLimitSpin->setValue(settings.vLimitY);
+    xBand_->setRange(settings.vLimitX, -settings.vLimitX);
+    yBand_->setRange(settings.vLimitY, -settings.vLimitY);
 }
 
 void DisplacementProfileWindow::showEvent(QShowEvent* event) {
@@ -173,7 +203,7 @@ void DisplacementProfileWindow::showEvent(QShowEvent* event) {
     if (!shownOnce_) {
         shownOnce_ = true;
         if (context_.session().dbConnection().isOpen())
-            ComboBox2Change();
+            selectInclinometer();
     }
 }
 
@@ -181,15 +211,16 @@ void DisplacementProfileWindow::resetDepthAxis(int inclinometer) {
     const InclinometerGeometry& g = geometry_[std::size_t(inclinometer)];
     const double bottom = -(g.topDepth + (levelCount_ - 1) * levelInterval_ + g.anchorGap);
     {
-        const QSignalBlocker b1(ui_->AdvSpinEdit1), b2(ui_->AdvSpinEdit2);
-        ui_->AdvSpinEdit1->setValue(0);
-        ui_->AdvSpinEdit2->setValue(bottom);
+        const QSignalBlocker b1(ui_->depthMaxSpin), b2(ui_->depthMinSpin);
+        ui_->depthMaxSpin->setValue(0);
+        ui_->depthMinSpin->setValue(bottom);
     }
-    ui_->Chart1->chart().verticalAxis()->setRange(ui_->AdvSpinEdit2->value() - 1, ui_->AdvSpinEdit1->value());
+    ui_->profilePlot->chart().verticalAxis()->setRange(ui_->depthMinSpin->value() - 1,
+                                                       ui_->depthMaxSpin->value());
 }
 
-void DisplacementProfileWindow::ComboBox2Change() {
-    const int n = qMax(0, ui_->ComboBox2->currentIndex());
+void DisplacementProfileWindow::selectInclinometer() {
+    const int n = qMax(0, ui_->inclinometerCombo->currentIndex());
     levelCount_ = 35;
     levelInterval_ = 2.0;
     resetDepthAxis(n);
@@ -198,40 +229,54 @@ void DisplacementProfileWindow::ComboBox2Change() {
     try {
         const QStringList dates =
             ProfileQueries::readingDates(context_.session().dbConnection(), inclinometers()[n]);
-        const QSignalBlocker blocker(ui_->ComboBox1);
-        ui_->ComboBox1->clear();
-        ui_->ComboBox1->addItems(dates);
+        const QSignalBlocker blocker(ui_->baseDateCombo);
+        ui_->baseDateCombo->clear();
+        ui_->baseDateCombo->addItems(dates);
         IniFile ini(iniPath());
         QString error;
         baseDate_ = ProfileBaseDates::settle(ini, n, dates, &error);
         if (!error.isEmpty())
             context_.dialogs().error(this, error);
-        ui_->ComboBox1->setCurrentIndex(baseDate_.isEmpty() ? -1 : ui_->ComboBox1->findText(baseDate_));
+        showBaseDate(dates);
     } catch (const DatabaseError& e) {
         context_.dialogs().error(this, e.text);
     }
 }
 
-void DisplacementProfileWindow::ComboBox1xChange() {
-    baseDate_ = ui_->ComboBox1->currentText();
+void DisplacementProfileWindow::showBaseDate(const QStringList& dates) {
+    QComboBox* box = ui_->baseDateCombo;
+    box->setCurrentIndex(baseDate_.isEmpty() ? -1 : box->findText(baseDate_));
+    // A stored date that is no reading date is still the base date: the box shows it as its text.
+    box->setPlaceholderText(baseDate_);
+    ui_->baseDateNoteLabel->setVisible(!baseDate_.isEmpty() &&
+                                       !ProfileBaseDates::hasReadingFrom(dates, baseDate_));
+}
+
+void DisplacementProfileWindow::chooseBaseDate() {
+    baseDate_ = ui_->baseDateCombo->currentText();
+    ui_->baseDateNoteLabel->setVisible(false);
     IniFile ini(iniPath());
     QString error;
-    if (!ProfileBaseDates::store(ini, qMax(0, ui_->ComboBox2->currentIndex()), baseDate_, &error))
+    if (!ProfileBaseDates::store(ini, qMax(0, ui_->inclinometerCombo->currentIndex()), baseDate_, &error))
         context_.dialogs().error(this, error);
 }
 
-void DisplacementProfileWindow::Button6Click() {
-    ui_->Chart1->chart().setTitle(ui_->RzRadioButton6->isChecked() ? kSimple : kCumulative);
-    LoadProfiles();
+void DisplacementProfileWindow::showData() {
+    ui_->profilePlot->chart().setTitle(ui_->simpleModeRadio->isChecked() ? kSimple : kCumulative);
+    loadProfiles();
 }
 
-void DisplacementProfileWindow::RzButton1Click() {
-    close();
+void DisplacementProfileWindow::closeWindow() {
+    // Inside the main window the frame goes too; closing only this widget would leave it empty.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
+    else
+        close();
 }
 
 void DisplacementProfileWindow::discardSeries() {
-    PlotChart& chart = ui_->Chart1->chart();
-    for (auto* list : {&XSeries, &YSeries}) {
+    PlotChart& chart = ui_->profilePlot->chart();
+    for (auto* list : {&xSeries_, &ySeries_}) {
         for (PlotSeries* series : *list)
             if (series)
                 chart.removeSeries(series);
@@ -239,12 +284,12 @@ void DisplacementProfileWindow::discardSeries() {
     }
 }
 
-void DisplacementProfileWindow::LoadProfiles() {
+void DisplacementProfileWindow::loadProfiles() {
     if (!checkConnection())
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-    const int n = qMax(0, ui_->ComboBox2->currentIndex());
+    const int n = qMax(0, ui_->inclinometerCombo->currentIndex());
     const Inclinometer& inclinometer = inclinometers()[n];
     try {
         const auto sensors = ProfileQueries::sensors(context_.session().catalogue(), inclinometer);
@@ -257,45 +302,52 @@ void DisplacementProfileWindow::LoadProfiles() {
         for (const auto& sensor : sensors)
             result.sensorNames << sensor.title;
         result.table.columns.assign(std::size_t(sensors.size()), {});
-        if (ui_->ComboBox1->count() == 0) {
-            // The chart keeps what it showed; the grid shows the columns without rows.
-            XSeries.clear();
-            YSeries.clear();
-            model_->setResult(std::move(result));
-            loaded_ = true;
+        const bool noReadings = ui_->baseDateCombo->count() == 0;
+        if (!noReadings)
+            result.table = readDisplacements(inclinometer, sensors);
+        showResult(std::move(result), geometry);
+        // Without readings the grid shows the sensor columns without rows.
+        if (noReadings)
             context_.dialogs().message(this, kNoData);
-            return;
-        }
-        const QSqlDatabase db = context_.session().dbConnection();
-        const SqlDialect& dialect = context_.session().dialect();
-        const std::vector<double> base =
-            ProfileQueries::baseReadings(db, dialect, inclinometer, sensors, baseDate_);
-        ReadingColumns period = ProfileQueries::periodReadings(
-            db, dialect, inclinometer, sensors, ui_->DateTimePicker1->date(), ui_->DateTimePicker2->date());
-        const DisplacementMode mode =
-            ui_->RzRadioButton6->isChecked() ? DisplacementMode::Simple : DisplacementMode::Cumulative;
-        result.table = computeDisplacements(period.times, period.values, base, mode);
-
-        discardSeries();
-        XSeries.assign(result.table.rowCount(), nullptr);
-        YSeries.assign(result.table.rowCount(), nullptr);
-        loadedGeometry_ = geometry;
-        model_->setResult(std::move(result));
-        ui_->DBGridEh2->resizeColumnToContents(0);
-        loaded_ = true;
     } catch (const DatabaseError& e) {
         context_.dialogs().error(this, e.text);
     }
 }
 
-void DisplacementProfileWindow::SetProfileVisible(int row, bool selected) {
-    if (row < 0 || row >= model_->rowCount() || std::size_t(row) >= XSeries.size())
+DisplacementTable
+DisplacementProfileWindow::readDisplacements(const Inclinometer& inclinometer,
+                                             const QList<Statements::ChannelColumn>& sensors) const {
+    const QSqlDatabase db = context_.session().dbConnection();
+    const SqlDialect& dialect = context_.session().dialect();
+    const std::vector<double> base =
+        ProfileQueries::baseReadings(db, dialect, inclinometer, sensors, baseDate_);
+    const ReadingColumns period = ProfileQueries::periodReadings(
+        db, dialect, inclinometer, sensors, ui_->startDateEdit->date(), ui_->endDateEdit->date());
+    const DisplacementMode mode =
+        ui_->simpleModeRadio->isChecked() ? DisplacementMode::Simple : DisplacementMode::Cumulative;
+    return computeDisplacements(period.times, period.values, base, mode);
+}
+
+void DisplacementProfileWindow::showResult(ProfileResult result, const InclinometerGeometry& geometry) {
+    // The profiles of the previous result go with it, also when the new one has no rows: a new result
+    // starts with nothing selected and so with nothing drawn.
+    discardSeries();
+    xSeries_.assign(result.table.rowCount(), nullptr);
+    ySeries_.assign(result.table.rowCount(), nullptr);
+    loadedGeometry_ = geometry;
+    model_->setResult(std::move(result));
+    ui_->resultGrid->resizeColumnToContents(0);
+    loaded_ = true;
+}
+
+void DisplacementProfileWindow::setProfileVisible(int row, bool selected) {
+    if (row < 0 || row >= model_->rowCount() || std::size_t(row) >= xSeries_.size())
         return;
-    PlotChart& chart = ui_->Chart1->chart();
+    PlotChart& chart = ui_->profilePlot->chart();
     const bool xOn = selected && chart.horizontalAxis(0)->isVisible();
     const bool yOn = selected && chart.horizontalAxis(1)->isVisible();
-    PlotSeries*& x = XSeries[std::size_t(row)];
-    PlotSeries*& y = YSeries[std::size_t(row)];
+    PlotSeries*& x = xSeries_[std::size_t(row)];
+    PlotSeries*& y = ySeries_[std::size_t(row)];
     if (!x && (xOn || yOn)) {
         // A row's series are made when it is first shown.
         const QString title = model_->dateText(row);
@@ -313,75 +365,106 @@ void DisplacementProfileWindow::SetProfileVisible(int row, bool selected) {
     y->setInLegend(!xOn && yOn);
 }
 
-void DisplacementProfileWindow::DBGridEh2SelectionChanged(const QItemSelection& selected,
-                                                          const QItemSelection& deselected) {
+void DisplacementProfileWindow::showSelectedRows(const QItemSelection& selected,
+                                                 const QItemSelection& deselected) {
     if (!loaded_ || model_->rowCount() == 0)
         return;
     // Every row that left the selection is hidden, not only the current one.
     for (const QItemSelectionRange& range : deselected)
         for (int row = range.top(); row <= range.bottom(); ++row)
-            if (!ui_->DBGridEh2->selectionModel()->isRowSelected(row))
-                SetProfileVisible(row, false);
+            if (!ui_->resultGrid->selectionModel()->isRowSelected(row))
+                setProfileVisible(row, false);
     for (const QItemSelectionRange& range : selected)
         for (int row = range.top(); row <= range.bottom(); ++row)
-            SetProfileVisible(row, true);
+            setProfileVisible(row, true);
 }
 
 int DisplacementProfileWindow::axisTag() const {
-    if (ui_->RzRadioButton5->isChecked())
+    if (ui_->yAxisRadio->isChecked())
         return 1;
-    return ui_->RzRadioButton9->isChecked() ? 2 : 0;
+    return ui_->xyAxesRadio->isChecked() ? 2 : 0;
 }
 
-void DisplacementProfileWindow::RzRadioButton4Click() {
-    const QVariant tag = sender() ? sender()->property(kTag) : QVariant();
-    applyAxisChoice(tag.isValid() ? tag.toInt() : axisTag());
+void DisplacementProfileWindow::chooseAxes() {
+    applyAxisChoice(axisTag());
 }
 
 void DisplacementProfileWindow::applyAxisChoice(int tag) {
     const ProfileRules::AxisChoice choice = ProfileRules::axisChoice(tag);
-    PlotChart& chart = ui_->Chart1->chart();
+    PlotChart& chart = ui_->profilePlot->chart();
     PlotAxis* xAxis = chart.horizontalAxis(0);
     PlotAxis* yAxis = chart.horizontalAxis(1);
     if (choice.placeX)
         xAxis->setPlacement(choice.xFrom, choice.xTo);
     if (choice.placeY)
         yAxis->setPlacement(choice.yFrom, choice.yTo);
-    (choice.displacementOnX ? ui_->RzRadioButton1 : ui_->RzRadioButton2)->setChecked(true);
+    (choice.displacementOnX ? ui_->displacementXRadio : ui_->displacementYRadio)->setChecked(true);
     xBand_->setActive(choice.xShown);
     yBand_->setActive(choice.yShown);
     xAxis->setVisible(choice.xShown);
     yAxis->setVisible(choice.yShown);
-    ui_->RzRadioButton1->setEnabled(choice.xShown);
-    ui_->RzNumericEdit1->setEnabled(choice.xShown);
-    ui_->RzRadioButton2->setEnabled(choice.yShown);
-    ui_->RzNumericEdit2->setEnabled(choice.yShown);
+    ui_->displacementXRadio->setEnabled(choice.xShown);
+    ui_->xLimitSpin->setEnabled(choice.xShown);
+    ui_->displacementYRadio->setEnabled(choice.yShown);
+    ui_->yLimitSpin->setEnabled(choice.yShown);
     if (!loaded_)
         return;
-    const QItemSelectionModel* selection = ui_->DBGridEh2->selectionModel();
+    const QItemSelectionModel* selection = ui_->resultGrid->selectionModel();
     for (int row = 0; row < model_->rowCount(); ++row)
-        SetProfileVisible(row, selection->isRowSelected(row));
+        setProfileVisible(row, selection->isRowSelected(row));
 }
 
-void DisplacementProfileWindow::AdvSpinEdit1Change() {
-    PlotAxis* depth = ui_->Chart1->chart().verticalAxis();
-    depth->setMinimum(ui_->AdvSpinEdit2->value());
-    depth->setMaximum(ui_->AdvSpinEdit1->value());
+void DisplacementProfileWindow::applyDepthRange() {
+    PlotAxis* depth = ui_->profilePlot->chart().verticalAxis();
+    depth->setMinimum(ui_->depthMinSpin->value());
+    depth->setMaximum(ui_->depthMaxSpin->value());
 }
 
 PlotAxis* DisplacementProfileWindow::chosenDisplacementAxis() const {
-    if (ui_->RzRadioButton1->isChecked())
-        return ui_->Chart1->chart().horizontalAxis(0);
-    if (ui_->RzRadioButton2->isChecked())
-        return ui_->Chart1->chart().horizontalAxis(1);
+    if (ui_->displacementXRadio->isChecked())
+        return ui_->profilePlot->chart().horizontalAxis(0);
+    if (ui_->displacementYRadio->isChecked())
+        return ui_->profilePlot->chart().horizontalAxis(1);
     return nullptr;
 }
 
-void DisplacementProfileWindow::AdvSpinEdit3Change() {
+void DisplacementProfileWindow::applyDisplacementRange() {
     if (PlotAxis* axis = chosenDisplacementAxis()) {
-        axis->setMinimum(ui_->AdvSpinEdit4->value());
-        axis->setMaximum(ui_->AdvSpinEdit3->value());
+        axis->setMinimum(ui_->displacementMinSpin->value());
+        axis->setMaximum(ui_->displacementMaxSpin->value());
     }
+}
+
+void DisplacementProfileWindow::fitDisplacementToData() {
+    PlotChart& chart = ui_->profilePlot->chart();
+    for (int area : {0, 1}) {
+        PlotAxis* axis = chart.horizontalAxis(area);
+        if (!axis->isVisible())
+            continue;
+        std::optional<AxisRules::Range> extent;
+        for (const PlotSeries* series : area == 0 ? xSeries_ : ySeries_) {
+            double minimum = 0, maximum = 0;
+            if (!series || !series->isActive() || !series->horizontalExtent(minimum, maximum))
+                continue;
+            extent = extent ? AxisRules::Range{std::min(extent->minimum, minimum),
+                                               std::max(extent->maximum, maximum)}
+                            : AxisRules::Range{minimum, maximum};
+        }
+        if (!extent)
+            continue;
+        const AxisRules::Range range = ProfileRules::fittedRange(*extent);
+        axis->setRange(range.minimum, range.maximum);
+    }
+    showDisplacementRange();
+}
+
+void DisplacementProfileWindow::showDisplacementRange() {
+    const PlotAxis* axis = chosenDisplacementAxis();
+    if (!axis)
+        return;
+    const QSignalBlocker b1(ui_->displacementMaxSpin), b2(ui_->displacementMinSpin);
+    ui_->displacementMaxSpin->setValue(axis->maximum());
+    ui_->displacementMinSpin->setValue(axis->minimum());
 }
 
 namespace {
@@ -395,27 +478,27 @@ void zoom(PlotAxis* axis, bool out) {
 }
 } // namespace
 
-void DisplacementProfileWindow::Button1Click() {
-    zoom(ui_->Chart1->chart().verticalAxis(), true);
+void DisplacementProfileWindow::zoomOutDepth() {
+    zoom(ui_->profilePlot->chart().verticalAxis(), true);
 }
 
-void DisplacementProfileWindow::Button2Click() {
-    zoom(ui_->Chart1->chart().verticalAxis(), false);
+void DisplacementProfileWindow::zoomInDepth() {
+    zoom(ui_->profilePlot->chart().verticalAxis(), false);
 }
 
-void DisplacementProfileWindow::Button3Click() {
+void DisplacementProfileWindow::zoomOutDisplacement() {
     zoom(chosenDisplacementAxis(), true);
 }
 
-void DisplacementProfileWindow::Button4Click() {
+void DisplacementProfileWindow::zoomInDisplacement() {
     zoom(chosenDisplacementAxis(), false);
 }
 
-void DisplacementProfileWindow::RzButton7Click() {
-    context_.settings().values().vLimitX = ui_->RzNumericEdit1->value();
-    context_.settings().values().vLimitY = ui_->RzNumericEdit2->value();
-    xBand_->setRange(ui_->RzNumericEdit1->value(), -ui_->RzNumericEdit1->value());
-    yBand_->setRange(ui_->RzNumericEdit2->value(), -ui_->RzNumericEdit2->value());
+void DisplacementProfileWindow::applyLimits() {
+    context_.settings().values().vLimitX = ui_->xLimitSpin->value();
+    context_.settings().values().vLimitY = ui_->yLimitSpin->value();
+    xBand_->setRange(ui_->xLimitSpin->value(), -ui_->xLimitSpin->value());
+    yBand_->setRange(ui_->yLimitSpin->value(), -ui_->yLimitSpin->value());
     context_.saveLimits(this);
 }
 
@@ -427,15 +510,15 @@ void DisplacementProfileWindow::bandResized(ColorBand* band, QDoubleSpinBox* box
     context_.saveLimits(this);
 }
 
-void DisplacementProfileWindow::ChartTool1Resized() {
-    bandResized(xBand_, ui_->RzNumericEdit1, context_.settings().values().vLimitX);
+void DisplacementProfileWindow::xBandResized() {
+    bandResized(xBand_, ui_->xLimitSpin, context_.settings().values().vLimitX);
 }
 
-void DisplacementProfileWindow::ChartTool2Resized() {
-    bandResized(yBand_, ui_->RzNumericEdit2, context_.settings().values().vLimitY);
+void DisplacementProfileWindow::yBandResized() {
+    bandResized(yBand_, ui_->yLimitSpin, context_.settings().values().vLimitY);
 }
 
-void DisplacementProfileWindow::RzButton2Click() {
+void DisplacementProfileWindow::saveWorkbook() {
     if (model_->rowCount() == 0) {
         context_.dialogs().message(this, kNothingSelected);
         return;
@@ -447,7 +530,7 @@ void DisplacementProfileWindow::RzButton2Click() {
     const QString path = context_.dialogs().saveFileName(this, request);
     if (path.isEmpty())
         return;
-    const QString sheet = ui_->RzRadioButton6->isChecked() ? kSimple : kCumulative;
+    const QString sheet = ui_->simpleModeRadio->isChecked() ? kSimple : kCumulative;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const ProfileWorkbookSource source(model_->result());
     QProgressBar* bar = context_.statusBar().progressBar();
@@ -465,17 +548,21 @@ void DisplacementProfileWindow::RzButton2Click() {
         context_.dialogs().error(this, written.message);
 }
 
-void DisplacementProfileWindow::Button5Click() {
+void DisplacementProfileWindow::withoutLimitBands(const std::function<void()>& output) {
     // The limit bands belong on the screen only, neither on paper nor in a picture.
     xBand_->setActive(false);
     yBand_->setActive(false);
-    const QVariant tag = sender() ? sender()->property(kTag) : QVariant(1);
-    if (tag.toInt() == 1) {
-        ui_->Chart1->printPreview(context_.dialogs(), QStringLiteral("그래프 출력"));
-    } else {
-        exportChart(*ui_->Chart1, context_.dialogs());
-    }
-    PlotChart& chart = ui_->Chart1->chart();
+    output();
+    PlotChart& chart = ui_->profilePlot->chart();
     xBand_->setActive(chart.horizontalAxis(0)->isVisible());
     yBand_->setActive(chart.horizontalAxis(1)->isVisible());
+}
+
+void DisplacementProfileWindow::printChart() {
+    withoutLimitBands(
+        [this] { ui_->profilePlot->printPreview(context_.dialogs(), QStringLiteral("그래프 출력")); });
+}
+
+void DisplacementProfileWindow::exportChartPicture() {
+    withoutLimitBands([this] { exportChart(*ui_->profilePlot, context_.dialogs()); });
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "profiles/ProfileComputation.h"
+#include "profiles/ProfileQueries.h"
 #include "profiles/ProfileResultModel.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <QItemSelection>
 #include <QPointer>
@@ -26,11 +28,11 @@ public:
     ~DisplacementProfileWindow() override;
 
     void start();
-    void LoadProfiles();
-    void SetProfileVisible(int row, bool selected);
+    void loadProfiles();
+    void setProfileVisible(int row, bool selected);
 
-    QString BaseDate() const { return baseDate_; }
-    double BottomDepth() const { return bottomDepth_; }
+    QString baseDate() const { return baseDate_; }
+    double bottomDepth() const { return bottomDepth_; }
     const ProfileResultModel& resultModel() const { return *model_; }
     PlotWidget& chartWidget() const;
     ColorBand* xBand() const { return xBand_; }
@@ -40,23 +42,25 @@ public:
     PlotSeries* ySeries(int row) const;
 
 public slots:
-    void ComboBox2Change();
-    void ComboBox1xChange();
-    void Button6Click();
-    void RzButton1Click();
-    void RzRadioButton4Click();
-    void DBGridEh2SelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
-    void AdvSpinEdit1Change();
-    void AdvSpinEdit3Change();
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void RzButton7Click();
-    void ChartTool1Resized();
-    void ChartTool2Resized();
-    void RzButton2Click();
-    void Button5Click();
+    void selectInclinometer();
+    void chooseBaseDate();
+    void showData();
+    void closeWindow();
+    void chooseAxes();
+    void showSelectedRows(const QItemSelection& selected, const QItemSelection& deselected);
+    void applyDepthRange();
+    void applyDisplacementRange();
+    void zoomOutDepth();
+    void zoomInDepth();
+    void zoomOutDisplacement();
+    void zoomInDisplacement();
+    void fitDisplacementToData();
+    void applyLimits();
+    void xBandResized();
+    void yBandResized();
+    void saveWorkbook();
+    void printChart();
+    void exportChartPicture();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -65,10 +69,19 @@ private:
     void connectSignals();
     bool checkConnection();
     void resetDepthAxis(int inclinometer);
+    void showBaseDate(const QStringList& dates);
+    void applyDesignSize();
+    void resetDisplacementAxes();
+    void showStoredLimits();
     void applyAxisChoice(int tag);
     void discardSeries();
+    DisplacementTable readDisplacements(const Inclinometer& inclinometer,
+                                        const QList<Statements::ChannelColumn>& sensors) const;
+    void showResult(ProfileResult result, const InclinometerGeometry& geometry);
+    void withoutLimitBands(const std::function<void()>& output);
     void bandResized(ColorBand* band, class QDoubleSpinBox* box, double& limit);
     class PlotAxis* chosenDisplacementAxis() const;
+    void showDisplacementRange();
     int axisTag() const;
     QString iniPath() const;
 
@@ -84,8 +97,8 @@ private:
     bool shownOnce_ = false;
     bool loaded_ = false;
     InclinometerGeometry loadedGeometry_;
-    std::vector<PlotSeries*> XSeries;
-    std::vector<PlotSeries*> YSeries;
+    std::vector<PlotSeries*> xSeries_;
+    std::vector<PlotSeries*> ySeries_;
     ColorBand* xBand_ = nullptr;
     ColorBand* yBand_ = nullptr;
 };

@@ -1,6 +1,9 @@
 #include "profiles/ProfileBaseDates.h"
 
+#include "core/DateTimeText.h"
 #include "platform/IniFile.h"
+
+#include <QDateTime>
 
 namespace ProfileBaseDates {
 
@@ -20,6 +23,17 @@ QString settle(IniFile& ini, int inclinometer, const QStringList& dates, QString
         return {};
     store(ini, inclinometer, dates.first(), error);
     return dates.first();
+}
+
+bool hasReadingFrom(const QStringList& dates, const QString& baseDate) {
+    if (dates.isEmpty())
+        return false;
+    // Compared as date-times: the latest reading may be written as its date alone (at midnight).
+    const QDateTime latest = parseDateTimeText(dates.last());
+    const QDateTime base = parseDateTimeText(baseDate);
+    if (latest.isValid() && base.isValid())
+        return latest >= base;
+    return dates.last() >= baseDate;
 }
 
 bool store(IniFile& ini, int inclinometer, const QString& date, QString* error) {

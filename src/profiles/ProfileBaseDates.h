@@ -15,6 +15,10 @@ QString key(int inclinometer);
 // Returns empty when there is neither. error receives a failure to write the file.
 QString settle(IniFile& ini, int inclinometer, const QStringList& dates, QString* error = nullptr);
 
+// Whether a reading lies at or after the base date, given the reading dates (oldest first): without
+// one the base readings are missing and the displacements are the raw readings.
+bool hasReadingFrom(const QStringList& dates, const QString& baseDate);
+
 // Stores a chosen base date at once; false with a reason when the file cannot be written.
 bool store(IniFile& ini, int inclinometer, const QString& date, QString* error = nullptr);
 

@@ -15,6 +15,12 @@ AxisChoice axisChoice(int tag) {
     }
 }
 
+AxisRules::Range fittedRange(AxisRules::Range extent) {
+    const double span = extent.maximum - extent.minimum;
+    const double margin = span > 0 ? span / 10 : 1.0;
+    return {extent.minimum - margin, extent.maximum + margin};
+}
+
 QString displacementText(double value) {
     if (std::isnan(value))
         return {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plot/AxisRules.h"
+
 #include <QString>
 
 // Small rules of the displacement window's controls, kept apart from the widgets.
@@ -15,6 +17,10 @@ struct AxisChoice {
     bool displacementOnX; // the displacement group acts on X (else on Y)
 };
 AxisChoice axisChoice(int tag);
+
+// "맞춤": a displacement axis range around the drawn profiles' extent, with a tenth of the span to spare
+// at each end; a profile without any span (all on one value) gets 1 mm at each side.
+AxisRules::Range fittedRange(AxisRules::Range extent);
 
 // Display format "0.###" of the result grid.
 QString displacementText(double value);

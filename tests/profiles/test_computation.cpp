@@ -120,6 +120,27 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(ProfileRules::displacementText(value), text);
     }
+
+    // A flat profile still gets a range to be drawn in, never an empty one.
+    void fittedRange_data() {
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::addColumn<double>("minimum");
+        QTest::addColumn<double>("maximum");
+        QTest::newRow("a tenth to spare") << 0.0 << 3.0 << -0.3 << 3.3;
+        QTest::newRow("all negative") << -40.0 << -20.0 << -42.0 << -18.0;
+        QTest::newRow("all zero") << 0.0 << 0.0 << -1.0 << 1.0;
+        QTest::newRow("one value") << -2.5 << -2.5 << -3.5 << -1.5;
+    }
+    void fittedRange() {
+        QFETCH(double, low);
+        QFETCH(double, high);
+        QFETCH(double, minimum);
+        QFETCH(double, maximum);
+        const AxisRules::Range range = ProfileRules::fittedRange({low, high});
+        QVERIFY2(qFuzzyCompare(range.minimum, minimum) && qFuzzyCompare(range.maximum, maximum),
+                 qPrintable(QStringLiteral("%1 .. %2").arg(range.minimum).arg(range.maximum)));
+    }
 };
 
 QTEST_GUILESS_MAIN(ComputationTest)

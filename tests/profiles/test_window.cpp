@@ -10,8 +10,11 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QLabel>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -59,19 +62,24 @@ struct Fixture {
     }
     QString ini() const { return window.chartSettingsPath(); }
     void setPeriod(QDate from, QDate to) {
-        child<QDateEdit>(*view, "DateTimePicker1")->setDate(from);
-        child<QDateEdit>(*view, "DateTimePicker2")->setDate(to);
+        child<QDateEdit>(*view, "startDateEdit")->setDate(from);
+        child<QDateEdit>(*view, "endDateEdit")->setDate(to);
     }
     void load(bool cumulative) {
         setPeriod(QDate(2026, 3, 2), QDate(2026, 3, 3));
-        child<QRadioButton>(*view, cumulative ? "RzRadioButton7" : "RzRadioButton6")->click();
+        child<QRadioButton>(*view, cumulative ? "cumulativeModeRadio" : "simpleModeRadio")->click();
+    }
+    void chooseInclinometer(int index) {
+        auto* box = child<QComboBox>(*view, "inclinometerCombo");
+        box->setCurrentIndex(index);
+        emit box->activated(index);
     }
     QString cell(int row, int column) const {
         const auto& model = view->resultModel();
         return model.data(model.index(row, column)).toString();
     }
     void selectRows(const QList<int>& rows) {
-        auto* grid = child<QTableView>(*view, "DBGridEh2");
+        auto* grid = child<QTableView>(*view, "resultGrid");
         for (int row : rows)
             grid->selectionModel()->select(grid->model()->index(row, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -82,6 +90,13 @@ struct Fixture {
             if (s->inLegend())
                 titles << s->title();
         return titles;
+    }
+
+    int activeSeries() const {
+        int count = 0;
+        for (PlotSeries* s : view->chartWidget().chart().series())
+            count += s->isActive() ? 1 : 0;
+        return count;
     }
 
     TestSite site;
@@ -97,18 +112,18 @@ class WindowTest : public QObject {
 private slots:
     void freshIniStoresTheOldestDateAndReselectsIt() {
         Fixture f;
-        QCOMPARE(f.view->BaseDate(), QStringLiteral("2026-03-01")); // midnight: the date alone
+        QCOMPARE(f.view->baseDate(), QStringLiteral("2026-03-01")); // midnight: the date alone
         IniFile ini(f.ini());
         QCOMPARE(ini.value("BaseDATE", "DATE0"), QStringLiteral("2026-03-01"));
-        auto* dates = child<QComboBox>(*f.view, "ComboBox1");
+        auto* dates = child<QComboBox>(*f.view, "baseDateCombo");
         QCOMPARE(dates->count(), 4);
         QCOMPARE(dates->itemText(2), QStringLiteral("2026-03-03 23:59:59"));
 
         dates->setCurrentIndex(1);
         emit dates->activated(1);
         f.open();
-        QCOMPARE(f.view->BaseDate(), QStringLiteral("2026-03-02"));
-        QCOMPARE(child<QComboBox>(*f.view, "ComboBox1")->currentText(), QStringLiteral("2026-03-02"));
+        QCOMPARE(f.view->baseDate(), QStringLiteral("2026-03-02"));
+        QCOMPARE(child<QComboBox>(*f.view, "baseDateCombo")->currentText(), QStringLiteral("2026-03-02"));
         QVERIFY(f.window.dialogs().messages.isEmpty());
     }
 
@@ -149,27 +164,80 @@ private slots:
         ini.setValue("BaseDATE", "DATE0", "2027-01-01");
         QVERIFY(ini.save());
         f.open();
-        QCOMPARE(f.view->BaseDate(), QStringLiteral("2027-01-01"));
-        QCOMPARE(child<QComboBox>(*f.view, "ComboBox1")->currentIndex(), -1);
+        QCOMPARE(f.view->baseDate(), QStringLiteral("2027-01-01"));
+        QCOMPARE(child<QComboBox>(*f.view, "baseDateCombo")->currentIndex(), -1);
         f.load(false);
         QCOMPARE(f.cell(0, 1), QStringLiteral("11"));
         QCOMPARE(f.cell(0, 3), QStringLiteral("30.5"));
     }
 
+    // A stored base date that is no reading date is still shown (in the reading colour, not dimmed as a
+    // hint), and the window says when no reading lies at or after it: the displacements are then the raw
+    // readings. Between two readings the next one is the base.
+    void storedBaseDateIsShownEvenWhenNotListed_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("noReading");
+        QTest::addColumn<QString>("firstX");
+        QTest::addColumn<QString>("firstY");
+        QTest::newRow("after every reading") << "2027-01-01" << -1 << true << "11"
+                                             << "20";
+        QTest::newRow("before the first reading") << "2026-02-15" << -1 << false << "1"
+                                                  << "0";
+        QTest::newRow("between two readings") << "2026-03-01 12:00:00" << -1 << false << "0"
+                                              << "0";
+        QTest::newRow("a listed date") << "2026-03-02" << 1 << false << "0"
+                                       << "0";
+    }
+    void storedBaseDateIsShownEvenWhenNotListed() {
+        QFETCH(QString, stored);
+        QFETCH(int, index);
+        QFETCH(bool, noReading);
+        QFETCH(QString, firstX);
+        QFETCH(QString, firstY);
+        Fixture f;
+        IniFile ini(f.ini());
+        ini.setValue("BaseDATE", "DATE0", stored);
+        QVERIFY(ini.save());
+        f.open();
+        QCOMPARE(f.view->baseDate(), stored);
+        auto* dates = child<QComboBox>(*f.view, "baseDateCombo");
+        QCOMPARE(dates->count(), 4);
+        QCOMPARE(dates->currentIndex(), index);
+        if (index < 0) {
+            QCOMPARE(dates->placeholderText(), stored);
+            QCOMPARE(dates->palette().color(QPalette::PlaceholderText),
+                     dates->palette().color(QPalette::ButtonText));
+        } else {
+            QCOMPARE(dates->currentText(), stored);
+        }
+        auto* note = child<QLabel>(*f.view, "baseDateNoteLabel");
+        QCOMPARE(note->isVisible(), noReading);
+        QCOMPARE(note->text(), QStringLiteral("기준날짜 이후의 자료가 없습니다."));
+        f.load(false);
+        QCOMPARE(f.cell(0, 1), firstX);
+        QCOMPARE(f.cell(0, 2), firstY);
+        QCOMPARE(IniFile(f.ini()).value("BaseDATE", "DATE0"), stored);
+
+        dates->setCurrentIndex(0); // picking a listed date ends the note
+        emit dates->activated(0);
+        QVERIFY(!note->isVisible());
+    }
+
     void emptyPeriodAndEmptyTable() {
         Fixture f;
         f.setPeriod(QDate(2025, 1, 1), QDate(2025, 1, 2));
-        child<QPushButton>(*f.view, "Button6")->click();
+        child<QPushButton>(*f.view, "showDataButton")->click();
         QCOMPARE(f.view->resultModel().rowCount(), 0);
         QCOMPARE(f.view->resultModel().columnCount(), 5);
         QVERIFY(f.window.dialogs().messages.isEmpty());
-        child<QPushButton>(*f.view, "RzButton2")->click();
+        child<QPushButton>(*f.view, "saveWorkbookButton")->click();
         QCOMPARE(f.window.dialogs().messages, QStringList{"선택된 항목이 없습니다."});
 
         Fixture none(false);
-        QCOMPARE(none.view->BaseDate(), QString());
+        QCOMPARE(none.view->baseDate(), QString());
         QVERIFY(!IniFile(none.ini()).contains("BaseDATE", "DATE0"));
-        child<QPushButton>(*none.view, "Button6")->click();
+        child<QPushButton>(*none.view, "showDataButton")->click();
         QCOMPARE(none.window.dialogs().messages, QStringList{"데이터가 없습니다."});
         QCOMPARE(none.view->resultModel().columnCount(), 5);
     }
@@ -189,7 +257,7 @@ private slots:
         QCOMPARE(f.view->xSeries(1)->color(), QColor(252, 209, 36));
         QCOMPARE(f.legend(), (QStringList{"2026-03-02", "2026-03-03 23:59:59"}));
 
-        child<QTableView>(*f.view, "DBGridEh2")
+        child<QTableView>(*f.view, "resultGrid")
             ->selectionModel()
             ->select(f.view->resultModel().index(0, 0),
                      QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
@@ -197,37 +265,88 @@ private slots:
         QCOMPARE(f.legend(), QStringList{"2026-03-03 23:59:59"});
     }
 
+    // A profile shown before a load without data must not stay on the chart after it.
+    void theChartShowsOnlyTheSelectionOfTheCurrentResult() {
+        Fixture f;
+        f.site.exec("ST_Data", {"CREATE TABLE Area_B (날짜 TEXT, B201101 REAL)"});
+        f.load(false);
+        f.selectRows({1});
+        QCOMPARE(f.legend(), QStringList{"2026-03-03 23:59:59"});
+
+        f.chooseInclinometer(1);
+        child<QPushButton>(*f.view, "showDataButton")->click();
+        QCOMPARE(f.window.dialogs().messages, QStringList{"데이터가 없습니다."});
+        QCOMPARE(f.legend(), QStringList());
+        QCOMPARE(f.activeSeries(), 0);
+
+        f.chooseInclinometer(0);
+        f.load(false);
+        QCOMPARE(f.legend(), QStringList());
+        QCOMPARE(f.activeSeries(), 0);
+        f.selectRows({0});
+        QCOMPARE(f.legend(), QStringList{"2026-03-02"});
+        QCOMPARE(f.activeSeries(), 1);
+    }
+
+    // "맞춤": a profile of a few millimetres fills its axis instead of lying on the ±50 mm line of the
+    // opening range; with "X,Y" each axis fits its own profiles, and the range fields follow.
+    void fitToDataSpansTheDrawnProfiles() {
+        Fixture f;
+        PlotChart& chart = f.view->chartWidget().chart();
+        auto* fit = child<QPushButton>(*f.view, "fitDisplacementButton");
+        QCOMPARE(fit->text(), QStringLiteral("맞춤"));
+        fit->click(); // nothing drawn yet: the range stays
+        QCOMPARE(chart.horizontalAxis(0)->minimum(), -50.0);
+        QCOMPARE(chart.horizontalAxis(0)->maximum(), 50.0);
+
+        f.load(true);
+        f.selectRows({0, 1});
+        fit->click(); // X: 0 .. 3 mm
+        QVERIFY(qFuzzyCompare(chart.horizontalAxis(0)->minimum(), -0.3));
+        QVERIFY(qFuzzyCompare(chart.horizontalAxis(0)->maximum(), 3.3));
+        QCOMPARE(chart.horizontalAxis(1)->minimum(), -50.0);
+        QCOMPARE(child<QDoubleSpinBox>(*f.view, "displacementMaxSpin")->text(), QStringLiteral("3.3"));
+        QCOMPARE(child<QDoubleSpinBox>(*f.view, "displacementMinSpin")->text(), QStringLiteral("-0.3"));
+
+        child<QRadioButton>(*f.view, "xyAxesRadio")->click();
+        fit->click(); // Y: -40 .. 0 mm
+        QVERIFY(qFuzzyCompare(chart.horizontalAxis(1)->minimum(), -44.0));
+        QVERIFY(qFuzzyCompare(chart.horizontalAxis(1)->maximum(), 4.0));
+        QVERIFY(qFuzzyCompare(chart.horizontalAxis(0)->maximum(), 3.3));
+        QVERIFY(f.window.dialogs().errors.isEmpty());
+    }
+
     void axisChoiceSwitchesAxesBandsAndLegend() {
         Fixture f;
         f.load(false);
         f.selectRows({1});
         PlotChart& chart = f.view->chartWidget().chart();
-        child<QRadioButton>(*f.view, "RzRadioButton9")->click(); // "X,Y"
+        child<QRadioButton>(*f.view, "xyAxesRadio")->click(); // "X,Y"
         QVERIFY(f.view->xSeries(1)->isActive() && f.view->ySeries(1)->isActive());
         QCOMPARE(f.legend(), QStringList{"2026-03-03 23:59:59"});
         QVERIFY(f.view->xBand()->isActive() && f.view->yBand()->isActive());
         QCOMPARE(chart.horizontalAxis(0)->endFraction(), 0.47);
         QCOMPARE(chart.horizontalAxis(1)->startFraction(), 0.53);
 
-        child<QRadioButton>(*f.view, "RzRadioButton5")->click(); // "Y"
+        child<QRadioButton>(*f.view, "yAxisRadio")->click(); // "Y"
         QVERIFY(!chart.horizontalAxis(0)->isVisible());
         QVERIFY(!f.view->xBand()->isActive());
         QVERIFY(!f.view->xSeries(1)->isActive());
-        QVERIFY(!child<QDoubleSpinBox>(*f.view, "RzNumericEdit1")->isEnabled());
-        QVERIFY(child<QRadioButton>(*f.view, "RzRadioButton2")->isChecked());
+        QVERIFY(!child<QDoubleSpinBox>(*f.view, "xLimitSpin")->isEnabled());
+        QVERIFY(child<QRadioButton>(*f.view, "displacementYRadio")->isChecked());
         QCOMPARE(chart.horizontalAxis(1)->startFraction(), 0.0);
         QCOMPARE(chart.horizontalAxis(1)->endFraction(), 1.0);
         QCOMPARE(f.legend(), QStringList{"2026-03-03 23:59:59"});
 
         // Printing hides the bands and gives back what the axis choice shows.
-        child<QPushButton>(*f.view, "Button5")->click();
+        child<QPushButton>(*f.view, "printChartButton")->click();
         QCOMPARE(f.window.dialogs().previewTitles, QStringList{"그래프 출력"});
         QVERIFY(!f.view->xBand()->isActive() && f.view->yBand()->isActive());
     }
 
     void exportDialogRunsWithoutTheBands() {
         Fixture f;
-        child<QRadioButton>(*f.view, "RzRadioButton9")->click();
+        child<QRadioButton>(*f.view, "xyAxesRadio")->click();
         bool bandsShownDuringDialog = true;
         ColorBand* x = f.view->xBand();
         ColorBand* y = f.view->yBand();
@@ -235,7 +354,7 @@ private slots:
             bandsShownDuringDialog = x->isActive() || y->isActive();
             return int(QDialog::Rejected);
         });
-        child<QPushButton>(*f.view, "Button7")->click();
+        child<QPushButton>(*f.view, "exportChartButton")->click();
         QVERIFY(f.window.dialogs().dialogAnswers.empty());
         QVERIFY(!bandsShownDuringDialog);
         QVERIFY(x->isActive() && y->isActive());
@@ -253,13 +372,13 @@ private slots:
         QFETCH(double, end);
         QFETCH(double, limit);
         Fixture f;
-        child<QDoubleSpinBox>(*f.view, "RzNumericEdit1")->setValue(5);
-        child<QPushButton>(*f.view, "RzButton7")->click();
+        child<QDoubleSpinBox>(*f.view, "xLimitSpin")->setValue(5);
+        child<QPushButton>(*f.view, "applyLimitsButton")->click();
         QCOMPARE(f.window.main().settings().vLimitX, 5.0);
         f.view->xBand()->setRange(start, end);
         emit f.view->xBand()->resized();
         QCOMPARE(f.window.main().settings().vLimitX, limit);
-        QCOMPARE(child<QDoubleSpinBox>(*f.view, "RzNumericEdit1")->value(), limit);
+        QCOMPARE(child<QDoubleSpinBox>(*f.view, "xLimitSpin")->value(), limit);
         QCOMPARE(f.view->xBand()->start(), limit);
         QCOMPARE(f.view->xBand()->end(), -limit);
     }
@@ -269,12 +388,12 @@ private slots:
         PlotAxis* depth = f.view->chartWidget().chart().verticalAxis();
         QCOMPARE(depth->minimum(), -71.0);
         QCOMPARE(depth->maximum(), 0.0);
-        child<QPushButton>(*f.view, "Button1")->click();
+        child<QPushButton>(*f.view, "zoomOutDepthButton")->click();
         QVERIFY(qFuzzyCompare(depth->minimum(), -72.775) && qFuzzyCompare(depth->maximum(), 1.775));
-        child<QComboBox>(*f.view, "ComboBox2")->setCurrentIndex(1);
-        emit child<QComboBox>(*f.view, "ComboBox2")->activated(1);
+        child<QComboBox>(*f.view, "inclinometerCombo")->setCurrentIndex(1);
+        emit child<QComboBox>(*f.view, "inclinometerCombo")->activated(1);
         QCOMPARE(depth->minimum(), -71.0);
-        child<QPushButton>(*f.view, "Button2")->click();
+        child<QPushButton>(*f.view, "zoomInDepthButton")->click();
         QVERIFY(qFuzzyCompare(depth->minimum(), -69.225) && qFuzzyCompare(depth->maximum(), -1.775));
     }
 
@@ -286,13 +405,85 @@ private slots:
         QCOMPARE(window.dialogs().messages, QStringList{"시스템 데이터 베이스에 연결 되어 있지 않습니다."});
         PlotAxis* depth = view.chartWidget().chart().verticalAxis();
         depth->setRange(-10, -5);
-        emit child<QComboBox>(view, "ComboBox2")->activated(2);
+        emit child<QComboBox>(view, "inclinometerCombo")->activated(2);
         QCOMPARE(depth->minimum(), -71.0);
         QCOMPARE(depth->maximum(), 0.0);
         QCOMPARE(window.dialogs().messages.last(), QStringLiteral("로그인 되어 있지 않습니다."));
-        child<QPushButton>(view, "Button6")->click();
+        child<QPushButton>(view, "showDataButton")->click();
         QCOMPARE(window.dialogs().messages.size(), 3);
         QVERIFY(!QFile::exists(iniDir.filePath("test.INI")));
+    }
+
+    // "닫기" closes the window's MDI frame with it: no empty frame stays behind in the main window.
+    void closeButtonClosesTheFrame() {
+        TestMainWindow window;
+        window.main().show();
+        auto* area = window.main().findChild<QMdiArea*>();
+        QVERIFY(area);
+        QWidget* view = window.main().openDisplacementProfile();
+        QVERIFY(view);
+        QCOMPARE(area->subWindowList().size(), 1);
+        child<QPushButton>(*view, "closeButton")->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(area->subWindowList().isEmpty());
+        QCOMPARE(window.main().findView("FSumChartView"), nullptr);
+    }
+
+    // The window opens at its design size (its outer size, frame included), kept inside the MDI area of
+    // a smaller main window with every button in sight.
+    void opensInsideTheMdiArea_data() {
+        QTest::addColumn<QSize>("mainSize");
+        QTest::addColumn<bool>("designSize");
+        QTest::newRow("1366 x 768") << QSize(1366, 768) << false;
+        QTest::newRow("1600 x 1200") << QSize(1600, 1200) << true;
+    }
+    void opensInsideTheMdiArea() {
+        QFETCH(QSize, mainSize);
+        QFETCH(bool, designSize);
+        TestSite site;
+        addInclinometerSite(site);
+        TestMainWindow window;
+        window.main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window.main()));
+        window.main().resize(mainSize);
+        QCoreApplication::processEvents();
+        window.connect(site.folder());
+        auto* area = window.main().findChild<QMdiArea*>();
+        QWidget* view = window.main().openDisplacementProfile();
+        QVERIFY(view);
+        QCoreApplication::processEvents();
+        QWidget* frame = view->parentWidget();
+        QVERIFY2(area->rect().contains(frame->geometry()),
+                 qPrintable(QStringLiteral("frame %1,%2 %3x%4 in %5x%6")
+                                .arg(frame->x())
+                                .arg(frame->y())
+                                .arg(frame->width())
+                                .arg(frame->height())
+                                .arg(area->width())
+                                .arg(area->height())));
+        if (designSize)
+            QCOMPARE(frame->size(), QSize(1000, 800));
+        // Every button at its full height and in sight, the controls' own after scrolling to them.
+        auto* controls = child<QScrollArea>(*view, "controlScrollArea");
+        for (const char* name :
+             {"printChartButton", "exportChartButton", "saveWorkbookButton", "closeButton"}) {
+            auto* button = child<QPushButton>(*view, name);
+            controls->ensureWidgetVisible(button);
+            QCoreApplication::processEvents();
+            const QRect shown(button->mapTo(area, QPoint(0, 0)), button->size());
+            QVERIFY2(button->isVisible() && area->rect().contains(shown) &&
+                         button->height() >= button->minimumSizeHint().height(),
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
+                                    .arg(name)
+                                    .arg(shown.x())
+                                    .arg(shown.y())
+                                    .arg(shown.width())
+                                    .arg(shown.height())));
+            if (controls->isAncestorOf(button)) {
+                const QRect inView(button->mapTo(controls->viewport(), QPoint(0, 0)), button->size());
+                QVERIFY2(controls->viewport()->rect().contains(inView), name);
+            }
+        }
     }
 
     void exportNamesTheSheetByMode() {
@@ -301,7 +492,7 @@ private slots:
         QTemporaryDir out;
         const QString path = out.filePath("profiles.XLS");
         f.window.dialogs().saveAnswers.push_back(path);
-        child<QPushButton>(*f.view, "RzButton2")->click();
+        child<QPushButton>(*f.view, "saveWorkbookButton")->click();
         QCOMPARE(f.window.dialogs().messages, QStringList{"엑셀 파일로 저장했습니다."});
         QString error;
         const QList<readback::Sheet> sheets = readback::read(path, &error);
