@@ -48,8 +48,8 @@ DataSearchWindow::DataSearchWindow(ClientContext& context, QWidget* parent)
     setFont(pixelFont(QStringLiteral("굴림"), 12));
     resize(980, 650);
     const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
-    ui_->RzDateTimePicker1->setLocale(korean);
-    ui_->RzDateTimePicker2->setLocale(korean);
+    ui_->startDateEdit->setLocale(korean);
+    ui_->endDateEdit->setLocale(korean);
     setUpGrid();
     connectSignals();
 }
@@ -58,7 +58,7 @@ DataSearchWindow::~DataSearchWindow() = default;
 
 void DataSearchWindow::setUpGrid() {
     model_ = new ReadingTableModel(this);
-    QTableView* grid = ui_->DBAdvGrid1;
+    QTableView* grid = ui_->resultGrid;
     grid->setModel(model_);
     grid->setItemDelegate(new FocusBoldDelegate(grid));
     grid->setFont(pixelFont(QStringLiteral("Tahoma"), 11));
@@ -87,63 +87,74 @@ void DataSearchWindow::setUpGrid() {
 }
 
 void DataSearchWindow::connectSignals() {
-    connect(ui_->Button1, &QPushButton::clicked, this, &DataSearchWindow::Button1Click);
-    connect(ui_->RzButton1, &QPushButton::clicked, this, &DataSearchWindow::RzButton1Click);
-    connect(ui_->DBAdvGrid1->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
+    connect(ui_->searchButton, &QPushButton::clicked, this, &DataSearchWindow::search);
+    connect(ui_->exportButton, &QPushButton::clicked, this, &DataSearchWindow::exportToWorkbook);
+    connect(ui_->resultGrid->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
-                DBAdvGrid1ColChanging(previous.isValid() ? previous.column() + 1 : 0,
-                                      current.isValid() ? current.column() + 1 : 0);
+                showSensorOfColumn(previous.isValid() ? previous.column() + 1 : 0,
+                                   current.isValid() ? current.column() + 1 : 0);
             });
 }
 
 void DataSearchWindow::start() {
-    if (context_.session().dbConnection().isOpen()) {
-        try {
-            const SiteCatalogue& catalogue = context_.session().catalogue();
-            for (const AreaRow& area : catalogue.areas())
-                ui_->RzComboBox1->addItem(area.name);
-            ui_->RzComboBox1->setCurrentIndex(ui_->RzComboBox1->count() > 0 ? 0 : -1);
-            const QList<SensorTypeRow> types = catalogue.installedSensorTypes();
-            ui_->RzComboBox2->addItem(kAllTypes);
-            for (const SensorTypeRow& type : types)
-                ui_->RzComboBox2->addItem(type.type);
-            ui_->RzComboBox2->setCurrentIndex(0);
-        } catch (const DatabaseError& e) {
-            context_.dialogs().error(this, e.text);
-        }
-    } else {
+    if (context_.session().dbConnection().isOpen())
+        fillAreaAndTypeLists();
+    else
         context_.dialogs().message(this, QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다."));
-    }
-    const QDateTime now = QDateTime::currentDateTime();
-    ui_->RzDateTimePicker1->setDate(now.addDays(-7).date());
-    ui_->RzDateTimePicker2->setDate(now.date());
+    setDefaultPeriod();
 }
 
-void DataSearchWindow::detachResult() {
+void DataSearchWindow::fillAreaAndTypeLists() {
+    try {
+        const SiteCatalogue& catalogue = context_.session().catalogue();
+        for (const AreaRow& area : catalogue.areas())
+            ui_->areaCombo->addItem(area.name);
+        ui_->areaCombo->setCurrentIndex(ui_->areaCombo->count() > 0 ? 0 : -1);
+        const QList<SensorTypeRow> types = catalogue.installedSensorTypes();
+        ui_->typeCombo->addItem(kAllTypes);
+        for (const SensorTypeRow& type : types)
+            ui_->typeCombo->addItem(type.type);
+        ui_->typeCombo->setCurrentIndex(0);
+    } catch (const DatabaseError& e) {
+        context_.dialogs().error(this, e.text);
+    }
+}
+
+void DataSearchWindow::setDefaultPeriod() {
+    const QDateTime now = QDateTime::currentDateTime();
+    ui_->startDateEdit->setDate(now.addDays(-7).date());
+    ui_->endDateEdit->setDate(now.date());
+}
+
+void DataSearchWindow::clearResult() {
     model_->clear();
     channels_.clear();
 }
 
-void DataSearchWindow::Button1Click() {
+SearchRequest DataSearchWindow::requestFromControls() const {
+    SearchRequest request;
+    request.areaName = ui_->areaCombo->currentText();
+    request.typeName = ui_->typeCombo->currentText();
+    request.allTypes = ui_->typeCombo->currentIndex() <= 0;
+    request.start = ui_->startDateEdit->date();
+    request.end = ui_->endDateEdit->date();
+    return request;
+}
+
+void DataSearchWindow::search() {
     if (!context_.session().loggedIn()) {
         context_.dialogs().message(this, QStringLiteral("로그인 되어 있지 않습니다."));
         return;
     }
-    detachResult();
+    clearResult();
     if (!context_.session().dbConnection().isOpen())
         return;
-    const QSqlDatabase readings = ui_->RzCheckBox1->isChecked() ? context_.session().rawDbConnection()
-                                                                : context_.session().dbConnection();
-    SearchRequest request;
-    request.areaName = ui_->RzComboBox1->currentText();
-    request.typeName = ui_->RzComboBox2->currentText();
-    request.allTypes = ui_->RzComboBox2->currentIndex() <= 0;
-    request.start = ui_->RzDateTimePicker1->date();
-    request.end = ui_->RzDateTimePicker2->date();
+    const QSqlDatabase readings = ui_->rawDataCheck->isChecked() ? context_.session().rawDbConnection()
+                                                                 : context_.session().dbConnection();
     SearchResult result;
     try {
-        result =
-            DataSearch(context_.session().catalogue(), readings, context_.session().dialect()).run(request);
+        result = DataSearch(context_.session().catalogue(), readings, context_.session().dialect())
+                     .run(requestFromControls());
     } catch (const DatabaseError& e) {
         context_.dialogs().error(this, e.text);
         return;
@@ -158,8 +169,8 @@ void DataSearchWindow::Button1Click() {
 }
 
 void DataSearchWindow::showResult() {
-    clearPanel();
-    QTableView* grid = ui_->DBAdvGrid1;
+    clearSensorPanel();
+    QTableView* grid = ui_->resultGrid;
     // 날짜 is widened to show a whole date-time; the channel columns keep the default width.
     const int dateWidth = grid->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 12;
     grid->horizontalHeader()->resizeSection(
@@ -173,32 +184,32 @@ void DataSearchWindow::showResult() {
     grid->setFocus();
 }
 
-void DataSearchWindow::DBAdvGrid1ColChanging(int, int toColumn) {
+void DataSearchWindow::showSensorOfColumn(int, int toColumn) {
     // Column 0 is the indicator, column 1 날짜; channels follow in result order.
     const int channel = toColumn - 2;
     if (channel < 0 || channel >= channels_.size())
         return;
     const Statements::ChannelColumn& column = channels_.at(channel);
     try {
-        showPanel(lookUpSensorPanel(context_.session().catalogue(), column.code, column.title));
+        showSensorPanel(lookUpSensorPanel(context_.session().catalogue(), column.code, column.title));
     } catch (const DatabaseError& e) {
         context_.dialogs().error(this, e.text);
     }
 }
 
-void DataSearchWindow::showPanel(const SensorPanelTexts& texts) {
-    ui_->RzLabel3->setText(texts.area);
-    ui_->RzLabel6->setText(texts.type);
-    ui_->RzLabel8->setText(texts.position);
-    ui_->RzLabel10->setText(texts.name);
-    ui_->RzLabel14->setText(texts.channel);
+void DataSearchWindow::showSensorPanel(const SensorPanelTexts& texts) {
+    ui_->sensorAreaValue->setText(texts.area);
+    ui_->sensorTypeValue->setText(texts.type);
+    ui_->positionValue->setText(texts.position);
+    ui_->sensorNameValue->setText(texts.name);
+    ui_->channelValue->setText(texts.channel);
 }
 
-void DataSearchWindow::clearPanel() {
-    showPanel({});
+void DataSearchWindow::clearSensorPanel() {
+    showSensorPanel({});
 }
 
-void DataSearchWindow::RzButton1Click() {
+void DataSearchWindow::exportToWorkbook() {
     SaveFileRequest request;
     request.title = QStringLiteral("데이터 저장");
     request.defaultSuffix = QStringLiteral("xls");
@@ -212,16 +223,16 @@ void DataSearchWindow::RzButton1Click() {
         context_.dialogs().error(this, QStringLiteral("저장할 조회 결과가 없습니다."));
         return;
     }
-    const WorkbookResult result = exportResult(path);
+    const WorkbookResult result = writeResult(path);
     if (result.outcome == WorkbookResult::Outcome::Failed)
         context_.dialogs().error(this, result.message);
     else if (result.written())
         context_.dialogs().message(this, QStringLiteral("엑셀 파일로 저장했습니다."));
 }
 
-WorkbookResult DataSearchWindow::exportResult(const QString& path) {
+WorkbookResult DataSearchWindow::writeResult(const QString& path) {
     const QString sheetName =
-        ui_->RzComboBox1->currentText() + QLatin1Char(' ') + ui_->RzComboBox2->currentText();
+        ui_->areaCombo->currentText() + QLatin1Char(' ') + ui_->typeCombo->currentText();
     const ReadingExportSource source(model_->readings());
     QProgressDialog progress(QStringLiteral("엑셀 파일로 저장하는 중입니다..."), QStringLiteral("취소"), 0,
                              100, this);
@@ -242,6 +253,6 @@ WorkbookResult DataSearchWindow::exportResult(const QString& path) {
 }
 
 void DataSearchWindow::closeEvent(QCloseEvent* event) {
-    detachResult();
+    clearResult();
     QWidget::closeEvent(event);
 }

@@ -9,6 +9,7 @@
 class ReadingTableModel;
 class ClientContext;
 struct SensorPanelTexts;
+struct SearchRequest;
 struct WorkbookResult;
 
 namespace Ui {
@@ -31,10 +32,10 @@ public:
     const QList<Statements::ChannelColumn>& resultChannels() const { return channels_; }
 
 public slots:
-    void Button1Click();
-    void RzButton1Click();
+    void search();
+    void exportToWorkbook();
     // Grid column indices count the indicator column as 0 and 날짜 as 1.
-    void DBAdvGrid1ColChanging(int fromColumn, int toColumn);
+    void showSensorOfColumn(int fromColumn, int toColumn);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -42,12 +43,15 @@ protected:
 private:
     void connectSignals();
     void setUpGrid();
-    void detachResult();
+    void fillAreaAndTypeLists();
+    void setDefaultPeriod();
+    SearchRequest requestFromControls() const;
+    void clearResult();
     void showResult();
-    void showPanel(const SensorPanelTexts& texts);
-    void clearPanel();
+    void showSensorPanel(const SensorPanelTexts& texts);
+    void clearSensorPanel();
     // Writes the result to path with a cancellable progress window.
-    WorkbookResult exportResult(const QString& path);
+    WorkbookResult writeResult(const QString& path);
 
     ClientContext& context_;
     std::unique_ptr<Ui::DataSearchWindow> ui_;

@@ -74,22 +74,23 @@ public:
         view = qobject_cast<DataSearchWindow*>(window.main().openDataSearch());
     }
     void search(const Search& s) {
-        view->findChild<QComboBox*>("RzComboBox1")->setCurrentText(s.area);
-        view->findChild<QComboBox*>("RzComboBox2")->setCurrentText(s.type);
-        view->findChild<QDateEdit*>("RzDateTimePicker1")->setDate(s.start);
-        view->findChild<QDateEdit*>("RzDateTimePicker2")->setDate(s.end);
-        view->findChild<QCheckBox*>("RzCheckBox1")->setChecked(s.raw);
-        QTest::mouseClick(view->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        view->findChild<QComboBox*>("areaCombo")->setCurrentText(s.area);
+        view->findChild<QComboBox*>("typeCombo")->setCurrentText(s.type);
+        view->findChild<QDateEdit*>("startDateEdit")->setDate(s.start);
+        view->findChild<QDateEdit*>("endDateEdit")->setDate(s.end);
+        view->findChild<QCheckBox*>("rawDataCheck")->setChecked(s.raw);
+        QTest::mouseClick(view->findChild<QPushButton*>("searchButton"), Qt::LeftButton);
     }
-    QAbstractItemModel& grid() { return *view->findChild<QTableView*>("DBAdvGrid1")->model(); }
+    QAbstractItemModel& grid() { return *view->findChild<QTableView*>("resultGrid")->model(); }
     void focusColumn(int modelColumn) {
-        QTableView* table = view->findChild<QTableView*>("DBAdvGrid1");
+        QTableView* table = view->findChild<QTableView*>("resultGrid");
         table->selectionModel()->setCurrentIndex(table->model()->index(0, modelColumn),
                                                  QItemSelectionModel::ClearAndSelect);
     }
     QStringList panel() {
         QStringList out;
-        for (const char* name : {"RzLabel3", "RzLabel8", "RzLabel6", "RzLabel14", "RzLabel10"})
+        for (const char* name :
+             {"sensorAreaValue", "positionValue", "sensorTypeValue", "channelValue", "sensorNameValue"})
             out << view->findChild<QLabel*>(name)->text();
         return out;
     }
@@ -113,10 +114,10 @@ private slots:
         f.window.dialogs().clear();
         auto* view = qobject_cast<DataSearchWindow*>(f.window.main().openDataSearch());
         QCOMPARE(f.window.dialogs().messages, QStringList{"시스템 데이터 베이스에 연결 되어 있지 않습니다."});
-        QCOMPARE(view->findChild<QComboBox*>("RzComboBox1")->count(), 0);
+        QCOMPARE(view->findChild<QComboBox*>("areaCombo")->count(), 0);
         QCOMPARE(f.window.main().statusPanelText(0), QStringLiteral("DisConnected."));
         f.window.dialogs().clear();
-        QTest::mouseClick(view->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        QTest::mouseClick(view->findChild<QPushButton*>("searchButton"), Qt::LeftButton);
         QCOMPARE(view->resultModel().rowCount(), 0);
         QVERIFY(f.window.dialogs().errors.isEmpty());
     }
@@ -124,19 +125,18 @@ private slots:
     void opensWithListsAndDefaults() {
         Fixture f;
         QVERIFY(f.view);
-        QCOMPARE(f.view->objectName(), QStringLiteral("FDataView"));
+        QCOMPARE(f.view->objectName(), QStringLiteral("dataSearchWindow"));
         QCOMPARE(f.view->windowTitle(), QStringLiteral("데이터 보기"));
-        auto* areas = f.view->findChild<QComboBox*>("RzComboBox1");
-        auto* types = f.view->findChild<QComboBox*>("RzComboBox2");
+        auto* areas = f.view->findChild<QComboBox*>("areaCombo");
+        auto* types = f.view->findChild<QComboBox*>("typeCombo");
         QCOMPARE(areas->currentText(), QStringLiteral("1공구"));
         QCOMPARE(areas->count(), 2);
         QStringList typeNames;
         for (int i = 0; i < types->count(); ++i)
             typeNames << types->itemText(i);
         QCOMPARE(typeNames, (QStringList{"All", "변형률계", "하중계", "지중경사계"}));
-        QCOMPARE(f.view->findChild<QDateEdit*>("RzDateTimePicker2")->date(), QDate::currentDate());
-        QCOMPARE(f.view->findChild<QDateEdit*>("RzDateTimePicker1")->date(),
-                 QDate::currentDate().addDays(-7));
+        QCOMPARE(f.view->findChild<QDateEdit*>("endDateEdit")->date(), QDate::currentDate());
+        QCOMPARE(f.view->findChild<QDateEdit*>("startDateEdit")->date(), QDate::currentDate().addDays(-7));
         QVERIFY(f.window.dialogs().messages.isEmpty());
     }
 
@@ -188,7 +188,7 @@ private slots:
         for (int r = 0; r < rows.size(); ++r)
             QCOMPARE(rowTexts(f.grid(), r), rows.at(r));
         if (!rows.isEmpty()) // the newest reading is current
-            QCOMPARE(f.view->findChild<QTableView*>("DBAdvGrid1")->currentIndex().row(), rows.size() - 1);
+            QCOMPARE(f.view->findChild<QTableView*>("resultGrid")->currentIndex().row(), rows.size() - 1);
     }
 
     void refusesSearches_data() {
@@ -221,9 +221,9 @@ private slots:
         QVERIFY(view);
         QCOMPARE(window.dialogs().messages,
                  QStringList{QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다.")});
-        QCOMPARE(view->findChild<QComboBox*>("RzComboBox1")->count(), 0);
+        QCOMPARE(view->findChild<QComboBox*>("areaCombo")->count(), 0);
         window.dialogs().clear();
-        view->Button1Click();
+        view->search();
         QCOMPARE(window.dialogs().messages, QStringList{QStringLiteral("로그인 되어 있지 않습니다.")});
         QVERIFY(window.dialogs().errors.isEmpty());
     }
@@ -267,7 +267,7 @@ private slots:
         QTemporaryDir out;
         const QString path = out.filePath(fileName);
         f.window.dialogs().saveAnswers.push_back(path);
-        QTest::mouseClick(f.view->findChild<QPushButton*>("RzButton1"), Qt::LeftButton);
+        QTest::mouseClick(f.view->findChild<QPushButton*>("exportButton"), Qt::LeftButton);
         QCOMPARE(f.window.dialogs().saveTitles, QStringList{QStringLiteral("데이터 저장")});
         QCOMPARE(f.window.dialogs().errors, QStringList{});
         QCOMPARE(f.window.dialogs().messages, QStringList{kSaved});
@@ -293,12 +293,12 @@ private slots:
         f.search(Search{});
         QTemporaryDir out;
         // Cancelled in the dialog: nothing written, nothing said.
-        QTest::mouseClick(f.view->findChild<QPushButton*>("RzButton1"), Qt::LeftButton);
+        QTest::mouseClick(f.view->findChild<QPushButton*>("exportButton"), Qt::LeftButton);
         QVERIFY(f.window.dialogs().messages.isEmpty());
         QVERIFY(QDir(out.path()).isEmpty());
         // A folder that does not exist: the error report, no confirmation.
         f.window.dialogs().saveAnswers.push_back(out.filePath("missing/Data.xlsx"));
-        QTest::mouseClick(f.view->findChild<QPushButton*>("RzButton1"), Qt::LeftButton);
+        QTest::mouseClick(f.view->findChild<QPushButton*>("exportButton"), Qt::LeftButton);
         QCOMPARE(f.window.dialogs().errors.size(), 1);
         QVERIFY(f.window.dialogs().messages.isEmpty());
     }
