@@ -40,6 +40,16 @@ protected:
     }
 };
 
+SaveFileRequest workbookSaveRequest() {
+    SaveFileRequest request;
+    request.title = QStringLiteral("데이터 저장");
+    request.defaultSuffix = QStringLiteral("xls");
+    request.filters = QStringList{QStringLiteral("Excel 통합문서 (*.xlsx)"),
+                                  QStringLiteral("Excel 97-2003 통합 문서(*.xls)")};
+    request.suggestedName = QStringLiteral("Data");
+    return request;
+}
+
 } // namespace
 
 DataSearchWindow::DataSearchWindow(ClientContext& context, QWidget* parent)
@@ -210,19 +220,14 @@ void DataSearchWindow::clearSensorPanel() {
 }
 
 void DataSearchWindow::exportToWorkbook() {
-    SaveFileRequest request;
-    request.title = QStringLiteral("데이터 저장");
-    request.defaultSuffix = QStringLiteral("xls");
-    request.filters = QStringList{QStringLiteral("Excel 통합문서 (*.xlsx)"),
-                                  QStringLiteral("Excel 97-2003 통합 문서(*.xls)")};
-    request.suggestedName = QStringLiteral("Data");
-    const QString path = context_.dialogs().saveFileName(this, request);
-    if (path.isEmpty())
-        return;
+    // Said before the file dialog, so nobody picks a file for nothing.
     if (model_->isEmpty()) {
         context_.dialogs().error(this, QStringLiteral("저장할 조회 결과가 없습니다."));
         return;
     }
+    const QString path = context_.dialogs().saveFileName(this, workbookSaveRequest());
+    if (path.isEmpty())
+        return;
     const WorkbookResult result = writeResult(path);
     if (result.outcome == WorkbookResult::Outcome::Failed)
         context_.dialogs().error(this, result.message);

@@ -18,6 +18,7 @@ namespace {
 
 const QString kNotInstalled = QStringLiteral("설치되지 않은 센서 타입입니다.");
 const QString kSaved = QStringLiteral("엑셀 파일로 저장했습니다.");
+const QString kNothingToSave = QStringLiteral("저장할 조회 결과가 없습니다.");
 
 // Area A of a small site: two load-cell channels whose names hold blanks, quotes and brackets, an
 // inclinometer X/Y pair, and a column that no catalogue row describes; table columns out of code order.
@@ -81,6 +82,7 @@ public:
         view->findChild<QCheckBox*>("rawDataCheck")->setChecked(s.raw);
         QTest::mouseClick(view->findChild<QPushButton*>("searchButton"), Qt::LeftButton);
     }
+    void clickExport() { QTest::mouseClick(view->findChild<QPushButton*>("exportButton"), Qt::LeftButton); }
     QAbstractItemModel& grid() { return *view->findChild<QTableView*>("resultGrid")->model(); }
     void focusColumn(int modelColumn) {
         QTableView* table = view->findChild<QTableView*>("resultGrid");
@@ -301,6 +303,27 @@ private slots:
         QTest::mouseClick(f.view->findChild<QPushButton*>("exportButton"), Qt::LeftButton);
         QCOMPARE(f.window.dialogs().errors.size(), 1);
         QVERIFY(f.window.dialogs().messages.isEmpty());
+    }
+
+    // Without a result there is nothing to save: the user learns it before choosing a file, also after a
+    // refused search has taken the previous result away.
+    void exportWithoutResultSaysSoBeforeTheFileDialog() {
+        Fixture f;
+        QTemporaryDir out;
+        f.window.dialogs().saveAnswers.push_back(out.filePath("Data.xlsx"));
+        f.clickExport();
+        QCOMPARE(f.window.dialogs().errors, QStringList{kNothingToSave});
+        QCOMPARE(f.window.dialogs().saveTitles, QStringList{});
+
+        f.search(Search{});
+        Search refused;
+        refused.type = "변형률계";
+        f.search(refused);
+        f.window.dialogs().clear();
+        f.clickExport();
+        QCOMPARE(f.window.dialogs().errors, QStringList{kNothingToSave});
+        QCOMPARE(f.window.dialogs().saveTitles, QStringList{});
+        QVERIFY(QDir(out.path()).isEmpty());
     }
 };
 
