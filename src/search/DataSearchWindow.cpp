@@ -156,6 +156,11 @@ void DataSearchWindow::search() {
         context_.dialogs().message(this, QStringLiteral("로그인 되어 있지 않습니다."));
         return;
     }
+    const SearchRequest request = requestFromControls();
+    if (request.start > request.end) {
+        context_.dialogs().message(this, QStringLiteral("시작날짜가 끝날짜보다 늦습니다."));
+        return;
+    }
     clearResult();
     if (!context_.session().dbConnection().isOpen())
         return;
@@ -163,8 +168,8 @@ void DataSearchWindow::search() {
                                                                  : context_.session().dbConnection();
     SearchResult result;
     try {
-        result = DataSearch(context_.session().catalogue(), readings, context_.session().dialect())
-                     .run(requestFromControls());
+        result =
+            DataSearch(context_.session().catalogue(), readings, context_.session().dialect()).run(request);
     } catch (const DatabaseError& e) {
         context_.dialogs().error(this, e.text);
         return;

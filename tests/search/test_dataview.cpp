@@ -18,6 +18,7 @@ namespace {
 
 const QString kNotInstalled = QStringLiteral("설치되지 않은 센서 타입입니다.");
 const QString kSaved = QStringLiteral("엑셀 파일로 저장했습니다.");
+const QString kStartAfterEnd = QStringLiteral("시작날짜가 끝날짜보다 늦습니다.");
 const QString kNothingToSave = QStringLiteral("저장할 조회 결과가 없습니다.");
 
 // Area A of a small site: two load-cell channels whose names hold blanks, quotes and brackets, an
@@ -213,6 +214,22 @@ private slots:
         f.search(s);
         QCOMPARE(f.window.dialogs().messages, QStringList{kNotInstalled});
         QCOMPARE(f.grid().columnCount(), 0); // the previous result is no longer shown
+    }
+
+    // A period that ends before it starts is refused with a word, and the shown result stays.
+    void startAfterEndIsRefused() {
+        Fixture f;
+        f.search(Search{});
+        QCOMPARE(f.grid().rowCount(), 3);
+        Search reversed;
+        reversed.start = QDate(2026, 3, 2);
+        reversed.end = QDate(2026, 3, 1);
+        reversed.type = "하중계";
+        f.search(reversed);
+        QCOMPARE(f.window.dialogs().messages, QStringList{kStartAfterEnd});
+        QCOMPARE(f.window.dialogs().errors, QStringList{});
+        QCOMPARE(f.grid().rowCount(), 3);
+        QCOMPARE(f.grid().columnCount(), 6);
     }
 
     void searchNeedsLogin() {
