@@ -139,6 +139,7 @@ void DataSearchWindow::setDefaultPeriod() {
 void DataSearchWindow::clearResult() {
     model_->clear();
     channels_.clear();
+    shownRequest_ = {};
 }
 
 SearchRequest DataSearchWindow::requestFromControls() const {
@@ -178,6 +179,7 @@ void DataSearchWindow::search() {
         context_.dialogs().message(this, QStringLiteral("설치되지 않은 센서 타입입니다."));
         return;
     }
+    shownRequest_ = request;
     channels_ = result.channels;
     model_->setReadings(std::move(result.readings));
     showResult();
@@ -241,8 +243,7 @@ void DataSearchWindow::exportToWorkbook() {
 }
 
 WorkbookResult DataSearchWindow::writeResult(const QString& path) {
-    const QString sheetName =
-        ui_->areaCombo->currentText() + QLatin1Char(' ') + ui_->typeCombo->currentText();
+    const QString sheetName = shownRequest_.areaName + QLatin1Char(' ') + shownRequest_.typeName;
     const ReadingExportSource source(model_->readings());
     QProgressDialog progress(QStringLiteral("엑셀 파일로 저장하는 중입니다..."), QStringLiteral("취소"), 0,
                              100, this);

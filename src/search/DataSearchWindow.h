@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Statements.h"
+#include "search/DataSearch.h"
 
 #include <memory>
 #include <QPointer>
@@ -9,7 +10,6 @@
 class ReadingTableModel;
 class ClientContext;
 struct SensorPanelTexts;
-struct SearchRequest;
 struct WorkbookResult;
 
 namespace Ui {
@@ -57,4 +57,6 @@ private:
     std::unique_ptr<Ui::DataSearchWindow> ui_;
     ReadingTableModel* model_ = nullptr;
     QList<Statements::ChannelColumn> channels_;
+    // The search that produced the shown result; the lists may have changed since.
+    SearchRequest shownRequest_;
 };

@@ -307,6 +307,34 @@ private slots:
                  (QStringList{"d:2026-03-02 00:00:01", "n:8.0", "n:8.0", "n:8.0", "n:8.0", "n:8.0"}));
     }
 
+    // The sheet is named from the search that filled the grid, not from lists changed since.
+    void sheetNamedFromTheShownSearch_data() {
+        QTest::addColumn<Search>("search");
+        QTest::addColumn<QString>("sheetName");
+        Search loadCell;
+        loadCell.type = "하중계";
+        QTest::newRow("converted") << loadCell << "1공구 하중계";
+    }
+    void sheetNamedFromTheShownSearch() {
+        QFETCH(Search, search);
+        QFETCH(QString, sheetName);
+        Fixture f;
+        f.search(search);
+        f.view->findChild<QComboBox*>("areaCombo")->setCurrentText("2공구");
+        f.view->findChild<QComboBox*>("typeCombo")->setCurrentText("지중경사계");
+        f.view->findChild<QCheckBox*>("rawDataCheck")->setChecked(!search.raw);
+        QTemporaryDir out;
+        const QString path = out.filePath("Data.xlsx");
+        f.window.dialogs().saveAnswers.push_back(path);
+        f.clickExport();
+        QCOMPARE(f.window.dialogs().messages, QStringList{kSaved});
+        QString error;
+        const QList<readback::Sheet> sheets = readback::read(path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(sheets.size(), 1);
+        QCOMPARE(sheets[0].name, sheetName);
+    }
+
     void exportCancelledOrFailing() {
         Fixture f;
         f.search(Search{});
