@@ -19,6 +19,7 @@
 namespace {
 
 const QString kAllTypes = QStringLiteral("All");
+const QString kRawMark = QStringLiteral(" (Raw)");
 
 QFont pixelFont(const QString& family, int pixels, bool bold = false) {
     QFont font(family);
@@ -55,6 +56,7 @@ SaveFileRequest workbookSaveRequest() {
 DataSearchWindow::DataSearchWindow(ClientContext& context, QWidget* parent)
     : QWidget(parent), context_(context), ui_(std::make_unique<Ui::DataSearchWindow>()) {
     ui_->setupUi(this);
+    plainTitle_ = windowTitle();
     setFont(pixelFont(QStringLiteral("굴림"), 12));
     resize(980, 650);
     const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
@@ -140,6 +142,8 @@ void DataSearchWindow::clearResult() {
     model_->clear();
     channels_.clear();
     shownRequest_ = {};
+    shownRaw_ = false;
+    showResultSource();
 }
 
 SearchRequest DataSearchWindow::requestFromControls() const {
@@ -165,8 +169,9 @@ void DataSearchWindow::search() {
     clearResult();
     if (!context_.session().dbConnection().isOpen())
         return;
-    const QSqlDatabase readings = ui_->rawDataCheck->isChecked() ? context_.session().rawDbConnection()
-                                                                 : context_.session().dbConnection();
+    const bool raw = ui_->rawDataCheck->isChecked();
+    const QSqlDatabase readings =
+        raw ? context_.session().rawDbConnection() : context_.session().dbConnection();
     SearchResult result;
     try {
         result =
@@ -180,13 +185,19 @@ void DataSearchWindow::search() {
         return;
     }
     shownRequest_ = request;
+    shownRaw_ = raw;
     channels_ = result.channels;
     model_->setReadings(std::move(result.readings));
     showResult();
 }
 
+void DataSearchWindow::showResultSource() {
+    setWindowTitle(shownRaw_ ? plainTitle_ + kRawMark : plainTitle_);
+}
+
 void DataSearchWindow::showResult() {
     clearSensorPanel();
+    showResultSource();
     QTableView* grid = ui_->resultGrid;
     // 날짜 is widened to show a whole date-time; the channel columns keep the default width.
     const int dateWidth = grid->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 12;
@@ -243,7 +254,8 @@ void DataSearchWindow::exportToWorkbook() {
 }
 
 WorkbookResult DataSearchWindow::writeResult(const QString& path) {
-    const QString sheetName = shownRequest_.areaName + QLatin1Char(' ') + shownRequest_.typeName;
+    const QString sheetName = shownRequest_.areaName + QLatin1Char(' ') + shownRequest_.typeName +
+                              (shownRaw_ ? kRawMark : QString());
     const ReadingExportSource source(model_->readings());
     QProgressDialog progress(QStringLiteral("엑셀 파일로 저장하는 중입니다..."), QStringLiteral("취소"), 0,
                              100, this);

@@ -48,6 +48,8 @@ private:
     SearchRequest requestFromControls() const;
     void clearResult();
     void showResult();
+    // A raw result looks like a converted one: the title (and the sheet name) say "(Raw)" for it.
+    void showResultSource();
     void showSensorPanel(const SensorPanelTexts& texts);
     void clearSensorPanel();
     // Writes the result to path with a cancellable progress window.
@@ -59,4 +61,6 @@ private:
     QList<Statements::ChannelColumn> channels_;
     // The search that produced the shown result; the lists may have changed since.
     SearchRequest shownRequest_;
+    bool shownRaw_ = false; // the shown result came from the raw data
+    QString plainTitle_;
 };

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -307,6 +308,25 @@ private slots:
                  (QStringList{"d:2026-03-02 00:00:01", "n:8.0", "n:8.0", "n:8.0", "n:8.0", "n:8.0"}));
     }
 
+    // A result read from the raw data looks like a converted one; the window's title says which it is.
+    void rawResultIsNamedInTheTitle() {
+        Fixture f;
+        auto* frame = qobject_cast<QMdiSubWindow*>(f.view->parentWidget());
+        QVERIFY(frame);
+        Search raw;
+        raw.raw = true;
+        f.search(raw);
+        QCOMPARE(f.grid().rowCount(), 1);
+        QCOMPARE(frame->windowTitle(), QStringLiteral("데이터 보기 (Raw)"));
+        f.search(Search{});
+        QCOMPARE(frame->windowTitle(), QStringLiteral("데이터 보기"));
+        f.search(raw);
+        Search refused = raw;
+        refused.type = "변형률계";
+        f.search(refused); // no result is shown any more
+        QCOMPARE(frame->windowTitle(), QStringLiteral("데이터 보기"));
+    }
+
     // The sheet is named from the search that filled the grid, not from lists changed since.
     void sheetNamedFromTheShownSearch_data() {
         QTest::addColumn<Search>("search");
@@ -314,6 +334,8 @@ private slots:
         Search loadCell;
         loadCell.type = "하중계";
         QTest::newRow("converted") << loadCell << "1공구 하중계";
+        loadCell.raw = true;
+        QTest::newRow("raw") << loadCell << "1공구 하중계 (Raw)";
     }
     void sheetNamedFromTheShownSearch() {
         QFETCH(Search, search);
