@@ -8,6 +8,7 @@
 #include "search/ReadingExportSource.h"
 #include "search/ReadingTableModel.h"
 #include "search/SensorInfoLookup.h"
+#include "search/WorkbookFileName.h"
 #include "ui/UserDialogs.h"
 #include "ui_DataSearchWindow.h"
 
@@ -44,9 +45,10 @@ protected:
 SaveFileRequest workbookSaveRequest() {
     SaveFileRequest request;
     request.title = QStringLiteral("데이터 저장");
-    request.defaultSuffix = QStringLiteral("xls");
     request.filters = QStringList{QStringLiteral("Excel 통합문서 (*.xlsx)"),
                                   QStringLiteral("Excel 97-2003 통합 문서(*.xls)")};
+    // The dialog opens with the first filter chosen; its ending is the one a bare name gets.
+    request.defaultSuffix = filterEnding(request.filters.constFirst());
     request.suggestedName = QStringLiteral("Data");
     return request;
 }
@@ -243,9 +245,13 @@ void DataSearchWindow::exportToWorkbook() {
         context_.dialogs().error(this, QStringLiteral("저장할 조회 결과가 없습니다."));
         return;
     }
-    const QString path = context_.dialogs().saveFileName(this, workbookSaveRequest());
-    if (path.isEmpty())
+    const SaveFileRequest request = workbookSaveRequest();
+    const QString chosen = context_.dialogs().saveFileName(this, request);
+    if (chosen.isEmpty())
         return;
+    // The dialog does not tell which filter was chosen, so a name without a workbook ending takes the
+    // ending of the filter it opens with.
+    const QString path = workbookPathWithEnding(chosen, request.filters.constFirst());
     const WorkbookResult result = writeResult(path);
     if (result.outcome == WorkbookResult::Outcome::Failed)
         context_.dialogs().error(this, result.message);

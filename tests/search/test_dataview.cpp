@@ -275,19 +275,27 @@ private slots:
 
     void exportsTheResult_data() {
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("xlsx") << "Data.xlsx";
-        QTest::newRow("xls") << "Data.xls";
+        QTest::addColumn<QString>("writtenName");
+        QTest::newRow("xlsx") << "Data.xlsx"
+                              << "Data.xlsx";
+        QTest::newRow("xls") << "Data.xls"
+                             << "Data.xls";
+        // The dialog opens with "Excel 통합문서 (*.xlsx)" chosen.
+        QTest::newRow("no ending typed") << "Data"
+                                         << "Data.xlsx";
     }
     void exportsTheResult() {
         QFETCH(QString, fileName);
+        QFETCH(QString, writtenName);
         Fixture f;
         Search s;
         s.end = QDate(2026, 3, 2);
         f.search(s);
         QTemporaryDir out;
-        const QString path = out.filePath(fileName);
-        f.window.dialogs().saveAnswers.push_back(path);
-        QTest::mouseClick(f.view->findChild<QPushButton*>("exportButton"), Qt::LeftButton);
+        f.window.dialogs().saveAnswers.push_back(out.filePath(fileName));
+        f.clickExport();
+        const QString path = out.filePath(writtenName);
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{writtenName});
         QCOMPARE(f.window.dialogs().saveTitles, QStringList{QStringLiteral("데이터 저장")});
         QCOMPARE(f.window.dialogs().errors, QStringList{});
         QCOMPARE(f.window.dialogs().messages, QStringList{kSaved});
