@@ -7,13 +7,17 @@
 #include "search/DataSearch.h"
 #include "search/ReadingExportSource.h"
 #include "search/ReadingTableModel.h"
+#include "search/SelectedCellsText.h"
 #include "search/SensorInfoLookup.h"
 #include "search/WorkbookFileName.h"
 #include "ui/UserDialogs.h"
 #include "ui_DataSearchWindow.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QProgressDialog>
 #include <QStyledItemDelegate>
 
@@ -98,6 +102,9 @@ void DataSearchWindow::setUpGrid() {
     indicator->setFixedWidth(16);
     indicator->setSectionResizeMode(QHeaderView::Fixed);
     indicator->setDefaultSectionSize(20);
+
+    // The view alone would copy only the current cell.
+    grid->installEventFilter(this);
 }
 
 void DataSearchWindow::connectSignals() {
@@ -279,6 +286,31 @@ WorkbookResult DataSearchWindow::writeResult(const QString& path) {
         }
         return !progress.wasCanceled();
     });
+}
+
+bool DataSearchWindow::eventFilter(QObject* watched, QEvent* event) {
+    const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+    if (watched == ui_->resultGrid && keyEvent &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        // Accepting the override keeps a Ctrl+C shortcut elsewhere in the program from taking the key.
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            copySelectedCells();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DataSearchWindow::copySelectedCells() {
+    const QTableView* grid = ui_->resultGrid;
+    const QHeaderView* heading = grid->horizontalHeader();
+    QList<int> shownOrder;
+    for (int visual = 0; visual < heading->count(); ++visual)
+        shownOrder << heading->logicalIndex(visual);
+    const QItemSelection selection = grid->selectionModel()->selection();
+    if (selection.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(selectedCellsText(*model_, selection, shownOrder));
 }
 
 void DataSearchWindow::closeEvent(QCloseEvent* event) {

@@ -36,9 +36,12 @@ public slots:
     void exportToWorkbook();
     // Grid column indices count the indicator column as 0 and 날짜 as 1.
     void showSensorOfColumn(int fromColumn, int toColumn);
+    // Puts the grid's selected cells on the clipboard as tab-separated text (Ctrl+C in the grid).
+    void copySelectedCells();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void connectSignals();

@@ -6,8 +6,10 @@
 #include "support/TestSite.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -333,6 +335,41 @@ private slots:
         refused.type = "변형률계";
         f.search(refused); // no result is shown any more
         QCOMPARE(frame->windowTitle(), QStringLiteral("데이터 보기"));
+    }
+
+    // Ctrl+C in the grid puts the selected cells on the clipboard as tab-separated lines, in the order the
+    // columns are shown; a cell inside the block that is not selected stays empty.
+    void copiesSelectedCells_data() {
+        QTest::addColumn<QList<QRect>>("blocks"); // model columns x, rows y
+        QTest::addColumn<bool>("swapFirstChannels");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one cell") << QList<QRect>{QRect(1, 0, 1, 1)} << false << "4.000";
+        QTest::newRow("a block with the date and an empty reading")
+            << QList<QRect>{QRect(0, 0, 3, 2)} << false
+            << "2026-03-01\t4.000\t2.000\n2026-03-01 12:00:00\t4.000\t";
+        QTest::newRow("two blocks apart")
+            << QList<QRect>{QRect(0, 0, 1, 1), QRect(4, 2, 1, 1)} << false << "2026-03-01\t\n\t1.750";
+        QTest::newRow("moved columns copy as shown")
+            << QList<QRect>{QRect(1, 2, 2, 1)} << true << "2.000\t4.000";
+    }
+    void copiesSelectedCells() {
+        QFETCH(QList<QRect>, blocks);
+        QFETCH(bool, swapFirstChannels);
+        QFETCH(QString, text);
+        Fixture f;
+        f.search(Search{});
+        auto* table = f.view->findChild<QTableView*>("resultGrid");
+        if (swapFirstChannels)
+            table->horizontalHeader()->moveSection(2, 1);
+        QItemSelection selection;
+        for (const QRect& block : blocks)
+            selection.select(f.grid().index(block.top(), block.left()),
+                             f.grid().index(block.bottom(), block.right()));
+        table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        QGuiApplication::clipboard()->clear();
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
     }
 
     // The sheet is named from the search that filled the grid, not from lists changed since.
