@@ -23,14 +23,14 @@ TypeChoice DataSearch::typeChoice(const SearchRequest& request) const {
     return TypeChoice{request.allTypes, type ? type->id : 0};
 }
 
-QList<CatalogueChannel> DataSearch::catalogue() const {
+QList<CatalogueChannel> DataSearch::catalogueChannels() const {
     return catalogue_.channels();
 }
 
 SearchResult DataSearch::run(const SearchRequest& request) const {
     const QString table = tableNameOfArea(request.areaName);
     const TypeChoice choice = typeChoice(request);
-    const QList<CatalogueChannel> rows = catalogue();
+    const QList<CatalogueChannel> rows = catalogueChannels();
 
     const QStringList fields = ReadingQueries::tableFields(readings_, dialect_, table);
     const ChannelSelection selection = chooseChannels(fields, rows, choice);

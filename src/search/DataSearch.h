@@ -38,7 +38,7 @@ public:
     // The pieces of run(), for callers that want them alone.
     QString tableNameOfArea(const QString& areaName) const;
     TypeChoice typeChoice(const SearchRequest& request) const;
-    QList<CatalogueChannel> catalogue() const;
+    QList<CatalogueChannel> catalogueChannels() const;
 
 private:
     const SiteCatalogue& catalogue_;

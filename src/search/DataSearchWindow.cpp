@@ -7,18 +7,24 @@
 #include "search/DataSearch.h"
 #include "search/ReadingExportSource.h"
 #include "search/ReadingTableModel.h"
+#include "search/SelectedCellsText.h"
 #include "search/SensorInfoLookup.h"
+#include "search/WorkbookFileName.h"
 #include "ui/UserDialogs.h"
 #include "ui_DataSearchWindow.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QProgressDialog>
 #include <QStyledItemDelegate>
 
 namespace {
 
 const QString kAllTypes = QStringLiteral("All");
+const QString kRawMark = QStringLiteral(" (Raw)");
 
 QFont pixelFont(const QString& family, int pixels, bool bold = false) {
     QFont font(family);
@@ -40,16 +46,28 @@ protected:
     }
 };
 
+SaveFileRequest workbookSaveRequest() {
+    SaveFileRequest request;
+    request.title = QStringLiteral("데이터 저장");
+    request.filters = QStringList{QStringLiteral("Excel 통합문서 (*.xlsx)"),
+                                  QStringLiteral("Excel 97-2003 통합 문서(*.xls)")};
+    // The dialog opens with the first filter chosen; its ending is the one a bare name gets.
+    request.defaultSuffix = filterEnding(request.filters.constFirst());
+    request.suggestedName = QStringLiteral("Data");
+    return request;
+}
+
 } // namespace
 
 DataSearchWindow::DataSearchWindow(ClientContext& context, QWidget* parent)
     : QWidget(parent), context_(context), ui_(std::make_unique<Ui::DataSearchWindow>()) {
     ui_->setupUi(this);
+    plainTitle_ = windowTitle();
     setFont(pixelFont(QStringLiteral("굴림"), 12));
     resize(980, 650);
     const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
-    ui_->RzDateTimePicker1->setLocale(korean);
-    ui_->RzDateTimePicker2->setLocale(korean);
+    ui_->startDateEdit->setLocale(korean);
+    ui_->endDateEdit->setLocale(korean);
     setUpGrid();
     connectSignals();
 }
@@ -58,7 +76,7 @@ DataSearchWindow::~DataSearchWindow() = default;
 
 void DataSearchWindow::setUpGrid() {
     model_ = new ReadingTableModel(this);
-    QTableView* grid = ui_->DBAdvGrid1;
+    QTableView* grid = ui_->resultGrid;
     grid->setModel(model_);
     grid->setItemDelegate(new FocusBoldDelegate(grid));
     grid->setFont(pixelFont(QStringLiteral("Tahoma"), 11));
@@ -84,62 +102,85 @@ void DataSearchWindow::setUpGrid() {
     indicator->setFixedWidth(16);
     indicator->setSectionResizeMode(QHeaderView::Fixed);
     indicator->setDefaultSectionSize(20);
+
+    // The view alone would copy only the current cell.
+    grid->installEventFilter(this);
 }
 
 void DataSearchWindow::connectSignals() {
-    connect(ui_->Button1, &QPushButton::clicked, this, &DataSearchWindow::Button1Click);
-    connect(ui_->RzButton1, &QPushButton::clicked, this, &DataSearchWindow::RzButton1Click);
-    connect(ui_->DBAdvGrid1->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
+    connect(ui_->searchButton, &QPushButton::clicked, this, &DataSearchWindow::search);
+    connect(ui_->exportButton, &QPushButton::clicked, this, &DataSearchWindow::exportToWorkbook);
+    connect(ui_->resultGrid->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
-                DBAdvGrid1ColChanging(previous.isValid() ? previous.column() + 1 : 0,
-                                      current.isValid() ? current.column() + 1 : 0);
+                showSensorOfColumn(previous.isValid() ? previous.column() + 1 : 0,
+                                   current.isValid() ? current.column() + 1 : 0);
             });
 }
 
 void DataSearchWindow::start() {
-    if (context_.session().dbConnection().isOpen()) {
-        try {
-            const SiteCatalogue& catalogue = context_.session().catalogue();
-            for (const AreaRow& area : catalogue.areas())
-                ui_->RzComboBox1->addItem(area.name);
-            ui_->RzComboBox1->setCurrentIndex(ui_->RzComboBox1->count() > 0 ? 0 : -1);
-            const QList<SensorTypeRow> types = catalogue.installedSensorTypes();
-            ui_->RzComboBox2->addItem(kAllTypes);
-            for (const SensorTypeRow& type : types)
-                ui_->RzComboBox2->addItem(type.type);
-            ui_->RzComboBox2->setCurrentIndex(0);
-        } catch (const DatabaseError& e) {
-            context_.dialogs().error(this, e.text);
-        }
-    } else {
+    if (context_.session().dbConnection().isOpen())
+        fillAreaAndTypeLists();
+    else
         context_.dialogs().message(this, QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다."));
-    }
-    const QDateTime now = QDateTime::currentDateTime();
-    ui_->RzDateTimePicker1->setDate(now.addDays(-7).date());
-    ui_->RzDateTimePicker2->setDate(now.date());
+    setDefaultPeriod();
 }
 
-void DataSearchWindow::detachResult() {
+void DataSearchWindow::fillAreaAndTypeLists() {
+    try {
+        const SiteCatalogue& catalogue = context_.session().catalogue();
+        for (const AreaRow& area : catalogue.areas())
+            ui_->areaCombo->addItem(area.name);
+        ui_->areaCombo->setCurrentIndex(ui_->areaCombo->count() > 0 ? 0 : -1);
+        const QList<SensorTypeRow> types = catalogue.installedSensorTypes();
+        ui_->typeCombo->addItem(kAllTypes);
+        for (const SensorTypeRow& type : types)
+            ui_->typeCombo->addItem(type.type);
+        ui_->typeCombo->setCurrentIndex(0);
+    } catch (const DatabaseError& e) {
+        context_.dialogs().error(this, e.text);
+    }
+}
+
+void DataSearchWindow::setDefaultPeriod() {
+    const QDateTime now = QDateTime::currentDateTime();
+    ui_->startDateEdit->setDate(now.addDays(-7).date());
+    ui_->endDateEdit->setDate(now.date());
+}
+
+void DataSearchWindow::clearResult() {
     model_->clear();
     channels_.clear();
+    shownRequest_ = {};
+    shownRaw_ = false;
+    showResultSource();
 }
 
-void DataSearchWindow::Button1Click() {
+SearchRequest DataSearchWindow::requestFromControls() const {
+    SearchRequest request;
+    request.areaName = ui_->areaCombo->currentText();
+    request.typeName = ui_->typeCombo->currentText();
+    request.allTypes = ui_->typeCombo->currentIndex() <= 0;
+    request.start = ui_->startDateEdit->date();
+    request.end = ui_->endDateEdit->date();
+    return request;
+}
+
+void DataSearchWindow::search() {
     if (!context_.session().loggedIn()) {
         context_.dialogs().message(this, QStringLiteral("로그인 되어 있지 않습니다."));
         return;
     }
-    detachResult();
+    const SearchRequest request = requestFromControls();
+    if (request.start > request.end) {
+        context_.dialogs().message(this, QStringLiteral("시작날짜가 끝날짜보다 늦습니다."));
+        return;
+    }
+    clearResult();
     if (!context_.session().dbConnection().isOpen())
         return;
-    const QSqlDatabase readings = ui_->RzCheckBox1->isChecked() ? context_.session().rawDbConnection()
-                                                                : context_.session().dbConnection();
-    SearchRequest request;
-    request.areaName = ui_->RzComboBox1->currentText();
-    request.typeName = ui_->RzComboBox2->currentText();
-    request.allTypes = ui_->RzComboBox2->currentIndex() <= 0;
-    request.start = ui_->RzDateTimePicker1->date();
-    request.end = ui_->RzDateTimePicker2->date();
+    const bool raw = ui_->rawDataCheck->isChecked();
+    const QSqlDatabase readings =
+        raw ? context_.session().rawDbConnection() : context_.session().dbConnection();
     SearchResult result;
     try {
         result =
@@ -152,14 +193,21 @@ void DataSearchWindow::Button1Click() {
         context_.dialogs().message(this, QStringLiteral("설치되지 않은 센서 타입입니다."));
         return;
     }
+    shownRequest_ = request;
+    shownRaw_ = raw;
     channels_ = result.channels;
     model_->setReadings(std::move(result.readings));
     showResult();
 }
 
+void DataSearchWindow::showResultSource() {
+    setWindowTitle(shownRaw_ ? plainTitle_ + kRawMark : plainTitle_);
+}
+
 void DataSearchWindow::showResult() {
-    clearPanel();
-    QTableView* grid = ui_->DBAdvGrid1;
+    clearSensorPanel();
+    showResultSource();
+    QTableView* grid = ui_->resultGrid;
     // 날짜 is widened to show a whole date-time; the channel columns keep the default width.
     const int dateWidth = grid->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 12;
     grid->horizontalHeader()->resizeSection(
@@ -173,55 +221,54 @@ void DataSearchWindow::showResult() {
     grid->setFocus();
 }
 
-void DataSearchWindow::DBAdvGrid1ColChanging(int, int toColumn) {
+void DataSearchWindow::showSensorOfColumn(int, int toColumn) {
     // Column 0 is the indicator, column 1 날짜; channels follow in result order.
     const int channel = toColumn - 2;
     if (channel < 0 || channel >= channels_.size())
         return;
     const Statements::ChannelColumn& column = channels_.at(channel);
     try {
-        showPanel(lookUpSensorPanel(context_.session().catalogue(), column.code, column.title));
+        showSensorPanel(lookUpSensorPanel(context_.session().catalogue(), column.code, column.title));
     } catch (const DatabaseError& e) {
         context_.dialogs().error(this, e.text);
     }
 }
 
-void DataSearchWindow::showPanel(const SensorPanelTexts& texts) {
-    ui_->RzLabel3->setText(texts.area);
-    ui_->RzLabel6->setText(texts.type);
-    ui_->RzLabel8->setText(texts.position);
-    ui_->RzLabel10->setText(texts.name);
-    ui_->RzLabel14->setText(texts.channel);
+void DataSearchWindow::showSensorPanel(const SensorPanelTexts& texts) {
+    ui_->sensorAreaValue->setText(texts.area);
+    ui_->sensorTypeValue->setText(texts.type);
+    ui_->positionValue->setText(texts.position);
+    ui_->sensorNameValue->setText(texts.name);
+    ui_->channelValue->setText(texts.channel);
 }
 
-void DataSearchWindow::clearPanel() {
-    showPanel({});
+void DataSearchWindow::clearSensorPanel() {
+    showSensorPanel({});
 }
 
-void DataSearchWindow::RzButton1Click() {
-    SaveFileRequest request;
-    request.title = QStringLiteral("데이터 저장");
-    request.defaultSuffix = QStringLiteral("xls");
-    request.filters = QStringList{QStringLiteral("Excel 통합문서 (*.xlsx)"),
-                                  QStringLiteral("Excel 97-2003 통합 문서(*.xls)")};
-    request.suggestedName = QStringLiteral("Data");
-    const QString path = context_.dialogs().saveFileName(this, request);
-    if (path.isEmpty())
-        return;
+void DataSearchWindow::exportToWorkbook() {
+    // Said before the file dialog, so nobody picks a file for nothing.
     if (model_->isEmpty()) {
         context_.dialogs().error(this, QStringLiteral("저장할 조회 결과가 없습니다."));
         return;
     }
-    const WorkbookResult result = exportResult(path);
+    const SaveFileRequest request = workbookSaveRequest();
+    const QString chosen = context_.dialogs().saveFileName(this, request);
+    if (chosen.isEmpty())
+        return;
+    // The dialog does not tell which filter was chosen, so a name without a workbook ending takes the
+    // ending of the filter it opens with.
+    const QString path = workbookPathWithEnding(chosen, request.filters.constFirst());
+    const WorkbookResult result = writeResult(path);
     if (result.outcome == WorkbookResult::Outcome::Failed)
         context_.dialogs().error(this, result.message);
     else if (result.written())
         context_.dialogs().message(this, QStringLiteral("엑셀 파일로 저장했습니다."));
 }
 
-WorkbookResult DataSearchWindow::exportResult(const QString& path) {
-    const QString sheetName =
-        ui_->RzComboBox1->currentText() + QLatin1Char(' ') + ui_->RzComboBox2->currentText();
+WorkbookResult DataSearchWindow::writeResult(const QString& path) {
+    const QString sheetName = shownRequest_.areaName + QLatin1Char(' ') + shownRequest_.typeName +
+                              (shownRaw_ ? kRawMark : QString());
     const ReadingExportSource source(model_->readings());
     QProgressDialog progress(QStringLiteral("엑셀 파일로 저장하는 중입니다..."), QStringLiteral("취소"), 0,
                              100, this);
@@ -241,7 +288,32 @@ WorkbookResult DataSearchWindow::exportResult(const QString& path) {
     });
 }
 
+bool DataSearchWindow::eventFilter(QObject* watched, QEvent* event) {
+    const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+    if (watched == ui_->resultGrid && keyEvent &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        // Accepting the override keeps a Ctrl+C shortcut elsewhere in the program from taking the key.
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            copySelectedCells();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DataSearchWindow::copySelectedCells() {
+    const QTableView* grid = ui_->resultGrid;
+    const QHeaderView* heading = grid->horizontalHeader();
+    QList<int> shownOrder;
+    for (int visual = 0; visual < heading->count(); ++visual)
+        shownOrder << heading->logicalIndex(visual);
+    const QItemSelection selection = grid->selectionModel()->selection();
+    if (selection.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(selectedCellsText(*model_, selection, shownOrder));
+}
+
 void DataSearchWindow::closeEvent(QCloseEvent* event) {
-    detachResult();
+    clearResult();
     QWidget::closeEvent(event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Statements.h"
+#include "search/DataSearch.h"
 
 #include <memory>
 #include <QPointer>
@@ -31,26 +32,38 @@ public:
     const QList<Statements::ChannelColumn>& resultChannels() const { return channels_; }
 
 public slots:
-    void Button1Click();
-    void RzButton1Click();
+    void search();
+    void exportToWorkbook();
     // Grid column indices count the indicator column as 0 and 날짜 as 1.
-    void DBAdvGrid1ColChanging(int fromColumn, int toColumn);
+    void showSensorOfColumn(int fromColumn, int toColumn);
+    // Puts the grid's selected cells on the clipboard as tab-separated text (Ctrl+C in the grid).
+    void copySelectedCells();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void connectSignals();
     void setUpGrid();
-    void detachResult();
+    void fillAreaAndTypeLists();
+    void setDefaultPeriod();
+    SearchRequest requestFromControls() const;
+    void clearResult();
     void showResult();
-    void showPanel(const SensorPanelTexts& texts);
-    void clearPanel();
+    // A raw result looks like a converted one: the title (and the sheet name) say "(Raw)" for it.
+    void showResultSource();
+    void showSensorPanel(const SensorPanelTexts& texts);
+    void clearSensorPanel();
     // Writes the result to path with a cancellable progress window.
-    WorkbookResult exportResult(const QString& path);
+    WorkbookResult writeResult(const QString& path);
 
     ClientContext& context_;
     std::unique_ptr<Ui::DataSearchWindow> ui_;
     ReadingTableModel* model_ = nullptr;
     QList<Statements::ChannelColumn> channels_;
+    // The search that produced the shown result; the lists may have changed since.
+    SearchRequest shownRequest_;
+    bool shownRaw_ = false; // the shown result came from the raw data
+    QString plainTitle_;
 };

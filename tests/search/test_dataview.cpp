@@ -6,9 +6,12 @@
 #include "support/TestSite.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -18,6 +21,8 @@ namespace {
 
 const QString kNotInstalled = QStringLiteral("설치되지 않은 센서 타입입니다.");
 const QString kSaved = QStringLiteral("엑셀 파일로 저장했습니다.");
+const QString kStartAfterEnd = QStringLiteral("시작날짜가 끝날짜보다 늦습니다.");
+const QString kNothingToSave = QStringLiteral("저장할 조회 결과가 없습니다.");
 
 // Area A of a small site: two load-cell channels whose names hold blanks, quotes and brackets, an
 // inclinometer X/Y pair, and a column that no catalogue row describes; table columns out of code order.
@@ -74,22 +79,24 @@ public:
         view = qobject_cast<DataSearchWindow*>(window.main().openDataSearch());
     }
     void search(const Search& s) {
-        view->findChild<QComboBox*>("RzComboBox1")->setCurrentText(s.area);
-        view->findChild<QComboBox*>("RzComboBox2")->setCurrentText(s.type);
-        view->findChild<QDateEdit*>("RzDateTimePicker1")->setDate(s.start);
-        view->findChild<QDateEdit*>("RzDateTimePicker2")->setDate(s.end);
-        view->findChild<QCheckBox*>("RzCheckBox1")->setChecked(s.raw);
-        QTest::mouseClick(view->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        view->findChild<QComboBox*>("areaCombo")->setCurrentText(s.area);
+        view->findChild<QComboBox*>("typeCombo")->setCurrentText(s.type);
+        view->findChild<QDateEdit*>("startDateEdit")->setDate(s.start);
+        view->findChild<QDateEdit*>("endDateEdit")->setDate(s.end);
+        view->findChild<QCheckBox*>("rawDataCheck")->setChecked(s.raw);
+        QTest::mouseClick(view->findChild<QPushButton*>("searchButton"), Qt::LeftButton);
     }
-    QAbstractItemModel& grid() { return *view->findChild<QTableView*>("DBAdvGrid1")->model(); }
+    void clickExport() { QTest::mouseClick(view->findChild<QPushButton*>("exportButton"), Qt::LeftButton); }
+    QAbstractItemModel& grid() { return *view->findChild<QTableView*>("resultGrid")->model(); }
     void focusColumn(int modelColumn) {
-        QTableView* table = view->findChild<QTableView*>("DBAdvGrid1");
+        QTableView* table = view->findChild<QTableView*>("resultGrid");
         table->selectionModel()->setCurrentIndex(table->model()->index(0, modelColumn),
                                                  QItemSelectionModel::ClearAndSelect);
     }
     QStringList panel() {
         QStringList out;
-        for (const char* name : {"RzLabel3", "RzLabel8", "RzLabel6", "RzLabel14", "RzLabel10"})
+        for (const char* name :
+             {"sensorAreaValue", "positionValue", "sensorTypeValue", "channelValue", "sensorNameValue"})
             out << view->findChild<QLabel*>(name)->text();
         return out;
     }
@@ -113,10 +120,10 @@ private slots:
         f.window.dialogs().clear();
         auto* view = qobject_cast<DataSearchWindow*>(f.window.main().openDataSearch());
         QCOMPARE(f.window.dialogs().messages, QStringList{"시스템 데이터 베이스에 연결 되어 있지 않습니다."});
-        QCOMPARE(view->findChild<QComboBox*>("RzComboBox1")->count(), 0);
+        QCOMPARE(view->findChild<QComboBox*>("areaCombo")->count(), 0);
         QCOMPARE(f.window.main().statusPanelText(0), QStringLiteral("DisConnected."));
         f.window.dialogs().clear();
-        QTest::mouseClick(view->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        QTest::mouseClick(view->findChild<QPushButton*>("searchButton"), Qt::LeftButton);
         QCOMPARE(view->resultModel().rowCount(), 0);
         QVERIFY(f.window.dialogs().errors.isEmpty());
     }
@@ -124,19 +131,18 @@ private slots:
     void opensWithListsAndDefaults() {
         Fixture f;
         QVERIFY(f.view);
-        QCOMPARE(f.view->objectName(), QStringLiteral("FDataView"));
+        QCOMPARE(f.view->objectName(), QStringLiteral("dataSearchWindow"));
         QCOMPARE(f.view->windowTitle(), QStringLiteral("데이터 보기"));
-        auto* areas = f.view->findChild<QComboBox*>("RzComboBox1");
-        auto* types = f.view->findChild<QComboBox*>("RzComboBox2");
+        auto* areas = f.view->findChild<QComboBox*>("areaCombo");
+        auto* types = f.view->findChild<QComboBox*>("typeCombo");
         QCOMPARE(areas->currentText(), QStringLiteral("1공구"));
         QCOMPARE(areas->count(), 2);
         QStringList typeNames;
         for (int i = 0; i < types->count(); ++i)
             typeNames << types->itemText(i);
         QCOMPARE(typeNames, (QStringList{"All", "변형률계", "하중계", "지중경사계"}));
-        QCOMPARE(f.view->findChild<QDateEdit*>("RzDateTimePicker2")->date(), QDate::currentDate());
-        QCOMPARE(f.view->findChild<QDateEdit*>("RzDateTimePicker1")->date(),
-                 QDate::currentDate().addDays(-7));
+        QCOMPARE(f.view->findChild<QDateEdit*>("endDateEdit")->date(), QDate::currentDate());
+        QCOMPARE(f.view->findChild<QDateEdit*>("startDateEdit")->date(), QDate::currentDate().addDays(-7));
         QVERIFY(f.window.dialogs().messages.isEmpty());
     }
 
@@ -188,7 +194,7 @@ private slots:
         for (int r = 0; r < rows.size(); ++r)
             QCOMPARE(rowTexts(f.grid(), r), rows.at(r));
         if (!rows.isEmpty()) // the newest reading is current
-            QCOMPARE(f.view->findChild<QTableView*>("DBAdvGrid1")->currentIndex().row(), rows.size() - 1);
+            QCOMPARE(f.view->findChild<QTableView*>("resultGrid")->currentIndex().row(), rows.size() - 1);
     }
 
     void refusesSearches_data() {
@@ -213,6 +219,22 @@ private slots:
         QCOMPARE(f.grid().columnCount(), 0); // the previous result is no longer shown
     }
 
+    // A period that ends before it starts is refused with a word, and the shown result stays.
+    void startAfterEndIsRefused() {
+        Fixture f;
+        f.search(Search{});
+        QCOMPARE(f.grid().rowCount(), 3);
+        Search reversed;
+        reversed.start = QDate(2026, 3, 2);
+        reversed.end = QDate(2026, 3, 1);
+        reversed.type = "하중계";
+        f.search(reversed);
+        QCOMPARE(f.window.dialogs().messages, QStringList{kStartAfterEnd});
+        QCOMPARE(f.window.dialogs().errors, QStringList{});
+        QCOMPARE(f.grid().rowCount(), 3);
+        QCOMPARE(f.grid().columnCount(), 6);
+    }
+
     void searchNeedsLogin() {
         TestSite site;
         fillSite(site);
@@ -221,9 +243,9 @@ private slots:
         QVERIFY(view);
         QCOMPARE(window.dialogs().messages,
                  QStringList{QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다.")});
-        QCOMPARE(view->findChild<QComboBox*>("RzComboBox1")->count(), 0);
+        QCOMPARE(view->findChild<QComboBox*>("areaCombo")->count(), 0);
         window.dialogs().clear();
-        view->Button1Click();
+        view->search();
         QCOMPARE(window.dialogs().messages, QStringList{QStringLiteral("로그인 되어 있지 않습니다.")});
         QVERIFY(window.dialogs().errors.isEmpty());
     }
@@ -255,19 +277,27 @@ private slots:
 
     void exportsTheResult_data() {
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("xlsx") << "Data.xlsx";
-        QTest::newRow("xls") << "Data.xls";
+        QTest::addColumn<QString>("writtenName");
+        QTest::newRow("xlsx") << "Data.xlsx"
+                              << "Data.xlsx";
+        QTest::newRow("xls") << "Data.xls"
+                             << "Data.xls";
+        // The dialog opens with "Excel 통합문서 (*.xlsx)" chosen.
+        QTest::newRow("no ending typed") << "Data"
+                                         << "Data.xlsx";
     }
     void exportsTheResult() {
         QFETCH(QString, fileName);
+        QFETCH(QString, writtenName);
         Fixture f;
         Search s;
         s.end = QDate(2026, 3, 2);
         f.search(s);
         QTemporaryDir out;
-        const QString path = out.filePath(fileName);
-        f.window.dialogs().saveAnswers.push_back(path);
-        QTest::mouseClick(f.view->findChild<QPushButton*>("RzButton1"), Qt::LeftButton);
+        f.window.dialogs().saveAnswers.push_back(out.filePath(fileName));
+        f.clickExport();
+        const QString path = out.filePath(writtenName);
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{writtenName});
         QCOMPARE(f.window.dialogs().saveTitles, QStringList{QStringLiteral("데이터 저장")});
         QCOMPARE(f.window.dialogs().errors, QStringList{});
         QCOMPARE(f.window.dialogs().messages, QStringList{kSaved});
@@ -288,19 +318,124 @@ private slots:
                  (QStringList{"d:2026-03-02 00:00:01", "n:8.0", "n:8.0", "n:8.0", "n:8.0", "n:8.0"}));
     }
 
+    // A result read from the raw data looks like a converted one; the window's title says which it is.
+    void rawResultIsNamedInTheTitle() {
+        Fixture f;
+        auto* frame = qobject_cast<QMdiSubWindow*>(f.view->parentWidget());
+        QVERIFY(frame);
+        Search raw;
+        raw.raw = true;
+        f.search(raw);
+        QCOMPARE(f.grid().rowCount(), 1);
+        QCOMPARE(frame->windowTitle(), QStringLiteral("데이터 보기 (Raw)"));
+        f.search(Search{});
+        QCOMPARE(frame->windowTitle(), QStringLiteral("데이터 보기"));
+        f.search(raw);
+        Search refused = raw;
+        refused.type = "변형률계";
+        f.search(refused); // no result is shown any more
+        QCOMPARE(frame->windowTitle(), QStringLiteral("데이터 보기"));
+    }
+
+    // Ctrl+C in the grid puts the selected cells on the clipboard as tab-separated lines, in the order the
+    // columns are shown; a cell inside the block that is not selected stays empty.
+    void copiesSelectedCells_data() {
+        QTest::addColumn<QList<QRect>>("blocks"); // model columns x, rows y
+        QTest::addColumn<bool>("swapFirstChannels");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one cell") << QList<QRect>{QRect(1, 0, 1, 1)} << false << "4.000";
+        QTest::newRow("a block with the date and an empty reading")
+            << QList<QRect>{QRect(0, 0, 3, 2)} << false
+            << "2026-03-01\t4.000\t2.000\n2026-03-01 12:00:00\t4.000\t";
+        QTest::newRow("two blocks apart")
+            << QList<QRect>{QRect(0, 0, 1, 1), QRect(4, 2, 1, 1)} << false << "2026-03-01\t\n\t1.750";
+        QTest::newRow("moved columns copy as shown")
+            << QList<QRect>{QRect(1, 2, 2, 1)} << true << "2.000\t4.000";
+    }
+    void copiesSelectedCells() {
+        QFETCH(QList<QRect>, blocks);
+        QFETCH(bool, swapFirstChannels);
+        QFETCH(QString, text);
+        Fixture f;
+        f.search(Search{});
+        auto* table = f.view->findChild<QTableView*>("resultGrid");
+        if (swapFirstChannels)
+            table->horizontalHeader()->moveSection(2, 1);
+        QItemSelection selection;
+        for (const QRect& block : blocks)
+            selection.select(f.grid().index(block.top(), block.left()),
+                             f.grid().index(block.bottom(), block.right()));
+        table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        QGuiApplication::clipboard()->clear();
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    }
+
+    // The sheet is named from the search that filled the grid, not from lists changed since.
+    void sheetNamedFromTheShownSearch_data() {
+        QTest::addColumn<Search>("search");
+        QTest::addColumn<QString>("sheetName");
+        Search loadCell;
+        loadCell.type = "하중계";
+        QTest::newRow("converted") << loadCell << "1공구 하중계";
+        loadCell.raw = true;
+        QTest::newRow("raw") << loadCell << "1공구 하중계 (Raw)";
+    }
+    void sheetNamedFromTheShownSearch() {
+        QFETCH(Search, search);
+        QFETCH(QString, sheetName);
+        Fixture f;
+        f.search(search);
+        f.view->findChild<QComboBox*>("areaCombo")->setCurrentText("2공구");
+        f.view->findChild<QComboBox*>("typeCombo")->setCurrentText("지중경사계");
+        f.view->findChild<QCheckBox*>("rawDataCheck")->setChecked(!search.raw);
+        QTemporaryDir out;
+        const QString path = out.filePath("Data.xlsx");
+        f.window.dialogs().saveAnswers.push_back(path);
+        f.clickExport();
+        QCOMPARE(f.window.dialogs().messages, QStringList{kSaved});
+        QString error;
+        const QList<readback::Sheet> sheets = readback::read(path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(sheets.size(), 1);
+        QCOMPARE(sheets[0].name, sheetName);
+    }
+
     void exportCancelledOrFailing() {
         Fixture f;
         f.search(Search{});
         QTemporaryDir out;
         // Cancelled in the dialog: nothing written, nothing said.
-        QTest::mouseClick(f.view->findChild<QPushButton*>("RzButton1"), Qt::LeftButton);
+        QTest::mouseClick(f.view->findChild<QPushButton*>("exportButton"), Qt::LeftButton);
         QVERIFY(f.window.dialogs().messages.isEmpty());
         QVERIFY(QDir(out.path()).isEmpty());
         // A folder that does not exist: the error report, no confirmation.
         f.window.dialogs().saveAnswers.push_back(out.filePath("missing/Data.xlsx"));
-        QTest::mouseClick(f.view->findChild<QPushButton*>("RzButton1"), Qt::LeftButton);
+        QTest::mouseClick(f.view->findChild<QPushButton*>("exportButton"), Qt::LeftButton);
         QCOMPARE(f.window.dialogs().errors.size(), 1);
         QVERIFY(f.window.dialogs().messages.isEmpty());
+    }
+
+    // Without a result there is nothing to save: the user learns it before choosing a file, also after a
+    // refused search has taken the previous result away.
+    void exportWithoutResultSaysSoBeforeTheFileDialog() {
+        Fixture f;
+        QTemporaryDir out;
+        f.window.dialogs().saveAnswers.push_back(out.filePath("Data.xlsx"));
+        f.clickExport();
+        QCOMPARE(f.window.dialogs().errors, QStringList{kNothingToSave});
+        QCOMPARE(f.window.dialogs().saveTitles, QStringList{});
+
+        f.search(Search{});
+        Search refused;
+        refused.type = "변형률계";
+        f.search(refused);
+        f.window.dialogs().clear();
+        f.clickExport();
+        QCOMPARE(f.window.dialogs().errors, QStringList{kNothingToSave});
+        QCOMPARE(f.window.dialogs().saveTitles, QStringList{});
+        QVERIFY(QDir(out.path()).isEmpty());
     }
 };
 

@@ -1,5 +1,6 @@
 #include "search/SearchChannels.h"
 #include "search/SensorPanelText.h"
+#include "search/WorkbookFileName.h"
 
 #include <cmath>
 #include <QtTest>
@@ -102,6 +103,32 @@ private slots:
         QFETCH(int, type);
         QFETCH(QString, expected);
         QCOMPARE(channelText(channel, type), expected);
+    }
+
+    // The save dialog may hand back a name without an ending; the chosen filter then decides it.
+    void workbookPathsTakeTheFilterEnding_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("expected");
+        const QString xlsx = QStringLiteral("Excel 통합문서 (*.xlsx)");
+        const QString xls = QStringLiteral("Excel 97-2003 통합 문서(*.xls)");
+        QTest::newRow("no ending, xlsx chosen") << "out/Data" << xlsx << "out/Data.xlsx";
+        QTest::newRow("no ending, xls chosen") << "out/Data" << xls << "out/Data.xls";
+        QTest::newRow("typed xls wins over the filter") << "out/Data.xls" << xlsx << "out/Data.xls";
+        QTest::newRow("typed ending in capitals") << "out/Data.XLSX" << xls << "out/Data.XLSX";
+        QTest::newRow("a dot in the folder is no ending") << "out/v1.2/Data" << xlsx << "out/v1.2/Data.xlsx";
+        QTest::newRow("another ending is no workbook ending")
+            << "out/Data.2026" << xls << "out/Data.2026.xls";
+        QTest::newRow("a trailing dot") << "out/Data." << xlsx << "out/Data.xlsx";
+        QTest::newRow("a filter without a pattern leaves the name") << "out/Data"
+                                                                    << "Excel"
+                                                                    << "out/Data";
+    }
+    void workbookPathsTakeTheFilterEnding() {
+        QFETCH(QString, path);
+        QFETCH(QString, filter);
+        QFETCH(QString, expected);
+        QCOMPARE(workbookPathWithEnding(path, filter), expected);
     }
 
     void readingTexts() {
