@@ -40,7 +40,7 @@ DisplacementProfileWindow::DisplacementProfileWindow(ClientContext& context, QWi
     : QWidget(parent), context_(context), ui_(std::make_unique<Ui::DisplacementProfileWindow>()),
       model_(new ProfileResultModel(this)), iniPath_(context.chartSettingsPath()) {
     ui_->setupUi(this);
-    setObjectName(QStringLiteral("FSumChartView"));
+    setObjectName(QStringLiteral("displacementProfileWindow"));
     for (const Inclinometer& inclinometer : inclinometers())
         ui_->inclinometerCombo->addItem(inclinometer.caption);
     QPalette datePalette = ui_->baseDateCombo->palette();

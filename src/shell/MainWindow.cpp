@@ -61,14 +61,14 @@ MainWindow::MainWindow(std::unique_ptr<RegistryStore> registry, QString defaultP
                        QString chartSettingsPath, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs), settings_(std::move(registry), std::move(defaultPassword)),
       session_(new ServerSession(this)) {
-    setObjectName(QStringLiteral("MainForm"));
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Geovantrix For QTX4820K(Client)"));
     resize(936, 696);
     context_ = std::make_unique<ClientContext>(
         *session_, settings_, dialogs_, static_cast<StatusBarPanels&>(*this), std::move(chartSettingsPath));
     loginDialog_ = std::make_unique<LoginDialog>(dialogs_, this);
     mdiArea_ = new QMdiArea(this);
-    mdiArea_->setObjectName(QStringLiteral("MdiArea"));
+    mdiArea_->setObjectName(QStringLiteral("mdiArea"));
     mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiArea_);
@@ -305,7 +305,7 @@ QWidget* MainWindow::openStatusBoard() {
 }
 
 QWidget* MainWindow::openDisplacementProfile() {
-    if (QWidget* existing = findView(QStringLiteral("FSumChartView"))) {
+    if (QWidget* existing = findView(QStringLiteral("displacementProfileWindow"))) {
         if (auto* window = qobject_cast<QMdiSubWindow*>(existing->parentWidget());
             window && (window->isMinimized() || window->isMaximized()))
             window->showNormal();

@@ -426,7 +426,7 @@ private slots:
         child<QPushButton>(*view, "closeButton")->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(area->subWindowList().isEmpty());
-        QCOMPARE(window.main().findView("FSumChartView"), nullptr);
+        QCOMPARE(window.main().findView("displacementProfileWindow"), nullptr);
     }
 
     // The window opens at its design size (its outer size, frame included), kept inside the MDI area of

@@ -80,7 +80,7 @@ private slots:
         secondWindow->close();
         QTRY_VERIFY(latest.isNull());
         QCOMPARE(main.findView("FTestView"), first);
-        QCOMPARE(main.findView("FSumChartView"), nullptr);
+        QCOMPARE(main.findView("displacementProfileWindow"), nullptr);
     }
 
     void helpWithoutFileShowsNothing() {
