@@ -98,7 +98,7 @@ private slots:
         site.addEmptyDatabases();
         window.connect(site.folder(), 1);
         QVERIFY(window.main().session().connected());
-        QCOMPARE(window.main().settings().serverAddress, site.folder());
+        QCOMPARE(window.main().settings().serverAddress, window.lastServerAddress());
         QCOMPARE(window.main().refreshTimer().interval(), 60000);
     }
 };

@@ -7,6 +7,7 @@
 #include "support/TdsTestServer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QSqlDatabase>
@@ -79,7 +80,10 @@ bool TestMainWindow::throughSqlServer() {
 void TestMainWindow::connect(const QString& siteFolder, int refreshMinutes) {
     QString address = siteFolder;
     LoginSettings login;
-    if (throughSqlServer()) {
+    if (throughSqlServer() && !QFileInfo(siteFolder).isDir()) {
+        // No site, no server: a port where nothing listens.
+        address = QStringLiteral("127.0.0.1,1");
+    } else if (throughSqlServer()) {
         // The same site served by the TDS test server: the views go through QODBC and FreeTDS.
         if (!server_ || server_->siteFolder() != siteFolder)
             server_ = std::make_unique<TdsTestServer>(siteFolder);
@@ -87,6 +91,7 @@ void TestMainWindow::connect(const QString& siteFolder, int refreshMinutes) {
         login = server_->login();
         address = login.serverAddress;
     }
+    lastServerAddress_ = address;
     dialogs_->dialogAnswers.push_back([address, login, refreshMinutes](QDialog& dialog) {
         dialog.findChild<QLineEdit*>(QStringLiteral("serverEdit"))->setText(address);
         if (!login.serverAddress.isEmpty()) {

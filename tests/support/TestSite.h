@@ -39,6 +39,8 @@ public:
     void connect(const QString& siteFolder, int refreshMinutes = 0);
     // Whether this run of the tests goes through SQL Server (the TDS test server) instead of the files.
     static bool throughSqlServer();
+    // The server address the last connect typed into the login dialog.
+    const QString& lastServerAddress() const { return lastServerAddress_; }
     // The TDS test server of the last connect through SQL Server, else nullptr.
     TdsTestServer* server() const { return server_.get(); }
 
@@ -46,5 +48,6 @@ private:
     QTemporaryDir settingsDir_;
     std::unique_ptr<RecordingDialogs> dialogs_;
     std::unique_ptr<TdsTestServer> server_;
+    QString lastServerAddress_;
     std::unique_ptr<MainWindow> main_;
 };
