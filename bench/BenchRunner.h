@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <functional>
+#include <QString>
 
 // What every benchmark gets: the site folder given on the command line (a demo site made by geodemo).
 struct BenchContext {
@@ -9,7 +9,8 @@ struct BenchContext {
 };
 
 // Prints one figure beside its baseline measured in the same run, and their ratio.
-void printFigure(const QString& figure, double milliseconds, const QString& baseline, double baselineMilliseconds);
+void printFigure(const QString& figure, double milliseconds, const QString& baseline,
+                 double baselineMilliseconds);
 // Prints a figure that has a fixed budget rather than a baseline.
 void printBudgetFigure(const QString& figure, double milliseconds, double budgetMilliseconds);
 // Prints a free-form measured line (sizes, memory).

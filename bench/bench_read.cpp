@@ -5,10 +5,10 @@
 #include "data/SqlDialect.h"
 #include "data/Statements.h"
 
+#include <cstring>
 #include <QDateTime>
 #include <QDir>
 #include <QSqlDatabase>
-#include <cstring>
 #include <sqlite3.h>
 
 namespace {
@@ -46,16 +46,16 @@ const BenchRegistration registration("read", [](const BenchContext& context) {
         Statements::channelPeriod(dialect, QStringLiteral("Area_C"), {QStringLiteral("C0311011")});
     const QString from = QStringLiteral("1900-01-01 00:00:00"), to = QStringLiteral("2999-01-01 00:00:00");
     size_t rawRows = 0;
-    const double raw = rawSqliteLoop(file, QString(statement).replace(":STDate", "?").replace(":EDDate", "?"), from,
-                                     to, &rawRows);
+    const double raw = rawSqliteLoop(file, QString(statement).replace(":STDate", "?").replace(":EDDate", "?"),
+                                     from, to, &rawRows);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-read"));
     db.setDatabaseName(file);
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     db.open();
     size_t rows = 0;
     const double ours = medianMilliseconds(5, [&] {
-        const ReadingColumns columns =
-            readReadingColumns(db, statement, {{QStringLiteral(":STDate"), from}, {QStringLiteral(":EDDate"), to}});
+        const ReadingColumns columns = readReadingColumns(
+            db, statement, {{QStringLiteral(":STDate"), from}, {QStringLiteral(":EDDate"), to}});
         rows = columns.rowCount();
     });
     printFigure(QStringLiteral("one channel full history (%1 rows), column reader").arg(rows), ours,

@@ -1,11 +1,11 @@
 #include "BenchRunner.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <string>
 #include <vector>
 
@@ -22,10 +22,11 @@ BenchRegistration::BenchRegistration(const char* name, BenchFunction function) {
     registry().emplace(name, std::move(function));
 }
 
-void printFigure(const QString& figure, double milliseconds, const QString& baseline, double baselineMilliseconds) {
+void printFigure(const QString& figure, double milliseconds, const QString& baseline,
+                 double baselineMilliseconds) {
     const double ratio = baselineMilliseconds > 0 ? milliseconds / baselineMilliseconds : 0.0;
-    std::printf("%-58s %10.2f ms | baseline %-44s %10.2f ms | ratio %6.2f\n", qPrintable(figure), milliseconds,
-                qPrintable(baseline), baselineMilliseconds, ratio);
+    std::printf("%-58s %10.2f ms | baseline %-44s %10.2f ms | ratio %6.2f\n", qPrintable(figure),
+                milliseconds, qPrintable(baseline), baselineMilliseconds, ratio);
     std::fflush(stdout);
 }
 

@@ -45,11 +45,9 @@ struct SeriesColors::Data {
     bool dirty = false;
 };
 
-SeriesColors::SeriesColors(const QString& iniPath) : data_(new Data(iniPath)) {}
+SeriesColors::SeriesColors(const QString& iniPath) : data_(std::make_unique<Data>(iniPath)) {}
 
-SeriesColors::~SeriesColors() {
-    delete data_;
-}
+SeriesColors::~SeriesColors() = default;
 
 QColor SeriesColors::colorFor(const QString& areaLetter, const QString& code) {
     const QString section = colorSection(areaLetter);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/SiteCatalogue.h"
+#include <memory>
 #include <QColor>
 
 #include <QList>
@@ -26,13 +27,15 @@ class SeriesColors {
 public:
     explicit SeriesColors(const QString& iniPath);
     ~SeriesColors();
+    SeriesColors(const SeriesColors&) = delete;
+    SeriesColors& operator=(const SeriesColors&) = delete;
     QColor colorFor(const QString& areaLetter, const QString& code);
     void setColor(const QString& areaLetter, const QString& code, const QColor& color);
     bool save(QString* error = nullptr);
 
 private:
     struct Data;
-    Data* data_;
+    std::unique_ptr<Data> data_;
 };
 
 // The installed sensor types offered by the chart window, in type-number order: every type with sensors

@@ -51,12 +51,14 @@ SettingsStore::SettingsStore(RegistryStore& registry, QString defaultPassword)
     : registry_(registry), defaultPassword_(std::move(defaultPassword)) {}
 
 bool SettingsStore::writePassword(const QString& password, QString* error) {
+    QString ignored;
+    QString* reason = error ? error : &ignored;
     const auto protectedData = protectSecret(password.toUtf8());
     if (!protectedData) {
-        *error = QStringLiteral("The password could not be protected for this user.");
+        *reason = QStringLiteral("The password could not be protected for this user.");
         return false;
     }
-    return registry_.writeBinary(kMainKey, kPasswordValue, *protectedData, error);
+    return registry_.writeBinary(kMainKey, kPasswordValue, *protectedData, reason);
 }
 
 void SettingsStore::load(StoredSettings& settings, const SettingsFeedback& feedback) {

@@ -60,6 +60,23 @@ private slots:
         QCOMPARE(decodeRegistryDouble(*store->readBinary(kMain, "VLimitZ")), std::optional<double>(5.0));
     }
 
+    // A store that cannot be written (its folder is a file) fails the save with a reason, or quietly when
+    // the caller asks for none; it never crashes.
+    void unwritableStoreFailsTheSave() {
+        QFile blocker(dir_.filePath(QStringLiteral("not-a-folder")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        auto store = fileRegistryStore(dir_.filePath(QStringLiteral("not-a-folder/registry.json")));
+        SettingsStore settings(*store, QStringLiteral("dflt"));
+        StoredSettings values;
+        values.loginPassword = QStringLiteral("secret");
+        QVERIFY(!settings.saveConnection(values, nullptr));
+        QString reason;
+        QVERIFY(!settings.saveConnection(values, &reason));
+        QVERIFY(!reason.isEmpty());
+        QVERIFY(!reason.contains(QStringLiteral("secret")));
+    }
+
     void ethernetKeyWithoutValueGivesEmptyAddressAndWritesNothing() {
         auto store = freshStore();
         QVERIFY(store->createKey(kEthernet, nullptr));
