@@ -66,6 +66,7 @@ void ServerSession::connectServer(const LoginSettings& login,
                                   const std::function<void(const QString&)>& notify) {
     backend_ = siteBackendFor(login.serverAddress);
     catalogue_.reset();
+    ++epoch_;
     login_ = login;
     defaultDatabases_ = {};
     bool ok = true;
@@ -112,6 +113,7 @@ void ServerSession::connectServer(const LoginSettings& login,
 
 void ServerSession::disconnectServer() {
     catalogue_.reset();
+    ++epoch_;
     for (int i = 0; i < 3; ++i) {
         if (QSqlDatabase::contains(names_[i]))
             QSqlDatabase::database(names_[i], false).close();

@@ -2,6 +2,7 @@
 
 #include "data/SiteBackend.h"
 #include "data/SiteCatalogue.h"
+#include "work/WorkerConnections.h"
 
 #include <array>
 #include <functional>
@@ -14,7 +15,7 @@ class SqlDialect;
 
 // The three connections of the program (catalogue, converted readings, raw readings), how they are opened
 // against a site and switched to their databases, and the Connected / LoggedIn flags.
-class ServerSession : public QObject {
+class ServerSession : public QObject, public ConnectionOriginals {
     Q_OBJECT
 public:
     enum Connection { SensorID = 0, Data = 1, RawData = 2 };
@@ -44,6 +45,10 @@ public:
     // disconnect.
     const SiteCatalogue& catalogue();
 
+    // The templates of the background workers' own connections (see ConnectionOriginals).
+    QSqlDatabase original(DbConnection which) const override { return connection(Connection(int(which))); }
+    quint64 epoch() const override { return epoch_; }
+
     // The dialect of the site last connected to (SQL Server before any connect).
     const SqlDialect& dialect() const;
 
@@ -61,4 +66,5 @@ private:
     std::array<QString, 3> defaultDatabases_;
     bool connected_ = false;
     bool loggedIn_ = false;
+    quint64 epoch_ = 0;
 };
