@@ -276,9 +276,13 @@ void SensorChartWindow::readAreaFields() {
     const SqlDialect& dialect = context_.session().dialect();
     for (auto& fields : areaFields_)
         fields.clear();
-    // Only the field lists: the readings are fetched when a series is first shown.
+    // Only the field lists, all areas in one request: the readings are fetched when a series is first shown.
+    QStringList tables;
     for (int a = 0; a < kAreaCount; ++a)
-        areaFields_[std::size_t(a)] = ReadingQueries::tableFields(db, dialect, areaTableName(areaLetter(a)));
+        tables << areaTableName(areaLetter(a));
+    const QList<QStringList> fields = ReadingQueries::tableFieldsOfAll(db, dialect, tables);
+    for (int a = 0; a < kAreaCount; ++a)
+        areaFields_[std::size_t(a)] = fields.value(a);
 }
 
 void SensorChartWindow::createSeries() {

@@ -128,20 +128,7 @@ ReadingColumns readGeneric(const QSqlDatabase& db, const QString& text,
     QSqlQuery query(db);
     if (!runStatement(query, db, text, parameters))
         throw DatabaseError(text, query.lastError());
-    ReadingColumns result;
-    const QSqlRecord record = query.record();
-    for (int c = 0; c < record.count(); ++c)
-        result.names << record.fieldName(c);
-    result.values.resize(record.count() > 0 ? record.count() - 1 : 0);
-    while (query.next()) {
-        result.times.push_back(variantTime(query.value(0)));
-        for (int c = 1; c < record.count(); ++c) {
-            const QVariant value = query.value(c);
-            bool ok = false;
-            const double number = value.isNull() ? kEmpty : value.toDouble(&ok);
-            result.values[c - 1].push_back(ok ? number : kEmpty);
-        }
-    }
+    ReadingColumns result = readCurrentResult(query);
     if (query.lastError().isValid())
         throw DatabaseError(text, query.lastError());
     return result;
@@ -159,6 +146,24 @@ QStringList fieldNames(const QSqlDatabase& db, const QString& statement) {
 }
 
 } // namespace
+
+ReadingColumns readCurrentResult(QSqlQuery& query) {
+    ReadingColumns result;
+    const QSqlRecord record = query.record();
+    for (int c = 0; c < record.count(); ++c)
+        result.names << record.fieldName(c);
+    result.values.resize(record.count() > 0 ? record.count() - 1 : 0);
+    while (query.next()) {
+        result.times.push_back(variantTime(query.value(0)));
+        for (int c = 1; c < record.count(); ++c) {
+            const QVariant value = query.value(c);
+            bool ok = false;
+            const double number = value.isNull() ? kEmpty : value.toDouble(&ok);
+            result.values[c - 1].push_back(ok ? number : kEmpty);
+        }
+    }
+    return result;
+}
 
 ReadingColumns readReadingColumns(const QSqlDatabase& db, const QString& statement,
                                   const QList<QueryParameter>& parameters) {

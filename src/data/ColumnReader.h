@@ -5,6 +5,7 @@
 #include <functional>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 #include <vector>
@@ -23,6 +24,9 @@ struct ReadingColumns {
 // site it reads through SQLite directly. Throws DatabaseError.
 ReadingColumns readReadingColumns(const QSqlDatabase& db, const QString& statement,
                                   const QList<QueryParameter>& parameters = {});
+
+// The rows of a query's current result set, read to its end (the caller checks lastError()).
+ReadingColumns readCurrentResult(QSqlQuery& query);
 
 // Only the field names of a statement's result (runs it; intended for statements that return no rows).
 QStringList readFieldNames(const QSqlDatabase& db, const QString& statement);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
 namespace ReadingQueries {
@@ -22,6 +23,31 @@ ReadingColumns latestRow(const QSqlDatabase& db, const SqlDialect& dialect, cons
 }
 
 namespace {
+
+// Runs statements as one batch and hands on each result set; false (the error in the query) when the
+// batch failed or the driver cannot run batches.
+bool runBatch(const QSqlDatabase& db, const QStringList& statements,
+              const std::function<void(int, QSqlQuery&)>& result, QSqlError* error) {
+    if (db.driverName() != QLatin1String("QODBC") || statements.isEmpty())
+        return false;
+    QSqlQuery query(db);
+    if (!runStatement(query, db, statements.join(QLatin1Char('\n')), {})) {
+        *error = query.lastError();
+        return false;
+    }
+    for (int i = 0; i < statements.size(); ++i) {
+        if (i > 0 && !query.nextResult()) {
+            *error = query.lastError();
+            return false;
+        }
+        result(i, query);
+        if (query.lastError().isValid()) {
+            *error = query.lastError();
+            return false;
+        }
+    }
+    return true;
+}
 
 std::vector<double> readFirstRow(const QSqlDatabase& db, const QString& statement,
                                  const QList<QueryParameter>& parameters, int readingCount) {
@@ -43,6 +69,57 @@ std::vector<double> readFirstRow(const QSqlDatabase& db, const QString& statemen
 }
 
 } // namespace
+
+void latestRows(const QSqlDatabase& db, const SqlDialect& dialect, const QStringList& tableNames,
+                const std::function<void(int table, const ReadingColumns& row)>& read) {
+    QStringList statements;
+    for (const QString& table : tableNames)
+        statements << dialect.latestRowStatement(table);
+    std::vector<ReadingColumns> rows(std::size_t(tableNames.size()));
+    QSqlError error;
+    const bool batched = withReconnect(db, [&] {
+        return runBatch(
+            db, statements, [&](int i, QSqlQuery& query) { rows[std::size_t(i)] = readCurrentResult(query); },
+            &error);
+    });
+    if (batched) {
+        for (int i = 0; i < tableNames.size(); ++i)
+            read(i, rows[std::size_t(i)]);
+        return;
+    }
+    if (DatabaseError::causeOf(error) == DatabaseError::Cause::Timeout)
+        throw DatabaseError(statements.join(QLatin1Char('\n')), error);
+    for (int i = 0; i < tableNames.size(); ++i)
+        read(i, latestRow(db, dialect, tableNames.at(i)));
+}
+
+QList<QStringList> tableFieldsOfAll(const QSqlDatabase& db, const SqlDialect& dialect,
+                                    const QStringList& tableNames) {
+    QStringList statements;
+    for (const QString& table : tableNames)
+        statements << Statements::readingFields(dialect, table);
+    QList<QStringList> fields(tableNames.size());
+    QSqlError error;
+    const bool batched = withReconnect(db, [&] {
+        return runBatch(
+            db, statements,
+            [&](int i, QSqlQuery& query) {
+                const QSqlRecord record = query.record();
+                QStringList names;
+                for (int c = 0; c < record.count(); ++c)
+                    names << record.fieldName(c);
+                fields[i] = names;
+            },
+            &error);
+    });
+    if (batched)
+        return fields;
+    if (DatabaseError::causeOf(error) == DatabaseError::Cause::Timeout)
+        throw DatabaseError(statements.join(QLatin1Char('\n')), error);
+    for (int i = 0; i < tableNames.size(); ++i)
+        fields[i] = tableFields(db, dialect, tableNames.at(i));
+    return fields;
+}
 
 std::vector<double> firstRowReadings(const QSqlDatabase& db, const QString& statement,
                                      const QList<QueryParameter>& parameters, int readingCount) {

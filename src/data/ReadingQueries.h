@@ -2,6 +2,8 @@
 
 #include "data/ColumnReader.h"
 
+#include <functional>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -18,6 +20,17 @@ QStringList tableFields(const QSqlDatabase& db, const SqlDialect& dialect, const
 
 // Only the latest row, in time order, of a reading table.
 ReadingColumns latestRow(const QSqlDatabase& db, const SqlDialect& dialect, const QString& tableName);
+
+// The latest row of each table, in order. On a server they go as one batch with a result set per table
+// (one request); when the batch fails (say, one table is missing) each table is read alone, so the tables
+// before the failing one still come back: `read` is called per table as it arrives and the first
+// failure is thrown.
+void latestRows(const QSqlDatabase& db, const SqlDialect& dialect, const QStringList& tableNames,
+                const std::function<void(int table, const ReadingColumns& row)>& read);
+
+// The fields of each table, in order; on a server as one batch.
+QList<QStringList> tableFieldsOfAll(const QSqlDatabase& db, const SqlDialect& dialect,
+                                    const QStringList& tableNames);
 
 // The readings of the first row of a statement whose first column is the time, one value per further
 // column (NaN when empty or not a number, all NaN when there is no row). Fetches no further rows.

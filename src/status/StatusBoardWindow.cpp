@@ -5,6 +5,7 @@
 #include "core/DateTimeText.h"
 #include "data/AreaLetters.h"
 #include "data/DatabaseError.h"
+#include "data/ReadingQueries.h"
 #include "data/SensorCode.h"
 #include "status/StatusBoardLayout.h"
 #include "status/StatusReadings.h"
@@ -181,14 +182,18 @@ void StatusBoardWindow::refreshValues() {
     resetValues();
     refreshTimeLabel_->setText(kRefreshTimeCaption.arg(dateTimeText(QDateTime::currentDateTime())));
     try {
-        const QSqlDatabase db = context_.session().dbConnection();
-        for (int area = 0; area < kAreaCount; ++area) {
-            const QString letter = areaLetter(area);
-            const ReadingColumns latest = readLatestAreaRow(db, context_.session().dialect(), letter);
-            for (const ChannelReading& reading : latestChannelReadings(latest, letter))
-                showValue(reading.code, reading.value);
-            showLatestReadingTime(letter, latestReadingTime(latest));
-        }
+        QStringList tables;
+        for (int area = 0; area < kAreaCount; ++area)
+            tables << areaTableName(areaLetter(area));
+        // One request on a server: the latest rows of all areas in one batch.
+        ReadingQueries::latestRows(context_.session().dbConnection(), context_.session().dialect(), tables,
+                                   [this](int area, const ReadingColumns& latest) {
+                                       const QString letter = areaLetter(area);
+                                       for (const ChannelReading& reading :
+                                            latestChannelReadings(latest, letter))
+                                           showValue(reading.code, reading.value);
+                                       showLatestReadingTime(letter, latestReadingTime(latest));
+                                   });
     } catch (const DatabaseError& e) {
         // Cells not reached keep "0.00" and their pages no reading time; the next tick tries again.
         errorReportOpen_ = true;

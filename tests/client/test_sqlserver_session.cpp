@@ -1,6 +1,7 @@
 #include "client/ServerSession.h"
 #include "data/ColumnReader.h"
 #include "data/DatabaseError.h"
+#include "data/ReadingQueries.h"
 #include "data/Statements.h"
 #include "demo/DemoSite.h"
 #include "support/TdsTestServer.h"
@@ -131,6 +132,39 @@ private slots:
         server_->dropAfterRows(QStringLiteral("Sensor_Info"), 0);
         server_->reset();
         QCOMPARE(again.catalogue().channels().size() > 70, true);
+    }
+
+    // The board's seven latest rows and the chart's seven field lists each cost one request, and give what
+    // the tables read one by one give; a missing table still lets the tables before it through.
+    void readsOfAllAreasGoAsOneBatch() {
+        ServerSession session;
+        connect(session, login());
+        QStringList tables;
+        for (const char* letter : {"A", "B", "C", "D", "E", "F", "G"})
+            tables << QStringLiteral("Area_%1").arg(QLatin1String(letter));
+        const QSqlDatabase db = session.dbConnection();
+        int before = server_->requestCount();
+        QList<ReadingColumns> rows;
+        ReadingQueries::latestRows(db, session.dialect(), tables,
+                                   [&](int, const ReadingColumns& row) { rows << row; });
+        QCOMPARE(server_->requestCount() - before, 1);
+        QCOMPARE(rows.size(), 7);
+        for (int i = 0; i < 7; ++i) {
+            const ReadingColumns alone = ReadingQueries::latestRow(db, session.dialect(), tables[i]);
+            QCOMPARE(rows[i].names, alone.names);
+            QCOMPARE(rows[i].times, alone.times);
+        }
+        before = server_->requestCount();
+        const QList<QStringList> fields = ReadingQueries::tableFieldsOfAll(db, session.dialect(), tables);
+        QCOMPARE(server_->requestCount() - before, 1);
+        QCOMPARE(fields.at(2), ReadingQueries::tableFields(db, session.dialect(), tables[2]));
+
+        tables[3] = QStringLiteral("Area_Q");
+        int reached = 0;
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 ReadingQueries::latestRows(db, session.dialect(), tables,
+                                                            [&](int, const ReadingColumns&) { ++reached; }));
+        QCOMPARE(reached, 3);
     }
 
     // The catalogue is read table by table, once per session: every further look-up is answered from
