@@ -11,8 +11,14 @@ namespace {
 
 const QString kDate = QStringLiteral("날짜");
 
-QString selectList(const SqlDialect& dialect, const QList<ChannelColumn>& columns) {
-    QStringList parts{dialect.quoteIdentifier(kDate)};
+// The date column named through its table: a channel may be titled "날짜" itself, and an unqualified
+// 날짜 in ORDER BY would then bind to that channel's alias.
+QString tableDate(const SqlDialect& dialect, const QString& tableName) {
+    return dialect.quoteIdentifier(tableName) + QLatin1Char('.') + dialect.quoteIdentifier(kDate);
+}
+
+QString selectList(const SqlDialect& dialect, const QString& tableName, const QList<ChannelColumn>& columns) {
+    QStringList parts{tableDate(dialect, tableName)};
     for (const ChannelColumn& column : columns)
         parts << dialect.quoteIdentifier(column.code) + QStringLiteral(" AS ") +
                      dialect.quoteIdentifier(column.title);
@@ -30,8 +36,8 @@ QString channelSelectList(const SqlDialect& dialect, const QStringList& codes) {
 QString titledReadings(const SqlDialect& dialect, const QString& tableName,
                        const QList<ChannelColumn>& columns, const QString& condition) {
     return QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4;")
-        .arg(selectList(dialect, columns), dialect.quoteIdentifier(tableName), condition,
-             dialect.quoteIdentifier(kDate));
+        .arg(selectList(dialect, tableName, columns), dialect.quoteIdentifier(tableName), condition,
+             tableDate(dialect, tableName));
 }
 
 } // namespace
@@ -50,7 +56,7 @@ QString readingFields(const SqlDialect& dialect, const QString& tableName) {
 
 QString searchReadings(const SqlDialect& dialect, const QString& tableName,
                        const QList<ChannelColumn>& columns) {
-    const QString date = dialect.quoteIdentifier(kDate);
+    const QString date = tableDate(dialect, tableName);
     return titledReadings(dialect, tableName, columns,
                           QStringLiteral("%1 >= :STDate AND %1 <= :ENDate").arg(date));
 }
@@ -58,12 +64,12 @@ QString searchReadings(const SqlDialect& dialect, const QString& tableName,
 QString baseReadings(const SqlDialect& dialect, const QString& tableName,
                      const QList<ChannelColumn>& columns) {
     return titledReadings(dialect, tableName, columns,
-                          QStringLiteral("%1 >= :BaseDate").arg(dialect.quoteIdentifier(kDate)));
+                          QStringLiteral("%1 >= :BaseDate").arg(tableDate(dialect, tableName)));
 }
 
 QString periodReadings(const SqlDialect& dialect, const QString& tableName,
                        const QList<ChannelColumn>& columns) {
-    const QString date = dialect.quoteIdentifier(kDate);
+    const QString date = tableDate(dialect, tableName);
     return titledReadings(dialect, tableName, columns,
                           QStringLiteral("%1 >= :StDateA AND %1 < :EdDateA").arg(date));
 }

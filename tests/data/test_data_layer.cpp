@@ -178,6 +178,29 @@ private slots:
         QVERIFY(!parseWallClockMilliseconds(QStringView(u"yesterday")));
     }
 
+    // A channel titled "날짜" (a legal catalogue name) must not change the order of the rows.
+    void aChannelTitledLikeTheDateColumnDoesNotReorderRows() {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("alias"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        QVERIFY(db.open());
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.exec("CREATE TABLE Area_A (날짜 TEXT, A0511011 REAL)"));
+            QVERIFY(
+                q.exec("INSERT INTO Area_A VALUES ('2026-01-01 00:10:00', 3), ('2026-01-01 00:20:00', 1), "
+                       "('2026-01-01 00:30:00', 2)"));
+            const SqliteDialect dialect;
+            const ReadingColumns read = readReadingColumns(
+                db, Statements::baseReadings(dialect, "Area_A", {{"A0511011", QString::fromUtf8("날짜")}}),
+                {{":BaseDate", QStringLiteral("2026-01-01 00:00:00")}});
+            QCOMPARE(read.values.at(0), (std::vector<double>{3, 1, 2}));
+            QVERIFY(std::is_sorted(read.times.begin(), read.times.end()));
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("alias"));
+    }
+
     void readerLoadsColumnsWithGapsAndBoundRange() {
         QTemporaryDir dir;
         {

@@ -516,7 +516,8 @@ private slots:
         const QDateTime from(QDate(2026, 3, 2), QTime(1, 0));
         const QDateTime to(QDate(2026, 3, 2), QTime(5, 30));
         const QList<Statements::ChannelColumn> titled{{QStringLiteral("A2011011"), QStringLiteral("첫 (X)")},
-                                                      {QStringLiteral("A2011012"), QStringLiteral("둘]")}};
+                                                      {QStringLiteral("A2011012"), QStringLiteral("둘]")},
+                                                      {QStringLiteral("A2011021"), QStringLiteral("날짜")}};
         const QStringList codes{QStringLiteral("B2011011"), QStringLiteral("B2011022")};
         const QString sensorId = QStringLiteral("Sensor_ID");
         const QString data = QStringLiteral("ST_Data");
