@@ -327,17 +327,28 @@ void paintEveryPoint(QPainter& painter, const SeriesColumns& series, const Pixel
     painter.setPen(linePen(style));
     painter.setBrush(Qt::NoBrush);
     bool havePrevious = false;
-    QPoint previous;
+    double previousKey = 0, previousValue = 0;
     for (std::size_t i = 0; i < series.size; ++i) {
         if (std::isnan(series.values[i])) {
             havePrevious = false;
             continue;
         }
-        const QPoint p =
-            devicePoint(keyMap.toPixel(series.keys[i]), valueMap.toPixel(series.values[i]), keyIsHorizontal);
-        if (havePrevious && p != previous)
-            lines.emplace_back(previous, p);
-        previous = p;
+        const double key = keyMap.exact(series.keys[i]), value = valueMap.exact(series.values[i]);
+        if (havePrevious) {
+            // Lines reaching far beyond the device are cut along themselves, never pinned (see clippedEnd).
+            const bool far = isFarPixel(previousKey) || isFarPixel(key);
+            const PixelPoint a = far ? clippedEnd(previousKey, previousValue, key, value)
+                                     : PixelPoint{PixelMapping::roundPixel(previousKey),
+                                                  PixelMapping::roundPixel(previousValue)};
+            const PixelPoint b =
+                far ? clippedEnd(key, value, previousKey, previousValue)
+                    : PixelPoint{PixelMapping::roundPixel(key), PixelMapping::roundPixel(value)};
+            if (a.key != b.key || a.value != b.value)
+                lines.emplace_back(devicePoint(a.key, a.value, keyIsHorizontal),
+                                   devicePoint(b.key, b.value, keyIsHorizontal));
+        }
+        previousKey = key;
+        previousValue = value;
         havePrevious = true;
         if (lines.size() >= kBatch) {
             painter.drawLines(lines.data(), int(lines.size()));
