@@ -4,6 +4,7 @@
 #include "plot/PlotWidget.h"
 #include "shell/UserDialogs.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -92,15 +93,25 @@ bool writeChart(PlotChart& chart, QIODevice& device, ChartFileFormat format, QSi
 } // namespace
 
 bool saveChart(PlotChart& chart, const QString& path, ChartFileFormat format, QSize size, QString* error) {
-    // Written beside the target under another name and renamed over it only when every byte got
-    // written: a full disk or a failing writer leaves the old file as it was and no partial new one.
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && writeChart(chart, file, format, size) &&
-                         file.error() == QFileDevice::NoError && file.commit();
+    // The whole file is made in memory first: the SVG and PDF writers drop their device's write errors,
+    // so only a write of finished bytes can be checked. It goes to a file beside the target, renamed
+    // over it only when every byte got written: a full disk leaves the old file as it was and no partial
+    // new one.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QString reason = QStringLiteral("writer failed");
+    bool written = writeChart(chart, buffer, format, size);
+    if (written) {
+        QSaveFile file(path);
+        written = file.open(QIODevice::WriteOnly) && file.write(buffer.data()) == buffer.data().size() &&
+                  file.commit();
+        if (!written) {
+            reason = file.errorString();
+            file.cancelWriting();
+        }
+    }
     if (written)
         return true;
-    const QString reason = file.errorString();
-    file.cancelWriting();
     const bool picture =
         format == ChartFileFormat::Png || format == ChartFileFormat::Jpeg || format == ChartFileFormat::Bmp;
     const QString kind = picture ? QStringLiteral("그림") : chartFileSuffix(format).toUpper();

@@ -13,8 +13,8 @@ struct Data {
     std::vector<double> x, y;
 };
 
-// Series shapes that break naive reductions: spikes inside dense columns, gaps (NaN) inside a column,
-// vertical steps, plain noise, and data sparser than the pixels.
+// Series shapes that break naive reductions: spikes inside dense columns (alone, or several in one
+// column), gaps (NaN) inside a column, vertical steps, plain noise, and data sparser than the pixels.
 Data makeData(const QString& shape) {
     Data d;
     std::mt19937 random(7);
@@ -26,6 +26,9 @@ Data makeData(const QString& shape) {
             v += noise(random) * 3;
         if (shape == QLatin1String("spikes") && i % 2777 == 0)
             v += (i % 2 ? -40 : 40);
+        // Three lone spikes a few points apart: one pixel column holds seven stretches between jumps.
+        if (shape == QLatin1String("lone spikes") && i % 4000 >= 1000 && i % 4000 <= 1040 && i % 20 == 0)
+            v += 12;
         if (shape == QLatin1String("steps"))
             v = (i / 5000) % 2 ? 8 : -8;
         if (shape == QLatin1String("gaps") && ((i / 37) % 11 == 0 || i % 1013 == 0))
@@ -275,7 +278,7 @@ private slots:
     void reducedEqualsFull_data() {
         QTest::addColumn<QString>("shape");
         QTest::addColumn<int>("kind");
-        for (const char* shape : {"spikes", "gaps", "steps", "noise", "sparse"}) {
+        for (const char* shape : {"spikes", "lone spikes", "gaps", "steps", "noise", "sparse"}) {
             QTest::newRow((QByteArray(shape) + " time").constData())
                 << QString::fromLatin1(shape) << int(SeriesKind::Time);
             QTest::newRow((QByteArray(shape) + " profile").constData())
@@ -299,7 +302,7 @@ private slots:
         QTest::addColumn<int>("kind");
         // Pure noise is left out: there the markers of a column's many jumps merge into one stack on
         // purpose (it reads as solid either way), so the pictures differ by design.
-        for (const char* shape : {"spikes", "gaps", "steps", "sparse"}) {
+        for (const char* shape : {"spikes", "lone spikes", "gaps", "steps", "sparse"}) {
             QTest::newRow((QByteArray(shape) + " time").constData())
                 << QString::fromLatin1(shape) << int(SeriesKind::Time);
             QTest::newRow((QByteArray(shape) + " profile").constData())
