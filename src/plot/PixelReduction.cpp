@@ -405,12 +405,18 @@ private:
         if (column != coverageColumn_) {
             coverage_.clear();
             coverageColumn_ = column;
-            splits_ = 0;
+            pieces_ = 0;
         }
-        coverRange(column, begin, end);
+        while (begin < end) {
+            std::size_t pieceEnd = end;
+            if (s_.stepPyramid && ++pieces_ < kMarkerPieceLimit && end - begin > kMarkerDetailLimit)
+                pieceEnd = std::min(end, s_.stepPyramid->firstAbove(begin, end - 1, jump_) + 1);
+            coverPiece(column, begin, pieceEnd);
+            begin = pieceEnd;
+        }
     }
 
-    void coverRange(int column, std::size_t begin, std::size_t end) {
+    void coverPiece(int column, std::size_t begin, std::size_t end) {
         if (end - begin <= kMarkerDetailLimit) {
             // Repeated pixels stay: their markers blend again, as when every point is drawn.
             for (std::size_t k = begin; k < end; ++k) {
@@ -424,15 +430,8 @@ private:
         extremes(begin, end, low, high);
         if (isCovered(low, high))
             return;
-        const bool chained = s_.stepPyramid && s_.stepPyramid->firstAbove(begin, end - 1, jump_) >= end - 1;
-        if (chained || high - low < markerExtent_ || ++splits_ > kMarkerSplitLimit) {
-            out_->markers.push_back({column, low, high, true});
-            addCoverage(low, high);
-            return;
-        }
-        const std::size_t middle = begin + (end - begin) / 2;
-        coverRange(column, begin, middle);
-        coverRange(column, middle, end);
+        out_->markers.push_back({column, low, high, true});
+        addCoverage(low, high);
     }
 
     bool isCovered(int low, int high) const {
@@ -467,7 +466,7 @@ private:
     ReducedSeries* out_ = nullptr;
     std::vector<std::uint32_t>::const_iterator gap_;
     int coverageColumn_ = std::numeric_limits<int>::min();
-    std::uint32_t splits_ = 0;
+    std::uint32_t pieces_ = 0;
     std::vector<std::pair<int, int>> coverage_;
 };
 

@@ -123,14 +123,14 @@ struct ReducedSeries {
     std::vector<MarkerStack> markers;
 };
 
-// Markers of a run: a stretch whose markers overlap without a hole (consecutive points never jump by
-// more than a marker, or all values within a marker of each other) is one stack; a stretch of at most
-// kMarkerDetailLimit points keeps its single markers; any other stretch is halved, and a stretch whose
-// values lie inside markers already placed in the column adds nothing. After kMarkerSplitLimit halvings
-// in one column the rest of it is one stack: a column with that many wide jumps (pure noise) reads as
-// solid anyway, and the cost stays per pixel, not per point.
+// Markers of a run: a run is cut where consecutive points jump by more than a marker; each piece of at
+// most kMarkerDetailLimit points keeps its markers, longer pieces overlap into one stack, and a piece
+// whose values lie inside markers already placed in its column adds nothing. After kMarkerPieceLimit
+// pieces in a column the rest of it is one stack: a column with that many wide jumps (pure noise)
+// reads as solid anyway, and the cost stays per pixel, not per point. The limit leaves a few lone
+// spikes in one column (two pieces each) drawn as lines with markers at their tips.
 constexpr std::uint32_t kMarkerDetailLimit = 8;
-constexpr std::uint32_t kMarkerSplitLimit = 48;
+constexpr std::uint32_t kMarkerPieceLimit = 8;
 
 // The sorted-key view of one series: keys ascending (time, or depth for horizontal-line series), values
 // with NaN for gaps; gaps lists the indexes of NaN values.
