@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRect>
+#include <span>
 #include <vector>
 
 namespace {
@@ -112,6 +113,23 @@ private:
     std::uint32_t premultiplied_;
     std::vector<QRectF> bands_;
 };
+
+// The part of items (in rising or falling key order) with keys in [low, high], widened by extra items
+// on either side.
+template <typename Item>
+std::span<const Item> nearKeys(const std::vector<Item>& items, int low, int high, std::size_t extra) {
+    if (items.empty() || (low == std::numeric_limits<int>::min() && high == std::numeric_limits<int>::max()))
+        return items;
+    const bool rising = items.front().key <= items.back().key;
+    auto before = [&](const Item& item) { return rising ? item.key < low : item.key > high; };
+    auto within = [&](const Item& item) { return rising ? item.key <= high : item.key >= low; };
+    const auto first = std::partition_point(items.begin(), items.end(), before);
+    const auto last = std::partition_point(first, items.end(), within);
+    const std::size_t begin = std::size_t(first - items.begin()), end = std::size_t(last - items.begin());
+    const std::size_t from = begin > extra ? begin - extra : 0;
+    const std::size_t to = std::min(items.size(), end + extra);
+    return std::span<const Item>(items.data() + from, to - from);
+}
 
 } // namespace
 
@@ -233,9 +251,13 @@ void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHor
         keyHigh = (keyIsHorizontal ? clip.right() : clip.bottom()) + reach;
     }
     auto outside = [&](int key) { return key < keyLow || key > keyHigh; };
+    // Runs and markers come in key order (rising or falling along the series): only the stretch of
+    // them near the clip is walked, plus the run on either side whose join may cross into it.
+    const auto runs = nearKeys(reduced.runs, keyLow, keyHigh, 1);
+    const auto markers = nearKeys(reduced.markers, keyLow, keyHigh, 0);
     std::vector<const MarkerStack*> stacks;
     if (cull) {
-        for (const MarkerStack& m : reduced.markers) {
+        for (const MarkerStack& m : markers) {
             if (m.crowded && m.high > m.low && !outside(m.key))
                 stacks.push_back(&m);
         }
@@ -267,7 +289,7 @@ void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHor
             rects.push_back(spanRect(key, low, high, width, keyIsHorizontal));
     };
     const PixelRun* previous = nullptr;
-    for (const PixelRun& run : reduced.runs) {
+    for (const PixelRun& run : runs) {
         const bool runOutside = outside(run.key);
         // A join with both ends beyond the same side of the clip cannot reach it; stroking it anyway
         // cost as much as everything else in a stripe.
@@ -309,7 +331,7 @@ void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHor
         }
         return false;
     };
-    for (const MarkerStack& m : reduced.markers) {
+    for (const MarkerStack& m : markers) {
         if (outside(m.key))
             continue;
         if (m.crowded)
