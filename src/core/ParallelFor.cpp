@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
-#include <QMutex>
+#include <QRunnable>
+#include <QThread>
 #include <QThreadPool>
-#include <QWaitCondition>
 
 // Qt's locks are invisible to ThreadSanitizer unless Qt itself was built with it: the hand-over between
 // the calling thread and its helpers is announced to it explicitly.
@@ -23,15 +23,19 @@ extern "C" void __tsan_release(void* address);
 
 namespace {
 
-void announceRelease([[maybe_unused]] void* address) {
+// Announces the hand-over between the calling thread and its helpers to ThreadSanitizer, which sees
+// neither the thread pool's own locking nor its queue (Qt is not built with it).
+[[maybe_unused]] int handOver = 0;
+
+void announceRelease() {
 #ifdef GEO_TSAN
-    __tsan_release(address);
+    __tsan_release(&handOver);
 #endif
 }
 
-void announceAcquire([[maybe_unused]] void* address) {
+void announceAcquire() {
 #ifdef GEO_TSAN
-    __tsan_acquire(address);
+    __tsan_acquire(&handOver);
 #endif
 }
 
@@ -40,14 +44,27 @@ struct Shared {
     std::size_t count = 0;
     const std::function<void(std::size_t)>* body = nullptr;
     std::atomic<std::size_t> next{0};
-    QMutex mutex;
-    QWaitCondition finished;
+    // Helpers started and not yet finished; the calling thread waits for none left.
     std::atomic<int> running{0};
 
     void work() {
         for (std::size_t i = next++; i < count; i = next++)
             (*body)(i);
     }
+};
+
+// One helper on a pool thread: takes items until none are left.
+class Helper : public QRunnable {
+public:
+    explicit Helper(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+    void run() override {
+        announceAcquire(); // before touching anything the calling thread set up
+        shared_->work();
+        shared_->running.fetch_sub(1, std::memory_order_acq_rel);
+    }
+
+private:
+    std::shared_ptr<Shared> shared_;
 };
 
 } // namespace
@@ -69,25 +86,18 @@ void parallelFor(std::size_t count, const std::function<void(std::size_t)>& body
     shared->body = &body;
     QThreadPool* pool = QThreadPool::globalInstance();
     for (int k = 1; k < workers; ++k) {
-        ++shared->running;
-        announceRelease(shared.get());
-        const bool started = pool->tryStart([shared] {
-            announceAcquire(shared.get());
-            shared->work();
-            announceRelease(shared.get());
-            if (--shared->running == 0) {
-                const QMutexLocker lock(&shared->mutex);
-                shared->finished.wakeAll();
-            }
-        });
-        if (!started) {
-            --shared->running;
+        auto* helper = new Helper(shared);
+        shared->running.fetch_add(1, std::memory_order_acq_rel);
+        announceRelease();
+        if (!pool->tryStart(helper)) {
+            shared->running.fetch_sub(1, std::memory_order_acq_rel);
+            delete helper;
             break;
         }
     }
     shared->work();
-    QMutexLocker lock(&shared->mutex);
-    while (shared->running > 0)
-        shared->finished.wait(&shared->mutex);
-    announceAcquire(shared.get());
+    // Every item is taken: the helpers still running finish their last one, so the wait is short and
+    // yielding is cheaper than a lock both sides would have to take for every call.
+    while (shared->running.load(std::memory_order_acquire) > 0)
+        QThread::yieldCurrentThread();
 }

@@ -63,6 +63,10 @@ public:
     static void buildWithSteps(const std::vector<double>& values, MinMaxPyramid& pyramid,
                                MinMaxPyramid& stepPyramid, std::vector<std::uint32_t>* gaps = nullptr);
 
+    // Series this long are summarised on several cores, in parts of this many blocks.
+    static constexpr std::size_t kParallelBuild = std::size_t(1) << 21;
+    static constexpr std::size_t kBlocksPerPart = std::size_t(1) << 15;
+
     // Minimum and maximum of values[begin, end), which must hold no NaN.
     void query(std::size_t begin, std::size_t end, double& minimum, double& maximum) const;
     // First index in [begin, end) whose value exceeds threshold, or end; skips whole blocks below it.
@@ -86,9 +90,6 @@ private:
                          double* stepMins, double* stepMaxs, std::vector<std::uint32_t>* gaps) const;
     static void listGapsIn(const std::vector<double>& values, std::size_t begin, std::size_t end,
                            std::vector<std::uint32_t>& gaps);
-    // Series this long are summarised on several cores, in parts of this many blocks.
-    static constexpr std::size_t kParallelBuild = std::size_t(1) << 21;
-    static constexpr std::size_t kBlocksPerPart = std::size_t(1) << 15;
 
     const std::vector<double>* base_ = nullptr;
     bool steps_ = false;

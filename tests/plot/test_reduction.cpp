@@ -4,6 +4,7 @@
 #include <cmath>
 #include <QImage>
 #include <QPainter>
+#include <QThreadPool>
 #include <QtTest>
 #include <random>
 
@@ -140,6 +141,8 @@ private slots:
         QTest::newRow("two levels and one, gaps") << 257 << 16;
         QTest::newRow("long, sparse gaps") << 5000 << 997;
         QTest::newRow("long, gap pairs") << 4099 << 2;
+        // Long enough to be summarised in parts on several cores.
+        QTest::newRow("parts, gaps") << int(MinMaxPyramid::kParallelBuild) + 21 << 1001;
     }
 
     void stepPyramidBuiltWithValues() {
@@ -177,6 +180,40 @@ private slots:
                 QCOMPARE(mn, *std::min_element(v.begin() + long(a), v.begin() + long(b)));
                 QCOMPARE(mx, *std::max_element(v.begin() + long(a), v.begin() + long(b)));
             }
+        }
+    }
+
+    // A long view is reduced in parts on several cores; joined, the parts equal the reduction in one go.
+    void longViewReducedInPartsAsWhole() {
+        Data d;
+        std::mt19937 random(9);
+        std::normal_distribution<double> noise(0, 2);
+        for (int i = 0; i < 1'500'000; ++i) {
+            d.x.push_back(i);
+            d.y.push_back(i % 99'991 == 5
+                              ? NAN
+                              : std::sin(i / 5000.0) * 40 + noise(random) + (i % 70'001 == 3 ? 90 : 0));
+        }
+        PlotSeries series(SeriesKind::Time, 0);
+        series.setData(d.x, d.y);
+        const PixelMapping keys{-20, 800.0 / 1'500'000}, values{300, -3};
+        const ReducedSeries parts = reduceToPixelRuns(series.columns(), keys, values, -30, 830, 4);
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        const ReducedSeries whole = reduceToPixelRuns(series.columns(), keys, values, -30, 830, 4);
+        pool->setMaxThreadCount(threads);
+        QVERIFY(whole.runs.size() > 800);
+        QCOMPARE(parts.runs.size(), whole.runs.size());
+        QCOMPARE(parts.markers.size(), whole.markers.size());
+        for (std::size_t i = 0; i < whole.runs.size(); ++i) {
+            const PixelRun &a = parts.runs[i], &b = whole.runs[i];
+            QVERIFY(a.key == b.key && a.first == b.first && a.last == b.last && a.low == b.low &&
+                    a.high == b.high && a.count == b.count && a.joinedToPrevious == b.joinedToPrevious);
+        }
+        for (std::size_t i = 0; i < whole.markers.size(); ++i) {
+            const MarkerStack &a = parts.markers[i], &b = whole.markers[i];
+            QVERIFY(a.key == b.key && a.low == b.low && a.high == b.high && a.crowded == b.crowded);
         }
     }
 
