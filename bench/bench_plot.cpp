@@ -122,7 +122,7 @@ Frames measureOurs(const Channels& data, bool reduction, int repeats, bool frame
 
 #ifdef GEO_BENCH_QCUSTOMPLOT
 // The same ten series in a shown QCustomPlot whose axis rect is as large as our plot, drawn in the same
-// style; measured: its first replot and a replot after a pan of 1 % (as our pan frame).
+// style; measured: its first replot and one replot after a pan of 1 % (as our pan frame).
 Frames measureQCustomPlot(const Channels& data) {
     QCustomPlot plot;
     plot.resize(kPlotSize + QSize(120, 80));
@@ -148,12 +148,9 @@ Frames measureQCustomPlot(const Channels& data) {
     Frames f;
     f.first = medianMilliseconds(1, [&] { plot.replot(QCustomPlot::rpImmediateRefresh); });
     const double span = plot.xAxis->range().size();
-    f.pan = medianMilliseconds(3, [&] {
+    // One pan frame only: a replot of every point of ten series takes seconds.
+    f.pan = medianMilliseconds(1, [&] {
         plot.xAxis->moveRange(span * 0.01);
-        plot.replot(QCustomPlot::rpImmediateRefresh);
-    });
-    f.zoom = medianMilliseconds(3, [&] {
-        plot.xAxis->scaleRange(0.8);
         plot.replot(QCustomPlot::rpImmediateRefresh);
     });
     return f;
@@ -265,8 +262,6 @@ void run(const BenchContext&) {
                         QStringLiteral("QCustomPlot 2.1, shown"), other.first);
             printFigure(QStringLiteral("plot pan frame, 10 x 262800"), f.pan,
                         QStringLiteral("QCustomPlot 2.1, shown"), other.pan);
-            printFigure(QStringLiteral("plot zoom frame, 10 x 262800"), f.zoom,
-                        QStringLiteral("QCustomPlot 2.1, shown"), other.zoom);
 #else
             printNote(QStringLiteral("QCustomPlot baseline not built (libqcustomplot-dev missing)"));
 #endif

@@ -97,7 +97,7 @@ private:
     void put(QPoint p, const QImage& sprite, const PixelCanvas::Trimmed& trimmed) {
         if (canvas_) {
             if (!trimmed.image.isNull())
-                canvas_->stamp(trimmed.image, p.x() - dx_ + trimmed.x, p.y() - dy_ + trimmed.y);
+                canvas_->stamp(trimmed, p.x() - dx_ + trimmed.x, p.y() - dy_ + trimmed.y);
         } else
             painter_.drawImage(p.x() - dx_, p.y() - dy_, sprite);
     }
