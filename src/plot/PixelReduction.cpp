@@ -417,6 +417,11 @@ private:
     }
 
     void coverPiece(int column, std::size_t begin, std::size_t end) {
+        int low, high;
+        extremes(begin, end, low, high);
+        // Markers wholly inside markers already placed in the column add no pixel.
+        if (isCovered(low, high))
+            return;
         if (end - begin <= kMarkerDetailLimit) {
             // Repeated pixels stay: their markers blend again, as when every point is drawn.
             for (std::size_t k = begin; k < end; ++k) {
@@ -426,10 +431,6 @@ private:
             }
             return;
         }
-        int low, high;
-        extremes(begin, end, low, high);
-        if (isCovered(low, high))
-            return;
         out_->markers.push_back({column, low, high, true});
         addCoverage(low, high);
     }
