@@ -417,20 +417,28 @@ private:
     }
 
     void coverPiece(int column, std::size_t begin, std::size_t end) {
-        int low, high;
-        extremes(begin, end, low, high);
-        // Markers wholly inside markers already placed in the column add no pixel.
-        if (isCovered(low, high))
-            return;
         if (end - begin <= kMarkerDetailLimit) {
+            int pixels[kMarkerDetailLimit];
+            int low = std::numeric_limits<int>::max(), high = std::numeric_limits<int>::min();
+            for (std::size_t k = begin; k < end; ++k) {
+                const int p = pixels[k - begin] = valueMap_.toPixel(s_.values[k]);
+                low = std::min(low, p);
+                high = std::max(high, p);
+            }
+            // Markers wholly inside markers already placed in the column add no pixel.
+            if (isCovered(low, high))
+                return;
             // Repeated pixels stay: their markers blend again, as when every point is drawn.
             for (std::size_t k = begin; k < end; ++k) {
-                const int p = valueMap_.toPixel(s_.values[k]);
-                out_->markers.push_back({column, p, p, false});
-                addCoverage(p, p);
+                out_->markers.push_back({column, pixels[k - begin], pixels[k - begin], false});
+                addCoverage(pixels[k - begin], pixels[k - begin]);
             }
             return;
         }
+        int low, high;
+        extremes(begin, end, low, high);
+        if (isCovered(low, high))
+            return;
         out_->markers.push_back({column, low, high, true});
         addCoverage(low, high);
     }
