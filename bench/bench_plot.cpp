@@ -6,15 +6,16 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QThreadPool>
 #include <random>
 
 #ifdef GEO_BENCH_QCUSTOMPLOT
 #include <qcustomplot.h>
 #endif
 #ifdef GEO_BENCH_QTCHARTS
-#include <QCoreApplication>
 #include <QGraphicsLayout>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -25,6 +26,8 @@
 namespace {
 
 constexpr int kSeries = 10;
+// Pan and zoom frames of the ten long series must fit this (ms), with room for the rest of the window.
+constexpr double kFrameBudget = 8;
 const QSize kPlotSize(1600, 900);
 
 // Ten channels of ten-minute readings: slow drift, a daily cycle, sensor noise and rare spikes.
@@ -83,7 +86,7 @@ struct Frames {
     double zoom = 0;
 };
 
-Frames measureOurs(const Channels& data, bool reduction, int repeats) {
+Frames measureOurs(const Channels& data, bool reduction, int repeats, bool frames = true) {
     Frames f;
     QImage image(kPlotSize + QSize(200, 150), QImage::Format_ARGB32_Premultiplied);
     std::unique_ptr<PlotChart> chart;
@@ -94,6 +97,8 @@ Frames measureOurs(const Channels& data, bool reduction, int repeats) {
         QPainter painter(&image);
         chart->render(painter, bounds);
     });
+    if (!frames)
+        return f;
     PlotAxis* x = chart->horizontalAxis(0);
     const double span = x->maximum() - x->minimum();
     x->setAutomatic(false);
@@ -116,10 +121,12 @@ Frames measureOurs(const Channels& data, bool reduction, int repeats) {
 }
 
 #ifdef GEO_BENCH_QCUSTOMPLOT
-double measureQCustomPlot(const Channels& data, int seriesCount) {
+// The same ten series in a shown QCustomPlot whose axis rect is as large as our plot, drawn in the same
+// style; measured: its first replot and one replot after a pan of 1 % (as our pan frame).
+Frames measureQCustomPlot(const Channels& data) {
     QCustomPlot plot;
-    plot.resize(kPlotSize);
-    for (int k = 0; k < seriesCount; ++k) {
+    plot.resize(kPlotSize + QSize(120, 80));
+    for (int k = 0; k < kSeries; ++k) {
         QCPGraph* graph = plot.addGraph();
         graph->setPen(QPen(QColor::fromHsv(k * 36, 200, 200), 2));
         graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, 4));
@@ -129,20 +136,33 @@ double measureQCustomPlot(const Channels& data, int seriesCount) {
         graph->setData(x, y, true);
     }
     plot.setAntialiasedElements(QCP::aeAll);
-    plot.rescaleAxes();
-    QImage image(kPlotSize, QImage::Format_ARGB32_Premultiplied);
-    return medianMilliseconds(1, [&] {
+    plot.xAxis->setRange(data.x->front(), data.x->back());
+    plot.yAxis->setRange(-25, 25);
+    plot.show();
+    QCoreApplication::processEvents();
+    // Grow the widget until its axis rect (the plot) has our plot's size.
+    plot.replot(QCustomPlot::rpImmediateRefresh);
+    const QSize rect = plot.axisRect()->rect().size();
+    plot.resize(plot.size() + kPlotSize - rect);
+    QCoreApplication::processEvents();
+    Frames f;
+    f.first = medianMilliseconds(1, [&] { plot.replot(QCustomPlot::rpImmediateRefresh); });
+    const double span = plot.xAxis->range().size();
+    // One pan frame only: a replot of every point of ten series takes seconds.
+    f.pan = medianMilliseconds(1, [&] {
+        plot.xAxis->moveRange(span * 0.01);
         plot.replot(QCustomPlot::rpImmediateRefresh);
-        QPainter painter(&image);
-        plot.render(&painter);
     });
+    return f;
 }
 #endif
 
 #ifdef GEO_BENCH_QTCHARTS
-double measureQtCharts(const Channels& data, int seriesCount) {
+// The same ten series in a shown QChartView of our plot's size; measured: one full paint of the laid-out
+// chart into an image of the same size.
+double measureQtCharts(const Channels& data) {
     auto* chart = new QChart;
-    for (int k = 0; k < seriesCount; ++k) {
+    for (int k = 0; k < kSeries; ++k) {
         auto* series = new QLineSeries;
         series->setPen(QPen(QColor::fromHsv(k * 36, 200, 200), 2));
         series->setPointsVisible(true);
@@ -157,7 +177,7 @@ double measureQtCharts(const Channels& data, int seriesCount) {
     chart->createDefaultAxes();
     chart->legend()->hide();
     // The view has to be shown and its events delivered, or the chart is never laid out and render()
-    // draws an empty scene. Measured: one full paint of the laid-out chart into an image of the same size.
+    // draws an empty scene.
     QChartView view(chart);
     view.setRenderHint(QPainter::Antialiasing);
     view.resize(kPlotSize);
@@ -166,7 +186,7 @@ double measureQtCharts(const Channels& data, int seriesCount) {
     chart->layout()->activate();
     QCoreApplication::processEvents();
     QImage image(kPlotSize, QImage::Format_ARGB32_Premultiplied);
-    return medianMilliseconds(3, [&] {
+    return medianMilliseconds(1, [&] {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         view.scene()->render(&painter, QRectF(image.rect()), view.sceneRect());
@@ -174,9 +194,49 @@ double measureQtCharts(const Channels& data, int seriesCount) {
 }
 #endif
 
+// One series of 26 million points (fifty years of ten-minute readings): its first draw on every core
+// against the same draw with the thread pool held to the calling thread.
+void measureLongSeries() {
+    constexpr int kPoints = 26'280'000;
+    Channels data;
+    {
+        auto x = std::make_shared<std::vector<double>>(std::size_t(kPoints));
+        auto y = std::make_shared<std::vector<double>>(std::size_t(kPoints));
+        std::mt19937 random(5);
+        std::normal_distribution<double> noise(0, 0.15);
+        for (int i = 0; i < kPoints; ++i) {
+            (*x)[std::size_t(i)] = i * 10 * kMsPerMinute;
+            (*y)[std::size_t(i)] =
+                3 * std::sin(i * 2 * M_PI / 144) + 2 * std::sin(i / 9000.0) + noise(random);
+        }
+        data.x = x;
+        data.y.push_back(y);
+    }
+    auto firstDraw = [&] {
+        QImage image(kPlotSize + QSize(200, 150), QImage::Format_ARGB32_Premultiplied);
+        return medianMilliseconds(3, [&] {
+            PlotChart chart;
+            chart.horizontalAxis(0)->setScale(AxisScale::DateTime);
+            chart.horizontalAxis(0)->setAutomatic(true);
+            chart.verticalAxis()->setRange(-25, 25);
+            chart.legend()->setVisible(false);
+            chart.addSeries(SeriesKind::Time)->setData(data.x, data.y.front());
+            QPainter painter(&image);
+            chart.render(painter, chartBoundsFor(chart));
+        });
+    };
+    const double all = firstDraw();
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1); // parallelFor then runs on the calling thread alone
+    const double one = firstDraw();
+    pool->setMaxThreadCount(threads);
+    printFigure(QStringLiteral("plot first draw, 1 x 26280000"), all, QStringLiteral("same, one core"), one);
+}
+
 void run(const BenchContext&) {
     printNote(QStringLiteral("10 series, line width 2, antialiased, 4 x 4 markers shown, plot 1600 x 900"));
-    double firstFull = 0, frame262 = 0;
+    double firstFull = 0;
     // GEO_BENCH_PLOT_POINTS measures one size only (for profiling one case).
     const int only =
         std::getenv("GEO_BENCH_PLOT_POINTS") ? std::atoi(std::getenv("GEO_BENCH_PLOT_POINTS")) : 0;
@@ -187,46 +247,35 @@ void run(const BenchContext&) {
         const Frames f = measureOurs(data, true, points > 1'000'000 ? 3 : 5);
         const QString n = QStringLiteral("10 x %1").arg(points);
         printBudgetFigure(QStringLiteral("plot first draw, %1").arg(n), f.first, 100);
-        printBudgetFigure(QStringLiteral("plot pan frame, %1").arg(n), f.pan, 16);
-        printBudgetFigure(QStringLiteral("plot zoom frame, %1").arg(n), f.zoom, 16);
+        printBudgetFigure(QStringLiteral("plot pan frame, %1").arg(n), f.pan, kFrameBudget);
+        printBudgetFigure(QStringLiteral("plot zoom frame, %1").arg(n), f.zoom, kFrameBudget);
         // GEO_BENCH_PLOT_QUICK leaves out the slow comparison plots while tuning our own frames.
         if (points == 262'800 && !std::getenv("GEO_BENCH_PLOT_QUICK")) {
             firstFull = f.first;
-            frame262 = std::max(f.pan, f.zoom);
-            // The same plot drawing every point: measured on one series and scaled by ten.
-            const Channels one = makeChannels(points);
-            Channels single{one.x, {one.y.front()}};
-            auto chart = std::make_unique<PlotChart>();
-            chart->setDataReduction(false);
-            chart->horizontalAxis(0)->setAutomatic(true);
-            chart->verticalAxis()->setRange(-25, 25);
-            chart->legend()->setVisible(false);
-            PlotSeries* s = chart->addSeries(SeriesKind::Time);
-            s->setData(single.x, single.y.front());
-            QImage image(kPlotSize + QSize(200, 150), QImage::Format_ARGB32_Premultiplied);
-            const QRect bounds = chartBoundsFor(*chart);
-            const double every = medianMilliseconds(1, [&] {
-                QPainter painter(&image);
-                chart->render(painter, bounds);
-            });
-            printFigure(QStringLiteral("plot frame, 10 x 262800"), frame262,
-                        QStringLiteral("same plot, every point (1 series x 10)"), every * 10);
-#ifdef GEO_BENCH_QCUSTOMPLOT
-            // One antialiased replot of one series takes some twenty seconds; ten would take minutes.
+            // The same ten series drawing every point.
+            const Frames every = measureOurs(data, false, 1, false);
             printFigure(QStringLiteral("plot first draw, 10 x 262800"), firstFull,
-                        QStringLiteral("QCustomPlot 2.1 (1 series x 10)"), measureQCustomPlot(data, 1) * 10);
+                        QStringLiteral("same plot, every point"), every.first);
+#ifdef GEO_BENCH_QCUSTOMPLOT
+            const Frames other = measureQCustomPlot(data);
+            printFigure(QStringLiteral("plot first draw, 10 x 262800"), firstFull,
+                        QStringLiteral("QCustomPlot 2.1, shown"), other.first);
+            printFigure(QStringLiteral("plot pan frame, 10 x 262800"), f.pan,
+                        QStringLiteral("QCustomPlot 2.1, shown"), other.pan);
 #else
             printNote(QStringLiteral("QCustomPlot baseline not built (libqcustomplot-dev missing)"));
 #endif
 #ifdef GEO_BENCH_QTCHARTS
             printFigure(QStringLiteral("plot first draw, 10 x 262800"), firstFull,
-                        QStringLiteral("Qt Charts line series (1 series x 10)"),
-                        measureQtCharts(data, 1) * 10);
+                        QStringLiteral("Qt Charts line series, shown"), measureQtCharts(data));
 #else
-            printNote(QStringLiteral("Qt Charts baseline not built (qt6-charts-dev missing)"));
+            printNote(
+                QStringLiteral("Qt Charts baseline not built (needs qt6-charts-dev, libqt6opengl6-dev)"));
 #endif
         }
     }
+    if (only == 0 || only == 26'280'000)
+        measureLongSeries();
 }
 
 BenchRegistration registration("plot", run);

@@ -194,3 +194,11 @@ QString dateTimeTickLabel(double ms, const QString& pattern, bool twoLines) {
     return when.toString(pattern.left(blank)) + QLatin1Char('\n') +
            when.toString(pattern.mid(blank + 1).trimmed());
 }
+
+QString timeLabelPattern(const QString& pattern, double minimumMs, double maximumMs) {
+    constexpr double kYear = 365 * kMsPerDay;
+    if (!(maximumMs - minimumMs > kYear) || pattern.contains(QLatin1Char('y')))
+        return pattern;
+    const bool hasDate = pattern.contains(QLatin1Char('M')) || pattern.contains(QLatin1Char('d'));
+    return (hasDate ? QStringLiteral("yyyy-") : QStringLiteral("yyyy-MM-dd ")) + pattern;
+}

@@ -28,6 +28,11 @@ AxisTicks dateTimeTicks(double minimumMs, double maximumMs, int maxTicks);
 // Text of a numeric tick: as many decimals as the step needs and no "-0".
 QString numericTickLabel(double value, double step);
 
+// The pattern time labels of a range are drawn with: a pattern without the year gains one ("yyyy-" before
+// its date) when the range spans more than a year, where ticks would otherwise repeat "01-01" without
+// telling the years apart; shorter ranges keep the pattern as it is.
+QString timeLabelPattern(const QString& pattern, double minimumMs, double maximumMs);
+
 // Text of a time tick formatted with a QDateTime pattern (e.g. "MM-dd hh:mm:ss"). With twoLines the
 // pattern is split at its first blank: date part above, time part below.
 QString dateTimeTickLabel(double ms, const QString& pattern, bool twoLines);

@@ -79,15 +79,20 @@ void PixelCanvas::fill(int left, int top, int right, int bottom, std::uint32_t s
 }
 
 void PixelCanvas::stamp(const QImage& sprite, int x, int y) {
+    stamp(Trimmed{sprite, 0, 0, reinterpret_cast<const std::uint32_t*>(sprite.constBits()), sprite.width(),
+                  sprite.height(), sprite.bytesPerLine() / 4},
+          x, y);
+}
+
+void PixelCanvas::stamp(const Trimmed& sprite, int x, int y) {
     x += dx_;
     y += dy_;
-    const int left = std::max(x, left_), right = std::min(x + sprite.width(), right_);
-    const int top = std::max(y, top_), bottom = std::min(y + sprite.height(), bottom_);
+    const int left = std::max(x, left_), right = std::min(x + sprite.width, right_);
+    const int top = std::max(y, top_), bottom = std::min(y + sprite.height, bottom_);
     if (left >= right || top >= bottom)
         return;
-    // One look-up of the sprite's pixels per stamp: a scan-line call per row cost as much as the blend.
-    const auto* pixels = reinterpret_cast<const std::uint32_t*>(sprite.constBits());
-    const qsizetype spriteStride = sprite.bytesPerLine() / 4;
+    const std::uint32_t* pixels = sprite.pixels;
+    const qsizetype spriteStride = sprite.stride;
     for (int row = top; row < bottom; ++row) {
         const std::uint32_t* src = pixels + (row - y) * spriteStride - x;
         std::uint32_t* dst = bits_ + row * stride_;
@@ -110,6 +115,11 @@ PixelCanvas::Trimmed PixelCanvas::trim(const QImage& sprite) {
         }
     }
     if (right < 0)
-        return {QImage(), 0, 0};
-    return {sprite.copy(left, top, right - left + 1, bottom - top + 1), left, top};
+        return {};
+    Trimmed trimmed{sprite.copy(left, top, right - left + 1, bottom - top + 1), left, top};
+    trimmed.pixels = reinterpret_cast<const std::uint32_t*>(trimmed.image.constBits());
+    trimmed.width = trimmed.image.width();
+    trimmed.height = trimmed.image.height();
+    trimmed.stride = trimmed.image.bytesPerLine() / 4;
+    return trimmed;
 }

@@ -33,7 +33,13 @@ public:
     struct Trimmed {
         QImage image;
         int x = 0, y = 0;
+        // The image's pixels, looked up once: stamping many markers spends no call per stamp on them.
+        const std::uint32_t* pixels = nullptr;
+        int width = 0, height = 0;
+        qsizetype stride = 0; // in pixels
     };
+    // Blends a trimmed sprite with its (trimmed) top-left corner at (x, y) (painter coordinates).
+    void stamp(const Trimmed& sprite, int x, int y);
     static Trimmed trim(const QImage& sprite);
 
 private:

@@ -1,5 +1,7 @@
 #include "plot/PixelReduction.h"
 
+#include "core/ParallelFor.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -56,25 +58,52 @@ void MinMaxPyramid::buildWithSteps(const std::vector<double>& values, MinMaxPyra
     const std::size_t n = values.size();
     if (gaps)
         gaps->clear();
-    // Gaps are rare: a block only is searched for them when its pass saw one.
-    auto listGaps = [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            if (std::isnan(values[i]))
-                gaps->push_back(std::uint32_t(i));
-        }
-    };
     if (n <= kFanOut) {
         if (gaps)
-            listGaps(0, n);
+            listGapsIn(values, 0, n, *gaps);
         return;
     }
     const std::size_t blocks = (n + kFanOut - 1) / kFanOut;
     std::vector<double> mins(blocks), maxs(blocks), stepMins(blocks), stepMaxs(blocks);
+    // Blocks are independent: long series are summarised in parts on all cores, each part listing its
+    // own gaps, which are then joined in order.
+    const std::size_t parts = n >= kParallelBuild ? (blocks + kBlocksPerPart - 1) / kBlocksPerPart : 1;
+    std::vector<std::vector<std::uint32_t>> partGaps(parts);
+    parallelFor(parts, [&](std::size_t part) {
+        const std::size_t first = part * blocks / parts, last = (part + 1) * blocks / parts;
+        stepPyramid.summariseBlocks(first, last, mins.data(), maxs.data(), stepMins.data(), stepMaxs.data(),
+                                    gaps ? &partGaps[part] : nullptr);
+    });
+    if (gaps) {
+        for (const std::vector<std::uint32_t>& part : partGaps)
+            gaps->insert(gaps->end(), part.begin(), part.end());
+    }
+    pyramid.minima_.push_back(std::move(mins));
+    pyramid.maxima_.push_back(std::move(maxs));
+    stepPyramid.minima_.push_back(std::move(stepMins));
+    stepPyramid.maxima_.push_back(std::move(stepMaxs));
+    pyramid.addUpperLevels();
+    stepPyramid.addUpperLevels();
+}
+
+void MinMaxPyramid::listGapsIn(const std::vector<double>& values, std::size_t begin, std::size_t end,
+                               std::vector<std::uint32_t>& gaps) {
+    for (std::size_t i = begin; i < end; ++i) {
+        if (std::isnan(values[i]))
+            gaps.push_back(std::uint32_t(i));
+    }
+}
+
+void MinMaxPyramid::summariseBlocks(std::size_t firstBlock, std::size_t lastBlock, double* mins, double* maxs,
+                                    double* stepMins, double* stepMaxs,
+                                    std::vector<std::uint32_t>* gaps) const {
+    const std::vector<double>& values = *base_;
+    const std::size_t n = values.size();
     const double* v = values.data();
     constexpr double inf = std::numeric_limits<double>::infinity();
     // Every block but the last has a successor for each of its values: no bounds checks in the loop.
-    const std::size_t whole = (n - 1) / kFanOut;
-    for (std::size_t b = 0; b < whole; ++b) {
+    const std::size_t whole = std::min(lastBlock, (n - 1) / kFanOut);
+    for (std::size_t b = firstBlock; b < whole; ++b) {
         const double* p = v + b * kFanOut;
         double mn = inf, mx = -inf, smn = inf, smx = -inf;
         bool nan = false;
@@ -92,17 +121,17 @@ void MinMaxPyramid::buildWithSteps(const std::vector<double>& values, MinMaxPyra
         maxs[b] = mx;
         stepMins[b] = smn;
         stepMaxs[b] = smx;
+        // Gaps are rare: a block only is searched for them when its pass saw one.
         if (nan && gaps)
-            listGaps(b * kFanOut, (b + 1) * kFanOut);
+            listGapsIn(values, b * kFanOut, (b + 1) * kFanOut, *gaps);
     }
-    if (gaps)
-        listGaps(whole * kFanOut, n);
-    for (std::size_t b = whole; b < blocks; ++b) {
+    for (std::size_t b = std::max(whole, firstBlock); b < lastBlock; ++b) {
         double mn = inf, mx = -inf, smn = inf, smx = -inf;
-        for (std::size_t i = b * kFanOut; i < std::min(n, (b + 1) * kFanOut); ++i) {
+        const std::size_t end = std::min(n, (b + 1) * kFanOut);
+        for (std::size_t i = b * kFanOut; i < end; ++i) {
             mn = v[i] < mn ? v[i] : mn;
             mx = v[i] > mx ? v[i] : mx;
-            const double d = stepPyramid.base(i);
+            const double d = base(i);
             smn = d < smn ? d : smn;
             smx = d > smx ? d : smx;
         }
@@ -110,13 +139,9 @@ void MinMaxPyramid::buildWithSteps(const std::vector<double>& values, MinMaxPyra
         maxs[b] = mx;
         stepMins[b] = smn;
         stepMaxs[b] = smx;
+        if (gaps)
+            listGapsIn(values, b * kFanOut, end, *gaps);
     }
-    pyramid.minima_.push_back(std::move(mins));
-    pyramid.maxima_.push_back(std::move(maxs));
-    stepPyramid.minima_.push_back(std::move(stepMins));
-    stepPyramid.maxima_.push_back(std::move(stepMaxs));
-    pyramid.addUpperLevels();
-    stepPyramid.addUpperLevels();
 }
 
 void MinMaxPyramid::query(std::size_t begin, std::size_t end, double& minimum, double& maximum) const {
@@ -211,19 +236,71 @@ std::vector<std::uint32_t> gapIndexes(const std::vector<double>& values) {
     return gaps;
 }
 
-ReducedSeries reduceToPixelRuns(const SeriesColumns& s, const PixelMapping& keyMap,
-                                const PixelMapping& valueMap, int keyFrom, int keyTo, int markerExtent) {
-    ReducedSeries out;
-    if (s.size == 0)
-        return out;
-    const bool ascending = keyMap.scale >= 0;
-    auto pixelAt = [&](std::size_t i) { return keyMap.toPixel(s.keys[i]); };
-    // Index order runs along increasing pixels when ascending, decreasing otherwise.
-    auto beforeWindow = [&](int p) { return ascending ? p < keyFrom : p > keyTo; };
-    auto notAfterWindow = [&](int p) { return ascending ? p <= keyTo : p >= keyFrom; };
-    std::size_t lo = 0, hi = s.size;
-    {
-        std::size_t a = 0, b = s.size;
+PixelPoint clippedEnd(double aKey, double aValue, double bKey, double bValue) {
+    if (isFarPixel(aKey) && aKey != bKey) {
+        const double edge = aKey > 0 ? kFarPixel : -kFarPixel;
+        const double share = std::clamp((aKey - edge) / (aKey - bKey), 0.0, 1.0);
+        aKey += (bKey - aKey) * share;
+        aValue += (bValue - aValue) * share;
+    }
+    return {PixelMapping::roundPixel(aKey), PixelMapping::roundPixel(aValue)};
+}
+
+namespace {
+
+// Views of more points than this are reduced in parts on several cores.
+constexpr std::size_t kParallelReduction = std::size_t(1) << 20;
+// Parts narrower than this many key pixels are not worth a thread.
+constexpr int kMinPartPixels = 64;
+
+// The reduction of one series view, step by step: the visible index range, then column after column
+// its runs (with gaps) and their markers.
+class ColumnReducer {
+public:
+    ColumnReducer(const SeriesColumns& s, const PixelMapping& keyMap, const PixelMapping& valueMap,
+                  int keyFrom, int keyTo, int markerExtent)
+        : s_(s), keyMap_(keyMap), valueMap_(valueMap), keyFrom_(keyFrom), keyTo_(keyTo),
+          markerExtent_(markerExtent),
+          jump_(valueMap.scale != 0 ? (markerExtent - 1) / std::abs(valueMap.scale) : 0) {
+        findVisibleRange();
+    }
+
+    std::size_t visibleBegin() const { return lo_; }
+    std::size_t visibleEnd() const { return hi_; }
+
+    // The first index at or after i that starts a new pixel column (i itself when it does).
+    std::size_t columnStart(std::size_t i) const {
+        if (i <= lo_ || i >= hi_)
+            return std::clamp(i, lo_, hi_);
+        return columnEnd(i - 1);
+    }
+
+    // Reduces the whole columns starting in [begin, end) (column starts, as from columnStart).
+    void reduce(std::size_t begin, std::size_t end, ReducedSeries& out) {
+        out_ = &out;
+        gap_ = std::lower_bound(gaps().begin(), gaps().end(), std::uint32_t(begin));
+        for (std::size_t i = begin; i < end;) {
+            const std::size_t next = columnEnd(i);
+            reduceColumn(pixelAt(i), i, next);
+            i = next;
+        }
+    }
+
+private:
+    int pixelAt(std::size_t i) const { return keyMap_.toPixel(s_.keys[i]); }
+
+    const std::vector<std::uint32_t>& gaps() const {
+        static const std::vector<std::uint32_t> none;
+        return s_.gaps ? *s_.gaps : none;
+    }
+
+    // [lo_, hi_): the points in the key window plus one beyond each side, whose lines reach into it.
+    // Index order runs along increasing pixels when the key scale is positive, decreasing otherwise.
+    void findVisibleRange() {
+        const bool ascending = keyMap_.scale >= 0;
+        auto beforeWindow = [&](int p) { return ascending ? p < keyFrom_ : p > keyTo_; };
+        auto notAfterWindow = [&](int p) { return ascending ? p <= keyTo_ : p >= keyFrom_; };
+        std::size_t a = 0, b = s_.size;
         while (a < b) {
             const std::size_t m = (a + b) / 2;
             if (beforeWindow(pixelAt(m)))
@@ -231,8 +308,8 @@ ReducedSeries reduceToPixelRuns(const SeriesColumns& s, const PixelMapping& keyM
             else
                 b = m;
         }
-        lo = a > 0 ? a - 1 : 0;
-        a = lo, b = s.size;
+        lo_ = a > 0 ? a - 1 : 0;
+        a = lo_, b = s_.size;
         while (a < b) {
             const std::size_t m = (a + b) / 2;
             if (notAfterWindow(pixelAt(m)))
@@ -240,72 +317,20 @@ ReducedSeries reduceToPixelRuns(const SeriesColumns& s, const PixelMapping& keyM
             else
                 b = m;
         }
-        hi = std::min(s.size, a + 1);
+        hi_ = std::min(s_.size, a + 1);
     }
-    const std::vector<std::uint32_t> noGaps;
-    const std::vector<std::uint32_t>& gaps = s.gaps ? *s.gaps : noGaps;
-    auto gap = std::lower_bound(gaps.begin(), gaps.end(), std::uint32_t(lo));
 
-    auto extremes = [&](std::size_t begin, std::size_t end, int& low, int& high) {
-        double mn, mx;
-        if (s.pyramid) {
-            s.pyramid->query(begin, end, mn, mx);
-        } else {
-            mn = std::numeric_limits<double>::infinity();
-            mx = -mn;
-            for (std::size_t k = begin; k < end; ++k) {
-                mn = std::min(mn, s.values[k]);
-                mx = std::max(mx, s.values[k]);
-            }
-        }
-        const int a = valueMap.toPixel(mn), b = valueMap.toPixel(mx);
-        low = std::min(a, b);
-        high = std::max(a, b);
-    };
-    const double jump = valueMap.scale != 0 ? (markerExtent - 1) / std::abs(valueMap.scale) : 0;
-    auto emitMarkers = [&](int column, std::size_t begin, std::size_t end) {
-        std::uint32_t pieces = 0;
-        while (begin < end) {
-            std::size_t pieceEnd = end;
-            if (s.stepPyramid && ++pieces < kMarkerPieceLimit && end - begin > kMarkerDetailLimit)
-                pieceEnd = std::min(end, s.stepPyramid->firstAbove(begin, end - 1, jump) + 1);
-            if (pieceEnd - begin <= kMarkerDetailLimit) {
-                // Repeated pixels stay: their markers blend again, as when every point is drawn.
-                for (std::size_t k = begin; k < pieceEnd; ++k) {
-                    const int p = valueMap.toPixel(s.values[k]);
-                    out.markers.push_back({column, p, p, false});
-                }
-            } else {
-                MarkerStack stack{column, 0, 0, true};
-                extremes(begin, pieceEnd, stack.low, stack.high);
-                out.markers.push_back(stack);
-            }
-            begin = pieceEnd;
-        }
-    };
-    auto emitRun = [&](int column, std::size_t begin, std::size_t end) {
-        PixelRun run;
-        run.key = column;
-        run.first = valueMap.toPixel(s.values[begin]);
-        run.last = valueMap.toPixel(s.values[end - 1]);
-        extremes(begin, end, run.low, run.high);
-        run.count = std::uint32_t(end - begin);
-        run.joinedToPrevious = begin > lo && !std::isnan(s.values[begin - 1]);
-        out.runs.push_back(run);
-        emitMarkers(column, begin, end);
-    };
-
-    std::size_t i = lo;
-    while (i < hi) {
+    // End of the pixel column starting at i: gallop, then bisect, so dense and sparse columns both cost
+    // little.
+    std::size_t columnEnd(std::size_t i) const {
         const int column = pixelAt(i);
-        // End of this pixel column: gallop, then bisect, so dense and sparse columns both cost little.
         std::size_t known = i, probe = i + 1, step = 1;
-        while (probe < hi && pixelAt(probe) == column) {
+        while (probe < hi_ && pixelAt(probe) == column) {
             known = probe;
             step *= 2;
             probe = known + step;
         }
-        std::size_t a = known + 1, b = std::min(probe, hi);
+        std::size_t a = known + 1, b = std::min(probe, hi_);
         while (a < b) {
             const std::size_t m = (a + b) / 2;
             if (pixelAt(m) == column)
@@ -313,18 +338,177 @@ ReducedSeries reduceToPixelRuns(const SeriesColumns& s, const PixelMapping& keyM
             else
                 b = m;
         }
-        const std::size_t columnEnd = a;
-        // A gap inside the column splits it into separate runs, as the full drawing breaks the line there.
-        std::size_t begin = i;
+        return a;
+    }
+
+    // A gap inside the column splits it into separate runs, as the full drawing breaks the line there.
+    void reduceColumn(int column, std::size_t begin, std::size_t columnEnd) {
         while (begin < columnEnd) {
-            while (gap != gaps.end() && *gap < begin)
-                ++gap;
-            const std::size_t end = (gap != gaps.end() && *gap < columnEnd) ? std::size_t(*gap) : columnEnd;
+            while (gap_ != gaps().end() && *gap_ < begin)
+                ++gap_;
+            const std::size_t end =
+                (gap_ != gaps().end() && *gap_ < columnEnd) ? std::size_t(*gap_) : columnEnd;
             if (end > begin)
                 emitRun(column, begin, end);
             begin = end < columnEnd ? end + 1 : columnEnd;
         }
-        i = columnEnd;
+    }
+
+    void extremes(std::size_t begin, std::size_t end, int& low, int& high) const {
+        double mn, mx;
+        if (s_.pyramid) {
+            s_.pyramid->query(begin, end, mn, mx);
+        } else {
+            mn = std::numeric_limits<double>::infinity();
+            mx = -mn;
+            for (std::size_t k = begin; k < end; ++k) {
+                mn = std::min(mn, s_.values[k]);
+                mx = std::max(mx, s_.values[k]);
+            }
+        }
+        const int a = valueMap_.toPixel(mn), b = valueMap_.toPixel(mx);
+        low = std::min(a, b);
+        high = std::max(a, b);
+    }
+
+    void emitRun(int column, std::size_t begin, std::size_t end) {
+        PixelRun run;
+        run.key = column;
+        run.first = valueMap_.toPixel(s_.values[begin]);
+        run.last = valueMap_.toPixel(s_.values[end - 1]);
+        extremes(begin, end, run.low, run.high);
+        run.count = std::uint32_t(end - begin);
+        run.joinedToPrevious = begin > lo_ && !std::isnan(s_.values[begin - 1]);
+        if (end - begin == 1)
+            cutFarEnd(begin, run);
+        out_->runs.push_back(run);
+        coverMarkers(run.key, begin, end);
+    }
+
+    // The point just outside the window may lie so far away (an extreme zoom between sparse points)
+    // that its pixel would be pinned: it is moved along its line to the window's neighbour instead,
+    // exactly as the every-point drawing cuts the same line.
+    void cutFarEnd(std::size_t i, PixelRun& run) const {
+        const std::size_t neighbour = i == lo_ && i + 1 < hi_ ? i + 1 : i + 1 == hi_ && i > lo_ ? i - 1 : i;
+        const double key = keyMap_.exact(s_.keys[i]), value = valueMap_.exact(s_.values[i]);
+        if (neighbour == i || !isFarPixel(key) || std::isnan(s_.values[neighbour]))
+            return;
+        const PixelPoint p =
+            clippedEnd(key, value, keyMap_.exact(s_.keys[neighbour]), valueMap_.exact(s_.values[neighbour]));
+        run.key = p.key;
+        run.first = run.last = run.low = run.high = p.value;
+    }
+
+    // Markers of one run (see kMarkerDetailLimit): the column's placed markers are tracked as merged
+    // value intervals, each of whose markers overlap without a hole.
+    void coverMarkers(int column, std::size_t begin, std::size_t end) {
+        if (column != coverageColumn_) {
+            coverage_.clear();
+            coverageColumn_ = column;
+            pieces_ = 0;
+        }
+        while (begin < end) {
+            std::size_t pieceEnd = end;
+            if (s_.stepPyramid && ++pieces_ < kMarkerPieceLimit && end - begin > kMarkerDetailLimit)
+                pieceEnd = std::min(end, s_.stepPyramid->firstAbove(begin, end - 1, jump_) + 1);
+            coverPiece(column, begin, pieceEnd);
+            begin = pieceEnd;
+        }
+    }
+
+    void coverPiece(int column, std::size_t begin, std::size_t end) {
+        if (end - begin <= kMarkerDetailLimit) {
+            int pixels[kMarkerDetailLimit];
+            int low = std::numeric_limits<int>::max(), high = std::numeric_limits<int>::min();
+            for (std::size_t k = begin; k < end; ++k) {
+                const int p = pixels[k - begin] = valueMap_.toPixel(s_.values[k]);
+                low = std::min(low, p);
+                high = std::max(high, p);
+            }
+            // Markers wholly inside markers already placed in the column add no pixel.
+            if (isCovered(low, high))
+                return;
+            // Repeated pixels stay: their markers blend again, as when every point is drawn.
+            for (std::size_t k = begin; k < end; ++k) {
+                out_->markers.push_back({column, pixels[k - begin], pixels[k - begin], false});
+                addCoverage(pixels[k - begin], pixels[k - begin]);
+            }
+            return;
+        }
+        int low, high;
+        extremes(begin, end, low, high);
+        if (isCovered(low, high))
+            return;
+        out_->markers.push_back({column, low, high, true});
+        addCoverage(low, high);
+    }
+
+    bool isCovered(int low, int high) const {
+        for (const auto& [a, b] : coverage_) {
+            if (a <= low && high <= b)
+                return true;
+        }
+        return false;
+    }
+
+    // Markers whose places are at most a marker less one pixel apart leave no hole between them.
+    void addCoverage(int low, int high) {
+        const int reach = markerExtent_ - 1;
+        for (auto it = coverage_.begin(); it != coverage_.end();) {
+            if (it->first <= high + reach && low <= it->second + reach) {
+                low = std::min(low, it->first);
+                high = std::max(high, it->second);
+                it = coverage_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        coverage_.emplace_back(low, high);
+    }
+
+    const SeriesColumns& s_;
+    PixelMapping keyMap_, valueMap_;
+    int keyFrom_, keyTo_;
+    int markerExtent_;
+    double jump_; // a step between consecutive values wider than this leaves a hole between markers
+    std::size_t lo_ = 0, hi_ = 0;
+    ReducedSeries* out_ = nullptr;
+    std::vector<std::uint32_t>::const_iterator gap_;
+    int coverageColumn_ = std::numeric_limits<int>::min();
+    std::uint32_t pieces_ = 0;
+    std::vector<std::pair<int, int>> coverage_;
+};
+
+} // namespace
+
+ReducedSeries reduceToPixelRuns(const SeriesColumns& s, const PixelMapping& keyMap,
+                                const PixelMapping& valueMap, int keyFrom, int keyTo, int markerExtent) {
+    ReducedSeries out;
+    if (s.size == 0)
+        return out;
+    ColumnReducer reducer(s, keyMap, valueMap, keyFrom, keyTo, markerExtent);
+    const std::size_t lo = reducer.visibleBegin(), hi = reducer.visibleEnd();
+    const int pixels = keyTo - keyFrom + 1;
+    const std::size_t parts = hi - lo < kParallelReduction
+                                  ? 1
+                                  : std::size_t(std::clamp(pixels / kMinPartPixels, 1, parallelWorkers()));
+    if (parts == 1) {
+        reducer.reduce(lo, hi, out);
+        return out;
+    }
+    // Parts begin at column starts, so that every column is reduced whole by one part.
+    std::vector<std::size_t> starts{lo};
+    for (std::size_t p = 1; p < parts; ++p)
+        starts.push_back(std::max(starts.back(), reducer.columnStart(lo + (hi - lo) * p / parts)));
+    starts.push_back(hi);
+    std::vector<ReducedSeries> pieces(parts);
+    parallelFor(parts, [&](std::size_t p) {
+        ColumnReducer part = reducer;
+        part.reduce(starts[p], starts[p + 1], pieces[p]);
+    });
+    for (const ReducedSeries& piece : pieces) {
+        out.runs.insert(out.runs.end(), piece.runs.begin(), piece.runs.end());
+        out.markers.insert(out.markers.end(), piece.markers.begin(), piece.markers.end());
     }
     return out;
 }

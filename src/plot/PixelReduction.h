@@ -12,18 +12,43 @@ struct PixelMapping {
     double offset = 0;
     double scale = 1;
 
-    int toPixel(double value) const {
-        // Far-away points are pinned well outside any device so that integer conversion stays defined.
-        const double p = std::clamp(offset + value * scale, -4.0e6, 4.0e6);
+    // The unrounded pixel coordinate.
+    double exact(double value) const { return offset + value * scale; }
+    int toPixel(double value) const { return roundPixel(exact(value)); }
+
+    // Rounds half away from zero, as lround, without its library call (a large share of a frame).
+    // Far-away coordinates are pinned well outside any device so that integer conversion stays defined;
+    // lines reaching that far are cut first (clippedEnd), so the pinning never bends one.
+    static int roundPixel(double p) {
+        p = std::clamp(p, -4.0e6, 4.0e6);
         if (p != p)
             return 0;
-        // Rounds half away from zero, as lround, without its library call (a large share of a frame):
-        // truncation and the remainder are both exact in this range.
+        // Truncation and the remainder are both exact in this range.
         const int whole = int(p);
         const double rest = p - whole;
         return whole + (rest >= 0.5) - (rest <= -0.5);
     }
 };
+
+// A point in whole pixels along a series' key and value directions.
+struct PixelPoint {
+    int key = 0;
+    int value = 0;
+};
+
+// How far from the origin a line end's key pixel may lie before the end is cut back along its line: far
+// enough that the cut end's rounding cannot visibly tilt the line inside any device, near enough that
+// no key is ever pinned. (Values are not cut: a view is never zoomed that far across its values.)
+constexpr double kFarPixel = 1.0e6;
+
+inline bool isFarPixel(double p) {
+    return !(std::abs(p) <= kFarPixel);
+}
+
+// End a of the line a-b (unrounded pixels), moved along the line to where its key comes within
+// kFarPixel, then rounded. An end already within is only rounded. Both pictures (every
+// point and reduced) cut their lines through this one function, so they stay identical.
+PixelPoint clippedEnd(double aKey, double aValue, double bKey, double bValue);
 
 // Minimum and maximum of any index range in O(log n): blocks of 16 values summarised level by level.
 // Built once per series; the reduction of a view then costs per pixel column, not per point.
@@ -37,6 +62,10 @@ public:
     // gaps, the same pass also lists the indexes of the NaN values (as gapIndexes).
     static void buildWithSteps(const std::vector<double>& values, MinMaxPyramid& pyramid,
                                MinMaxPyramid& stepPyramid, std::vector<std::uint32_t>* gaps = nullptr);
+
+    // Series this long are summarised on several cores, in parts of this many blocks.
+    static constexpr std::size_t kParallelBuild = std::size_t(1) << 21;
+    static constexpr std::size_t kBlocksPerPart = std::size_t(1) << 15;
 
     // Minimum and maximum of values[begin, end), which must hold no NaN.
     void query(std::size_t begin, std::size_t end, double& minimum, double& maximum) const;
@@ -55,6 +84,12 @@ private:
         return std::isnan(d) ? 0.0 : d;
     }
     void addUpperLevels();
+    // Level 1 entries [firstBlock, lastBlock) of the value and step pyramids (this is the step pyramid),
+    // and the gaps of those blocks in ascending order.
+    void summariseBlocks(std::size_t firstBlock, std::size_t lastBlock, double* mins, double* maxs,
+                         double* stepMins, double* stepMaxs, std::vector<std::uint32_t>* gaps) const;
+    static void listGapsIn(const std::vector<double>& values, std::size_t begin, std::size_t end,
+                           std::vector<std::uint32_t>& gaps);
 
     const std::vector<double>* base_ = nullptr;
     bool steps_ = false;
@@ -90,11 +125,13 @@ struct ReducedSeries {
 };
 
 // Markers of a run: a run is cut where consecutive points jump by more than a marker; each piece of at
-// most kMarkerDetailLimit points keeps its markers, longer pieces overlap into one stack. After
-// kMarkerPieceLimit pieces the rest of the run is one stack: a pixel column with that many wide jumps
-// (pure noise) reads as solid anyway, and the drawing cost stays per pixel, not per point.
+// most kMarkerDetailLimit points keeps its markers, longer pieces overlap into one stack, and a piece
+// whose values lie inside markers already placed in its column adds nothing. After kMarkerPieceLimit
+// pieces in a column the rest of it is one stack: a column with that many wide jumps (pure noise)
+// reads as solid anyway, and the cost stays per pixel, not per point. The limit leaves a few lone
+// spikes in one column (two pieces each) drawn as lines with markers at their tips.
 constexpr std::uint32_t kMarkerDetailLimit = 8;
-constexpr std::uint32_t kMarkerPieceLimit = 3;
+constexpr std::uint32_t kMarkerPieceLimit = 8;
 
 // The sorted-key view of one series: keys ascending (time, or depth for horizontal-line series), values
 // with NaN for gaps; gaps lists the indexes of NaN values.
@@ -113,7 +150,8 @@ std::vector<double> consecutiveSteps(const std::vector<double>& values);
 
 // Reduces a series to pixel runs for key pixels keyFrom..keyTo (inclusive; pass a margin of a few
 // pixels beyond the visible area). The picture drawn from the runs equals the picture of every point
-// drawn as width-w line segments between rounded pixels (see SeriesPainter).
+// drawn as width-w line segments between rounded pixels (see SeriesPainter). Long views are reduced in
+// parts on several cores.
 ReducedSeries reduceToPixelRuns(const SeriesColumns& series, const PixelMapping& keyMap,
                                 const PixelMapping& valueMap, int keyFrom, int keyTo, int markerExtent = 4);
 

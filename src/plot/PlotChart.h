@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plot/ChartLayout.h"
 #include "plot/ColorBand.h"
 #include "plot/PixelReduction.h"
 #include "plot/PlotAxis.h"
@@ -8,6 +9,7 @@
 #include "plot/SeriesLayer.h"
 
 #include <cstdint>
+#include <functional>
 #include <QColor>
 #include <QFont>
 #include <QMarginsF>
@@ -17,24 +19,13 @@
 
 class QPainter;
 
-// Where everything of a chart lands inside one target rectangle; computed by PlotChart::layout and
-// used both to draw and to turn mouse positions into values.
-struct PlotLayout {
-    QRect bounds;
-    QRect titleRect;
-    QRect plotRect;               // union of all plot areas
-    std::vector<QRect> areaRects; // per area; empty when its horizontal axis is hidden
-    QRect legendRect;             // empty when no legend is drawn
-    QRect legendScrollBar;        // empty when the entries fit and the bar is not forced
-    int legendRowHeight = 0;
-    int legendVisibleRows = 0;
-    int legendFirstEntry = 0; // first entry drawn, after clamping
-    std::vector<PlotSeries*> legendEntries;
-};
+// The text of the marks tip for point (x, y) of a series (x horizontal, y vertical, in axis units).
+using TipFormatter = std::function<QString(const PlotSeries& series, double x, double y)>;
 
 // The whole chart as data: title, one shared vertical axis, one or more plot areas side by side with
 // their own horizontal axes, series, colour bands and the legend. It draws itself onto any QPainter
-// (screen, image, printer, SVG, PDF); PlotWidget adds the mouse on top.
+// (screen, image, printer, SVG, PDF) through layoutChart (ChartLayout.h) and ChartPainter; PlotWidget
+// adds the mouse on top.
 class PlotChart : public QObject {
     Q_OBJECT
 public:
@@ -84,6 +75,13 @@ public:
 
     // Automatic axes take the span of their active series; called before every draw.
     void updateAutomaticRanges();
+    // Sets an axis (the vertical one or an area's horizontal one) to the extent of its active series'
+    // data, widened by marginFraction of that extent on both sides; a single value gets +-1. Ends the
+    // axis' automatic range. False (and no change) when the axis has no data.
+    bool fitToData(PlotAxis* axis, double marginFraction = 0.05);
+    // The extent of the active series' data along an axis; false when there is none.
+    bool dataExtent(const PlotAxis* axis, double& minimum, double& maximum) const;
+
     PlotLayout layout(const QRect& bounds) const;
     // Draws the chart filling bounds in the painter's coordinates.
     void render(QPainter& painter, const QRect& bounds);
@@ -95,16 +93,16 @@ public:
     // The data as comma-separated text: one block per series with its title and its points.
     QString toCsv() const;
 
+    // The marks tip of a point: the formatter's text, or by default the series' title, then x (as
+    // date-time on a time axis) and the value with at most 6 significant digits.
+    void setTipFormatter(TipFormatter formatter);
+    QString tipText(const PlotSeries& series, double x, double y) const;
+    QString defaultTipText(const PlotSeries& series, double x, double y) const;
+
 signals:
     void changed();
 
 private:
-    void paintArea(QPainter& painter, const PlotLayout& layout, int area) const;
-    void paintVerticalAxis(QPainter& painter, const PlotLayout& layout) const;
-    void paintHorizontalAxis(QPainter& painter, const PlotLayout& layout, int area) const;
-    void paintLegend(QPainter& painter, const PlotLayout& layout) const;
-    void watch(QObject* part);
-
     QString title_;
     QFont titleFont_;
     QColor titleColor_ = Qt::black;
@@ -122,5 +120,6 @@ private:
     PlotLegend* legend_;
     // Counts every change of the chart; the series layers are redrawn when it moves on.
     std::uint64_t generation_ = 0;
-    mutable std::vector<SeriesLayer> layers_; // per area, for raster targets
+    std::vector<SeriesLayer> layers_; // per area, for raster targets
+    TipFormatter tipFormatter_;
 };

@@ -4,13 +4,14 @@
 #include "plot/PlotWidget.h"
 #include "ui/UserDialogs.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFormLayout>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QSpinBox>
 #include <QSvgGenerator>
 
@@ -39,13 +40,11 @@ QString chartFileFilter(ChartFileFormat format) {
     return QString::fromUtf8(names[int(format)]) + QStringLiteral(" (*.") + suffix + QLatin1Char(')');
 }
 
-bool saveChart(PlotChart& chart, const QString& path, ChartFileFormat format, QSize size, QString* error) {
+namespace {
+
+// Writes the chart in one format onto an open device; false when the writer refused the device.
+bool writeChart(PlotChart& chart, QIODevice& device, ChartFileFormat format, QSize size) {
     const QRect bounds(QPoint(0, 0), size);
-    auto fail = [&](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
     switch (format) {
     case ChartFileFormat::Png:
     case ChartFileFormat::Jpeg:
@@ -58,39 +57,66 @@ bool saveChart(PlotChart& chart, const QString& path, ChartFileFormat format, QS
         const char* kind = format == ChartFileFormat::Png    ? "PNG"
                            : format == ChartFileFormat::Jpeg ? "JPEG"
                                                              : "BMP";
-        return image.save(path, kind, 95) || fail(QStringLiteral("그림 파일을 쓸 수 없습니다: ") + path);
+        return image.save(&device, kind, 95);
     }
     case ChartFileFormat::Svg: {
         QSvgGenerator svg;
-        svg.setFileName(path);
+        svg.setOutputDevice(&device);
         svg.setSize(size);
         svg.setViewBox(bounds);
         svg.setTitle(chart.title());
         QPainter painter;
         if (!painter.begin(&svg))
-            return fail(QStringLiteral("SVG 파일을 쓸 수 없습니다: ") + path);
+            return false;
         chart.render(painter, bounds);
-        return true;
+        return painter.end();
     }
     case ChartFileFormat::Pdf: {
-        QPdfWriter pdf(path);
+        QPdfWriter pdf(&device);
         pdf.setResolution(96);
         pdf.setPageSize(QPageSize(QSizeF(size) * 72.0 / 96.0, QPageSize::Point));
         pdf.setPageMargins(QMarginsF());
         QPainter painter;
         if (!painter.begin(&pdf))
-            return fail(QStringLiteral("PDF 파일을 쓸 수 없습니다: ") + path);
+            return false;
         chart.render(painter, bounds);
-        return true;
+        return painter.end();
     }
     case ChartFileFormat::Csv: {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-            return fail(QStringLiteral("CSV 파일을 쓸 수 없습니다: ") + path);
-        file.write(chart.toCsv().toUtf8());
+        const QByteArray text = chart.toCsv().toUtf8();
+        return device.write(text) == text.size();
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+bool saveChart(PlotChart& chart, const QString& path, ChartFileFormat format, QSize size, QString* error) {
+    // The whole file is made in memory first: the SVG and PDF writers drop their device's write errors,
+    // so only a write of finished bytes can be checked. It goes to a file beside the target, renamed
+    // over it only when every byte got written: a full disk leaves the old file as it was and no partial
+    // new one.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QString reason = QStringLiteral("writer failed");
+    bool written = writeChart(chart, buffer, format, size);
+    if (written) {
+        QSaveFile file(path);
+        written = file.open(QIODevice::WriteOnly) && file.write(buffer.data()) == buffer.data().size() &&
+                  file.commit();
+        if (!written) {
+            reason = file.errorString();
+            file.cancelWriting();
+        }
+    }
+    if (written)
         return true;
-    }
-    }
+    const bool picture =
+        format == ChartFileFormat::Png || format == ChartFileFormat::Jpeg || format == ChartFileFormat::Bmp;
+    const QString kind = picture ? QStringLiteral("그림") : chartFileSuffix(format).toUpper();
+    if (error)
+        *error = QStringLiteral("%1 파일을 쓸 수 없습니다: %2 (%3)").arg(kind, path, reason);
     return false;
 }
 

@@ -282,7 +282,6 @@ void PlotWidget::hover(QPoint pos) {
     if (area >= 0) {
         const PixelMapping hmap = chart_->horizontalMapping(layout_, area);
         const PixelMapping vmap = chart_->verticalMapping(layout_);
-        const PlotAxis* h = chart_->horizontalAxis(area);
         int best = kTipReach * kTipReach + 1;
         for (const PlotSeries* s : chart_->series()) {
             if (s->area() != area || !s->isActive() || s->size() == 0)
@@ -306,11 +305,7 @@ void PlotWidget::hover(QPoint pos) {
                 const int d2 = (p - pos).x() * (p - pos).x() + (p - pos).y() * (p - pos).y();
                 if (d2 < best) {
                     best = d2;
-                    const QString xText =
-                        h->scale() == AxisScale::DateTime
-                            ? wallClockOf(hx).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                            : QString::number(hx, 'g', 10);
-                    pendingTipText_ = xText + QStringLiteral(", ") + QString::number(vy, 'g', 10);
+                    pendingTipText_ = chart_->tipText(*s, hx, vy);
                     pendingTipAnchor_ = p;
                 }
             }
@@ -334,13 +329,16 @@ void PlotWidget::showTip() {
 
 void PlotWidget::paintPage(QPrinter& printer) {
     QPainter painter(&printer);
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    paintOnPage(painter, printer.pageLayout().paintRectPixels(printer.resolution()), printer.resolution());
+}
+
+void PlotWidget::paintOnPage(QPainter& painter, const QRect& page, int resolution) {
     const QMarginsF m = chart_->printMargins();
     QRectF target(page.width() * m.left() / 100.0, page.height() * m.top() / 100.0,
                   page.width() * (100 - m.left() - m.right()) / 100.0,
                   page.height() * (100 - m.top() - m.bottom()) / 100.0);
     // Draw at screen scale so fonts and lines keep their size relative to the chart, then scale up.
-    const double scale = std::max(1.0, printer.resolution() / 96.0);
+    const double scale = std::max(1.0, resolution / 96.0);
     QSizeF logical = target.size() / scale;
     if (chart_->printProportional() && width() > 0 && height() > 0) {
         const QSizeF fitted = QSizeF(size()).scaled(logical, Qt::KeepAspectRatio);
@@ -348,9 +346,11 @@ void PlotWidget::paintPage(QPrinter& printer) {
                          (logical.height() - fitted.height()) * scale / 2);
         logical = fitted;
     }
+    painter.save();
     painter.translate(target.topLeft());
     painter.scale(scale, scale);
     chart_->render(painter, QRect(QPoint(0, 0), logical.toSize()));
+    painter.restore();
 }
 
 void PlotWidget::printPreview(UserDialogs& dialogs, const QString& title) {

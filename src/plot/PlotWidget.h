@@ -41,6 +41,9 @@ public:
     void printPreview(UserDialogs& dialogs, const QString& title);
     // Paints the chart on a printer page within the chart's print margins.
     void paintPage(QPrinter& printer);
+    // The same on any device: page is the printable rectangle in device pixels of the given resolution
+    // (dots per inch); the chart is laid out at screen scale and scaled up to it.
+    void paintOnPage(QPainter& painter, const QRect& page, int resolution);
 
 signals:
     void zoomed();

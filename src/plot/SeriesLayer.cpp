@@ -1,10 +1,11 @@
 #include "plot/SeriesLayer.h"
 
+#include "core/ParallelFor.h"
+
 #include <algorithm>
 #include <cmath>
 #include <QPaintEngine>
 #include <QPainter>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -39,7 +40,7 @@ void SeriesLayer::paint(const Key& key, const std::function<void(QPainter&)>& pa
         image_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
     image_.fill(Qt::transparent);
     // Every core: a stripe now paints only what reaches its columns, so more stripes cost little extra.
-    const int workers = int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1u, 8u));
+    const int workers = std::clamp(parallelWorkers(), 1, 8);
     if (stripes <= 0)
         stripes = key.antialiased ? std::max(1, std::min(workers, area.width() / kMinStripeWidth)) : 1;
     uchar* bits = image_.bits();
@@ -57,12 +58,7 @@ void SeriesLayer::paint(const Key& key, const std::function<void(QPainter&)>& pa
         painter.setRenderHint(QPainter::Antialiasing, key.antialiased);
         paint(painter);
     };
-    std::vector<std::thread> threads;
-    for (int k = 1; k < stripes; ++k)
-        threads.emplace_back(paintStripe, k);
-    paintStripe(0);
-    for (std::thread& t : threads)
-        t.join();
+    parallelFor(std::size_t(stripes), [&](std::size_t index) { paintStripe(int(index)); });
     key_ = key;
     valid_ = true;
 }

@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRect>
+#include <span>
 #include <vector>
 
 namespace {
@@ -96,7 +97,7 @@ private:
     void put(QPoint p, const QImage& sprite, const PixelCanvas::Trimmed& trimmed) {
         if (canvas_) {
             if (!trimmed.image.isNull())
-                canvas_->stamp(trimmed.image, p.x() - dx_ + trimmed.x, p.y() - dy_ + trimmed.y);
+                canvas_->stamp(trimmed, p.x() - dx_ + trimmed.x, p.y() - dy_ + trimmed.y);
         } else
             painter_.drawImage(p.x() - dx_, p.y() - dy_, sprite);
     }
@@ -112,6 +113,23 @@ private:
     std::uint32_t premultiplied_;
     std::vector<QRectF> bands_;
 };
+
+// The part of items (in rising or falling key order) with keys in [low, high], widened by extra items
+// on either side.
+template <typename Item>
+std::span<const Item> nearKeys(const std::vector<Item>& items, int low, int high, std::size_t extra) {
+    if (items.empty() || (low == std::numeric_limits<int>::min() && high == std::numeric_limits<int>::max()))
+        return items;
+    const bool rising = items.front().key <= items.back().key;
+    auto before = [&](const Item& item) { return rising ? item.key < low : item.key > high; };
+    auto within = [&](const Item& item) { return rising ? item.key <= high : item.key >= low; };
+    const auto first = std::partition_point(items.begin(), items.end(), before);
+    const auto last = std::partition_point(first, items.end(), within);
+    const std::size_t begin = std::size_t(first - items.begin()), end = std::size_t(last - items.begin());
+    const std::size_t from = begin > extra ? begin - extra : 0;
+    const std::size_t to = std::min(items.size(), end + extra);
+    return std::span<const Item>(items.data() + from, to - from);
+}
 
 } // namespace
 
@@ -171,90 +189,85 @@ void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHor
     paintReduced(painter, reduced, keyIsHorizontal, style, true);
 }
 
-void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHorizontal,
-                  const SeriesStyle& style, bool skipBeyondClip) {
-    const double width = style.lineWidth;
-    const double half = width / 2.0;
-    std::vector<QRectF> rects;
-    std::vector<QLine> lines;
-    rects.reserve(std::min(kBatch, reduced.runs.size()));
-    lines.reserve(std::min(kBatch, reduced.runs.size()));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(style.color);
-    // With an even width the column rectangles lie on whole pixels, where antialiased and aliased
-    // filling give the same pixels; the aliased fill skips the coverage rasteriser, by far the largest
-    // cost of a frame.
-    const bool alignedRects = style.lineWidth % 2 == 0;
-    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
-    // On a plain image the whole-pixel rectangles and the sprites are written directly.
-    std::optional<PixelCanvas> canvas;
-    if (PixelCanvas::suits(painter))
-        canvas.emplace(painter);
-    const std::uint32_t premultiplied = qPremultiply(style.color.rgba());
-    auto flushRects = [&] {
-        if (rects.empty())
-            return;
-        if (alignedRects && canvas) {
-            for (const QRectF& r : rects)
-                canvas->fill(int(r.left()), int(r.top()), int(r.right()), int(r.bottom()), premultiplied);
-            rects.clear();
-            return;
+namespace {
+
+// Draws one reduced series, step by step: the stretch of runs and markers near the clip, the crowded
+// stacks that hide what lies under them, the column rectangles and joins, then the markers.
+class ReducedPainter {
+public:
+    ReducedPainter(QPainter& painter, const ReducedSeries& reduced, bool keyIsHorizontal,
+                   const SeriesStyle& style, bool skipBeyondClip)
+        : painter_(painter), style_(style), keyIsHorizontal_(keyIsHorizontal), width_(style.lineWidth),
+          // With an even width the column rectangles lie on whole pixels, where antialiased and aliased
+          // filling give the same pixels; the aliased fill skips the coverage rasteriser, by far the
+          // largest cost of a frame.
+          alignedRects_(style.lineWidth % 2 == 0),
+          antialiased_(painter.testRenderHint(QPainter::Antialiasing)),
+          premultiplied_(qPremultiply(style.color.rgba())),
+          across_(keyIsHorizontal ? style.markerSize.height() : style.markerSize.width()),
+          along_(keyIsHorizontal ? style.markerSize.width() : style.markerSize.height()) {
+        // On a plain image the whole-pixel rectangles and the sprites are written directly.
+        if (PixelCanvas::suits(painter))
+            canvas_.emplace(painter);
+        // A single marker that lies wholly inside the opaque band of a crowded stack of its own key is
+        // painted over by that band (filled last): stamping it would change no pixel. Only shapes of
+        // even size sit exactly on whole pixels, and only an opaque band hides what lies below it.
+        const bool opaque = style.color.alpha() == 255 && painter.opacity() >= 1.0 &&
+                            painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+        cull_ = style.markers && opaque && across_ % 2 == 0 && along_ % 2 == 0;
+        // Where such a band also spans the column rectangle (the markers at least as wide as the even
+        // line), the rectangle's part under the band is painted over as well and is left out.
+        trim_ = cull_ && alignedRects_ && along_ >= style.lineWidth;
+        // Under a clip (a stripe of the series layer, or the plot area) only keys near it can leave a
+        // pixel: a line, rectangle or marker reaches at most its width or size beyond its key.
+        if (skipBeyondClip && painter.hasClipping()) {
+            const QRect clip = painter.clipBoundingRect().toAlignedRect();
+            const int reach =
+                style.lineWidth + std::max(style.markerSize.width(), style.markerSize.height()) + 4;
+            keyLow_ = (keyIsHorizontal ? clip.left() : clip.top()) - reach;
+            keyHigh_ = (keyIsHorizontal ? clip.right() : clip.bottom()) + reach;
         }
-        if (alignedRects)
-            painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.drawRects(rects.data(), int(rects.size()));
-        if (alignedRects)
-            painter.setRenderHint(QPainter::Antialiasing, antialiased);
-        rects.clear();
-    };
-    auto flushLines = [&] {
-        if (lines.empty())
-            return;
-        painter.setPen(linePen(style));
-        painter.drawLines(lines.data(), int(lines.size()));
-        painter.setPen(Qt::NoPen);
-        lines.clear();
-    };
-    // A single marker that lies wholly inside the opaque band of a crowded stack of its own key is
-    // painted over by that band (filled last): stamping it would change no pixel. Only shapes of even
-    // size sit exactly on whole pixels, and only an opaque band hides what lies below it.
-    const int across = keyIsHorizontal ? style.markerSize.height() : style.markerSize.width();
-    const int along = keyIsHorizontal ? style.markerSize.width() : style.markerSize.height();
-    const bool opaque = style.color.alpha() == 255 && painter.opacity() >= 1.0 &&
-                        painter.compositionMode() == QPainter::CompositionMode_SourceOver;
-    const bool cull = style.markers && opaque && across % 2 == 0 && along % 2 == 0;
-    // Under a clip (a stripe of the series layer, or the plot area) only keys near it can leave a
-    // pixel: a line, rectangle or marker reaches at most its width or size beyond its key.
-    int keyLow = std::numeric_limits<int>::min(), keyHigh = std::numeric_limits<int>::max();
-    if (skipBeyondClip && painter.hasClipping()) {
-        const QRect clip = painter.clipBoundingRect().toAlignedRect();
-        const int reach = style.lineWidth + std::max(style.markerSize.width(), style.markerSize.height()) + 4;
-        keyLow = (keyIsHorizontal ? clip.left() : clip.top()) - reach;
-        keyHigh = (keyIsHorizontal ? clip.right() : clip.bottom()) + reach;
+        // Runs and markers come in key order (rising or falling along the series): only the stretch of
+        // them near the clip is walked, plus the run on either side whose join may cross into it.
+        runs_ = nearKeys(reduced.runs, keyLow_, keyHigh_, 1);
+        markers_ = nearKeys(reduced.markers, keyLow_, keyHigh_, 0);
     }
-    auto outside = [&](int key) { return key < keyLow || key > keyHigh; };
-    std::vector<const MarkerStack*> stacks;
-    if (cull) {
-        for (const MarkerStack& m : reduced.markers) {
+
+    void paint() {
+        collectStacks();
+        paintRunsAndJoins();
+        if (style_.markers)
+            paintMarkers();
+    }
+
+private:
+    bool outside(int key) const { return key < keyLow_ || key > keyHigh_; }
+
+    void collectStacks() {
+        if (!cull_)
+            return;
+        for (const MarkerStack& m : markers_) {
             if (m.crowded && m.high > m.low && !outside(m.key))
-                stacks.push_back(&m);
+                stacks_.push_back(&m);
         }
-        std::stable_sort(stacks.begin(), stacks.end(),
+        std::stable_sort(stacks_.begin(), stacks_.end(),
                          [](const MarkerStack* a, const MarkerStack* b) { return a->key < b->key; });
     }
-    // Where such a band also spans the column rectangle (the markers at least as wide as the even
-    // line), the rectangle's part under the band is painted over as well and is left out.
-    const bool trim = cull && alignedRects && along >= style.lineWidth;
-    auto pushColumn = [&](int key, int low, int high) {
-        if (trim) {
-            auto it = std::lower_bound(stacks.begin(), stacks.end(), key,
-                                       [](const MarkerStack* a, int k) { return a->key < k; });
-            for (; it != stacks.end() && (*it)->key == key && high > low; ++it) {
+
+    std::vector<const MarkerStack*>::const_iterator firstStackAt(int key) const {
+        return std::lower_bound(stacks_.begin(), stacks_.end(), key,
+                                [](const MarkerStack* a, int k) { return a->key < k; });
+    }
+
+    // The rectangle of one column from low to high, less the parts under crowded stacks' bands.
+    void pushColumn(int key, int low, int high) {
+        if (trim_) {
+            for (auto it = firstStackAt(key); it != stacks_.end() && (*it)->key == key && high > low; ++it) {
                 const int bandLow = (*it)->low, bandHigh = (*it)->high;
                 if (bandHigh <= low || bandLow >= high)
                     continue;
                 if (bandLow > low && bandHigh < high) {
-                    rects.push_back(spanRect(key, low, bandLow, width, keyIsHorizontal));
+                    rects_.push_back(spanRect(key, low, bandLow, width_, keyIsHorizontal_));
                     low = bandHigh;
                 } else if (bandLow <= low) {
                     low = std::max(low, bandHigh);
@@ -264,60 +277,122 @@ void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHor
             }
         }
         if (high > low)
-            rects.push_back(spanRect(key, low, high, width, keyIsHorizontal));
-    };
-    const PixelRun* previous = nullptr;
-    for (const PixelRun& run : reduced.runs) {
-        const bool runOutside = outside(run.key);
+            rects_.push_back(spanRect(key, low, high, width_, keyIsHorizontal_));
+    }
+
+    // The line from one run to the next, unless it cannot change a pixel.
+    void pushJoin(const PixelRun& previous, const PixelRun& run) {
         // A join with both ends beyond the same side of the clip cannot reach it; stroking it anyway
         // cost as much as everything else in a stripe.
-        const bool joinOutside = runOutside && previous && outside(previous->key) &&
-                                 (run.key < keyLow) == (previous->key < keyLow);
-        if (run.high > run.low && !runOutside)
-            pushColumn(run.key, run.low, run.high);
-        if (previous && run.joinedToPrevious && !joinOutside) {
-            const int a = previous->last, b = run.first;
-            const bool sameKey = previous->key == run.key;
-            // A join between neighbouring keys whose ends lie inside both rectangles (less half the
-            // width) lies entirely inside them: drawing it would change no pixel.
-            const double inner = std::max(previous->low, run.low) + half;
-            const double outer = std::min(previous->high, run.high) - half;
-            const bool covered =
-                std::abs(run.key - previous->key) == 1 && std::min(a, b) >= inner && std::max(a, b) <= outer;
-            if (!(sameKey && a == b) && !covered)
-                lines.emplace_back(devicePoint(previous->key, a, keyIsHorizontal),
-                                   devicePoint(run.key, b, keyIsHorizontal));
-        }
-        if (rects.size() >= kBatch)
-            flushRects();
-        if (lines.size() >= kBatch)
-            flushLines();
-        previous = &run;
+        if (outside(run.key) && outside(previous.key) && (run.key < keyLow_) == (previous.key < keyLow_))
+            return;
+        const int a = previous.last, b = run.first;
+        if (previous.key == run.key && a == b)
+            return;
+        // A join between neighbouring keys whose ends lie inside both rectangles (less half the width)
+        // lies entirely inside them: drawing it would change no pixel.
+        const double half = width_ / 2.0;
+        const double inner = std::max(previous.low, run.low) + half;
+        const double outer = std::min(previous.high, run.high) - half;
+        if (std::abs(run.key - previous.key) == 1 && std::min(a, b) >= inner && std::max(a, b) <= outer)
+            return;
+        lines_.emplace_back(devicePoint(previous.key, a, keyIsHorizontal_),
+                            devicePoint(run.key, b, keyIsHorizontal_));
     }
-    flushRects();
-    flushLines();
-    painter.setBrush(Qt::NoBrush);
-    if (!style.markers)
-        return;
-    MarkerStamper stamper(painter, style, canvas ? &*canvas : nullptr);
-    auto covered = [&](const MarkerStack& m) {
-        auto it = std::lower_bound(stacks.begin(), stacks.end(), m.key,
-                                   [](const MarkerStack* a, int key) { return a->key < key; });
-        for (; it != stacks.end() && (*it)->key == m.key; ++it) {
-            if (m.low - across / 2 >= (*it)->low && m.low + across / 2 <= (*it)->high)
+
+    void paintRunsAndJoins() {
+        rects_.reserve(std::min(kBatch, runs_.size()));
+        lines_.reserve(std::min(kBatch, runs_.size()));
+        painter_.setPen(Qt::NoPen);
+        painter_.setBrush(style_.color);
+        const PixelRun* previous = nullptr;
+        for (const PixelRun& run : runs_) {
+            if (run.high > run.low && !outside(run.key))
+                pushColumn(run.key, run.low, run.high);
+            if (previous && run.joinedToPrevious)
+                pushJoin(*previous, run);
+            if (rects_.size() >= kBatch)
+                flushRects();
+            if (lines_.size() >= kBatch)
+                flushLines();
+            previous = &run;
+        }
+        flushRects();
+        flushLines();
+        painter_.setBrush(Qt::NoBrush);
+    }
+
+    void flushRects() {
+        if (rects_.empty())
+            return;
+        if (alignedRects_ && canvas_) {
+            for (const QRectF& r : rects_)
+                canvas_->fill(int(r.left()), int(r.top()), int(r.right()), int(r.bottom()), premultiplied_);
+            rects_.clear();
+            return;
+        }
+        if (alignedRects_)
+            painter_.setRenderHint(QPainter::Antialiasing, false);
+        painter_.drawRects(rects_.data(), int(rects_.size()));
+        if (alignedRects_)
+            painter_.setRenderHint(QPainter::Antialiasing, antialiased_);
+        rects_.clear();
+    }
+
+    void flushLines() {
+        if (lines_.empty())
+            return;
+        painter_.setPen(linePen(style_));
+        painter_.drawLines(lines_.data(), int(lines_.size()));
+        painter_.setPen(Qt::NoPen);
+        lines_.clear();
+    }
+
+    bool underStack(const MarkerStack& m) const {
+        for (auto it = firstStackAt(m.key); it != stacks_.end() && (*it)->key == m.key; ++it) {
+            if (m.low - across_ / 2 >= (*it)->low && m.low + across_ / 2 <= (*it)->high)
                 return true;
         }
         return false;
-    };
-    for (const MarkerStack& m : reduced.markers) {
-        if (outside(m.key))
-            continue;
-        if (m.crowded)
-            stamper.stack(m.key, m.low, m.high, keyIsHorizontal);
-        else if (stacks.empty() || !covered(m))
-            stamper.stamp(devicePoint(m.key, m.low, keyIsHorizontal));
     }
-    stamper.flushBands(keyIsHorizontal);
+
+    void paintMarkers() {
+        MarkerStamper stamper(painter_, style_, canvas_ ? &*canvas_ : nullptr);
+        for (const MarkerStack& m : markers_) {
+            if (outside(m.key))
+                continue;
+            if (m.crowded)
+                stamper.stack(m.key, m.low, m.high, keyIsHorizontal_);
+            else if (stacks_.empty() || !underStack(m))
+                stamper.stamp(devicePoint(m.key, m.low, keyIsHorizontal_));
+        }
+        stamper.flushBands(keyIsHorizontal_);
+    }
+
+    QPainter& painter_;
+    const SeriesStyle& style_;
+    bool keyIsHorizontal_;
+    double width_;
+    bool alignedRects_;
+    bool antialiased_;
+    std::uint32_t premultiplied_;
+    int across_, along_; // marker size across and along the keys
+    bool cull_ = false;
+    bool trim_ = false;
+    std::optional<PixelCanvas> canvas_;
+    int keyLow_ = std::numeric_limits<int>::min(), keyHigh_ = std::numeric_limits<int>::max();
+    std::span<const PixelRun> runs_;
+    std::span<const MarkerStack> markers_;
+    std::vector<const MarkerStack*> stacks_; // crowded stacks near the clip, by key
+    std::vector<QRectF> rects_;
+    std::vector<QLine> lines_;
+};
+
+} // namespace
+
+void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHorizontal,
+                  const SeriesStyle& style, bool skipBeyondClip) {
+    ReducedPainter(painter, reduced, keyIsHorizontal, style, skipBeyondClip).paint();
 }
 
 void paintEveryPoint(QPainter& painter, const SeriesColumns& series, const PixelMapping& keyMap,
@@ -327,17 +402,28 @@ void paintEveryPoint(QPainter& painter, const SeriesColumns& series, const Pixel
     painter.setPen(linePen(style));
     painter.setBrush(Qt::NoBrush);
     bool havePrevious = false;
-    QPoint previous;
+    double previousKey = 0, previousValue = 0;
     for (std::size_t i = 0; i < series.size; ++i) {
         if (std::isnan(series.values[i])) {
             havePrevious = false;
             continue;
         }
-        const QPoint p =
-            devicePoint(keyMap.toPixel(series.keys[i]), valueMap.toPixel(series.values[i]), keyIsHorizontal);
-        if (havePrevious && p != previous)
-            lines.emplace_back(previous, p);
-        previous = p;
+        const double key = keyMap.exact(series.keys[i]), value = valueMap.exact(series.values[i]);
+        if (havePrevious) {
+            // Lines reaching far beyond the device are cut along themselves, never pinned (see clippedEnd).
+            const bool far = isFarPixel(previousKey) || isFarPixel(key);
+            const PixelPoint a = far ? clippedEnd(previousKey, previousValue, key, value)
+                                     : PixelPoint{PixelMapping::roundPixel(previousKey),
+                                                  PixelMapping::roundPixel(previousValue)};
+            const PixelPoint b =
+                far ? clippedEnd(key, value, previousKey, previousValue)
+                    : PixelPoint{PixelMapping::roundPixel(key), PixelMapping::roundPixel(value)};
+            if (a.key != b.key || a.value != b.value)
+                lines.emplace_back(devicePoint(a.key, a.value, keyIsHorizontal),
+                                   devicePoint(b.key, b.value, keyIsHorizontal));
+        }
+        previousKey = key;
+        previousValue = value;
         havePrevious = true;
         if (lines.size() >= kBatch) {
             painter.drawLines(lines.data(), int(lines.size()));

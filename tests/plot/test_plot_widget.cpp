@@ -1,3 +1,4 @@
+#include "plot/PlotTime.h"
 #include "plot/PlotWidget.h"
 
 #include <QSignalSpy>
@@ -167,6 +168,28 @@ private slots:
         QTRY_COMPARE(f.widget.tipText(), QString());
         QCOMPARE(PlotWidget().tipDelay(), 300);
         QCOMPARE(PlotWidget().tipDuration(), 3000);
+    }
+
+    // The default tip names the series, shows time as a date and the value with 6 significant digits;
+    // a window's formatter replaces all of it.
+    void tipTextDefaultAndFormatter() {
+        Fixture f;
+        PlotChart& chart = f.widget.chart();
+        f.series->setTitle(QStringLiteral("S-1"));
+        const double x = plotTime(QDateTime(QDate(2024, 5, 1), QTime(12, 30)));
+        QCOMPARE(chart.tipText(*f.series, 40, 3.14159265358), QStringLiteral("S-1\n40, 3.14159"));
+        chart.horizontalAxis(0)->setScale(AxisScale::DateTime);
+        QCOMPARE(chart.tipText(*f.series, x, 1234.56789),
+                 QStringLiteral("S-1\n2024-05-01 12:30:00, 1234.57"));
+        chart.horizontalAxis(0)->setScale(AxisScale::Numeric);
+        chart.setTipFormatter([](const PlotSeries& s, double hx, double vy) {
+            return s.title() + QStringLiteral(": ") + QString::number(hx) + QStringLiteral(" / ") +
+                   QString::number(vy, 'f', 1) + QStringLiteral(" mm");
+        });
+        f.widget.setTipDelays(10, 10'000);
+        f.widget.repaint();
+        QTest::mouseMove(&f.widget, f.pixelOf(40, 4) + QPoint(1, 2));
+        QTRY_COMPARE(f.widget.tipText(), QStringLiteral("S-1: 40 / 4.0 mm"));
     }
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <QImage>
 #include <QPainter>
+#include <QThreadPool>
 #include <QtTest>
 #include <random>
 
@@ -13,8 +14,8 @@ struct Data {
     std::vector<double> x, y;
 };
 
-// Series shapes that break naive reductions: spikes inside dense columns, gaps (NaN) inside a column,
-// vertical steps, plain noise, and data sparser than the pixels.
+// Series shapes that break naive reductions: spikes inside dense columns (alone, or several in one
+// column), gaps (NaN) inside a column, vertical steps, plain noise, and data sparser than the pixels.
 Data makeData(const QString& shape) {
     Data d;
     std::mt19937 random(7);
@@ -26,6 +27,9 @@ Data makeData(const QString& shape) {
             v += noise(random) * 3;
         if (shape == QLatin1String("spikes") && i % 2777 == 0)
             v += (i % 2 ? -40 : 40);
+        // Three lone spikes a few points apart: one pixel column holds seven stretches between jumps.
+        if (shape == QLatin1String("lone spikes") && i % 4000 >= 1000 && i % 4000 <= 1040 && i % 20 == 0)
+            v += 12;
         if (shape == QLatin1String("steps"))
             v = (i / 5000) % 2 ? 8 : -8;
         if (shape == QLatin1String("gaps") && ((i / 37) % 11 == 0 || i % 1013 == 0))
@@ -137,6 +141,8 @@ private slots:
         QTest::newRow("two levels and one, gaps") << 257 << 16;
         QTest::newRow("long, sparse gaps") << 5000 << 997;
         QTest::newRow("long, gap pairs") << 4099 << 2;
+        // Long enough to be summarised in parts on several cores.
+        QTest::newRow("parts, gaps") << int(MinMaxPyramid::kParallelBuild) + 21 << 1001;
     }
 
     void stepPyramidBuiltWithValues() {
@@ -174,6 +180,40 @@ private slots:
                 QCOMPARE(mn, *std::min_element(v.begin() + long(a), v.begin() + long(b)));
                 QCOMPARE(mx, *std::max_element(v.begin() + long(a), v.begin() + long(b)));
             }
+        }
+    }
+
+    // A long view is reduced in parts on several cores; joined, the parts equal the reduction in one go.
+    void longViewReducedInPartsAsWhole() {
+        Data d;
+        std::mt19937 random(9);
+        std::normal_distribution<double> noise(0, 2);
+        for (int i = 0; i < 1'500'000; ++i) {
+            d.x.push_back(i);
+            d.y.push_back(i % 99'991 == 5
+                              ? NAN
+                              : std::sin(i / 5000.0) * 40 + noise(random) + (i % 70'001 == 3 ? 90 : 0));
+        }
+        PlotSeries series(SeriesKind::Time, 0);
+        series.setData(d.x, d.y);
+        const PixelMapping keys{-20, 800.0 / 1'500'000}, values{300, -3};
+        const ReducedSeries parts = reduceToPixelRuns(series.columns(), keys, values, -30, 830, 4);
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        const ReducedSeries whole = reduceToPixelRuns(series.columns(), keys, values, -30, 830, 4);
+        pool->setMaxThreadCount(threads);
+        QVERIFY(whole.runs.size() > 800);
+        QCOMPARE(parts.runs.size(), whole.runs.size());
+        QCOMPARE(parts.markers.size(), whole.markers.size());
+        for (std::size_t i = 0; i < whole.runs.size(); ++i) {
+            const PixelRun &a = parts.runs[i], &b = whole.runs[i];
+            QVERIFY(a.key == b.key && a.first == b.first && a.last == b.last && a.low == b.low &&
+                    a.high == b.high && a.count == b.count && a.joinedToPrevious == b.joinedToPrevious);
+        }
+        for (std::size_t i = 0; i < whole.markers.size(); ++i) {
+            const MarkerStack &a = parts.markers[i], &b = whole.markers[i];
+            QVERIFY(a.key == b.key && a.low == b.low && a.high == b.high && a.crowded == b.crowded);
         }
     }
 
@@ -275,7 +315,7 @@ private slots:
     void reducedEqualsFull_data() {
         QTest::addColumn<QString>("shape");
         QTest::addColumn<int>("kind");
-        for (const char* shape : {"spikes", "gaps", "steps", "noise", "sparse"}) {
+        for (const char* shape : {"spikes", "lone spikes", "gaps", "steps", "noise", "sparse"}) {
             QTest::newRow((QByteArray(shape) + " time").constData())
                 << QString::fromLatin1(shape) << int(SeriesKind::Time);
             QTest::newRow((QByteArray(shape) + " profile").constData())
@@ -299,7 +339,7 @@ private slots:
         QTest::addColumn<int>("kind");
         // Pure noise is left out: there the markers of a column's many jumps merge into one stack on
         // purpose (it reads as solid either way), so the pictures differ by design.
-        for (const char* shape : {"spikes", "gaps", "steps", "sparse"}) {
+        for (const char* shape : {"spikes", "lone spikes", "gaps", "steps", "sparse"}) {
             QTest::newRow((QByteArray(shape) + " time").constData())
                 << QString::fromLatin1(shape) << int(SeriesKind::Time);
             QTest::newRow((QByteArray(shape) + " profile").constData())

@@ -4,6 +4,7 @@
 #include "support/RecordingDialogs.h"
 
 #include <cmath>
+#include <csignal>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,9 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -50,6 +54,54 @@ struct SmallChart {
                       chart.verticalMapping(layout).toPixel(y));
     }
     PlotLayout layout;
+};
+
+// Mean row of the series pixels in one column, or -1 when the column holds none.
+double seriesRowAt(const QImage& image, int x) {
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        if (isSeries(image.pixel(x, y))) {
+            sum += y;
+            ++count;
+        }
+    }
+    return count ? sum / count : -1;
+}
+
+// The bounding box of the dark (text) pixels inside rect.
+QRect inkBox(const QImage& image, const QRect& rect) {
+    QRect box;
+    const QRect r = rect.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 110)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+QRect scaled(const QRect& r, int factor) {
+    return QRect(r.topLeft() * factor, r.size() * factor);
+}
+
+// Writes beyond this many bytes fail in this process, as on a full disk; undone when it goes.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit old_{};
+    void (*previous_)(int) = nullptr;
 };
 
 QString galleryDir() {
@@ -181,6 +233,166 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(magic.size()) == magic);
+    }
+
+    // On a full disk an export fails with a message and leaves the old file as it was, with no partial
+    // file beside it.
+    void exportOnFullDiskKeepsTheOldFile_data() { exportsEveryFormat_data(); }
+    void exportOnFullDiskKeepsTheOldFile() {
+        QFETCH(int, format);
+        SmallChart c;
+        std::vector<double> x, y;
+        for (int i = 0; i < 20'000; ++i) {
+            x.push_back(i / 2000.0);
+            y.push_back(5 + 4 * std::sin(i * 0.37) * std::cos(i * 0.011));
+        }
+        c.line(x, y)->setTitle(QStringLiteral("S1"));
+        c.chart.setDataReduction(false); // every point: files well beyond the limit in every format
+        QTemporaryDir dir;
+        const QString path =
+            dir.filePath(QStringLiteral("chart.") + chartFileSuffix(ChartFileFormat(format)));
+        const QByteArray old("the picture exported last time");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(old);
+        }
+        QString error;
+        bool saved = true;
+        {
+            const FileSizeLimit full(4096);
+            saved = saveChart(c.chart, path, ChartFileFormat(format), QSize(800, 600), &error);
+        }
+        QVERIFY(!saved);
+        QVERIFY(error.contains(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(path).fileName()});
+        // Without the limit the same export succeeds and replaces the old file.
+        QVERIFY(saveChart(c.chart, path, ChartFileFormat(format), QSize(800, 600), &error));
+        QVERIFY2(QFileInfo(path).size() > 3 * 4096, qPrintable(QString::number(QFileInfo(path).size())));
+    }
+
+    void exportIntoAnUnwritablePlaceFails() {
+        SmallChart c;
+        c.line({1, 2}, {5, 6});
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("not-a-folder")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        for (const ChartFileFormat format :
+             {ChartFileFormat::Png, ChartFileFormat::Pdf, ChartFileFormat::Csv}) {
+            QString error;
+            const QString path = blocker.fileName() + QStringLiteral("/chart.") + chartFileSuffix(format);
+            QVERIFY(!saveChart(c.chart, path, format, QSize(400, 300), &error));
+            QVERIFY(error.contains(path));
+        }
+    }
+
+    // A 5 ms view between two readings ten minutes apart: the line crosses the view where its two
+    // points say, not where ends pinned far outside the device would put it.
+    void extremeZoomKeepsTheLineWhereItIs_data() {
+        QTest::addColumn<bool>("reduction");
+        QTest::newRow("reduced") << true;
+        QTest::newRow("every point") << false;
+    }
+    void extremeZoomKeepsTheLineWhereItIs() {
+        QFETCH(bool, reduction);
+        SmallChart c;
+        c.chart.setDataReduction(reduction);
+        const double tenMinutes = 10 * kMsPerMinute;
+        c.line({0, tenMinutes}, {0, 100});
+        c.chart.verticalAxis()->setRange(0, 100);
+        const double middle = tenMinutes * 0.3;
+        c.chart.horizontalAxis(0)->setRange(middle - 2.5, middle + 2.5); // 5 ms over some 250 pixels
+        const QImage image = c.draw();
+        const QRect area = c.layout.areaRects[0];
+        const double expected =
+            c.chart.verticalMapping(c.layout).exact(30.0) - 0.5; // the width-2 line's centre
+        for (const int x : {area.left() + 5, area.center().x(), area.right() - 5}) {
+            const double row = seriesRowAt(image, x);
+            QVERIFY2(std::abs(row - expected) <= 1.0,
+                     qPrintable(QStringLiteral("x %1: row %2, expected %3").arg(x).arg(row).arg(expected)));
+        }
+    }
+
+    // A printer draws the screen picture scaled to its resolution: text keeps its place and height
+    // relative to the chart (point-size fonts must not grow with the device's resolution a second time).
+    void printingScalesTheScreenPicture() {
+        PlotWidget widget;
+        widget.resize(400, 300);
+        PlotChart& chart = widget.chart();
+        chart.setAntialiased(false);
+        chart.horizontalAxis(0)->setRange(0, 10);
+        chart.horizontalAxis(0)->setTitle(QStringLiteral("시간"));
+        chart.verticalAxis()->setRange(0, 10);
+        chart.verticalAxis()->setTitle(QStringLiteral("변위 (mm)"));
+        QFont font;
+        font.setPointSize(9);
+        chart.horizontalAxis(0)->setLabelFont(font);
+        chart.verticalAxis()->setLabelFont(font);
+        chart.legend()->setFont(font);
+        chart.addSeries(SeriesKind::Time)->setTitle(QStringLiteral("S-1"));
+        chart.setPrintMargins(QMarginsF(0, 0, 0, 0), false);
+
+        QImage screen(400, 300, QImage::Format_RGB32);
+        {
+            QPainter painter(&screen);
+            chart.render(painter, screen.rect());
+        }
+        const PlotLayout layout = chart.layout(screen.rect());
+        constexpr int kFactor = 4;
+        QImage page(screen.size() * kFactor, QImage::Format_RGB32);
+        page.setDotsPerMeterX(qRound(96 * kFactor / 0.0254));
+        page.setDotsPerMeterY(qRound(96 * kFactor / 0.0254));
+        QCOMPARE(page.logicalDpiY(), 96 * kFactor);
+        {
+            QPainter painter(&page);
+            widget.paintOnPage(painter, page.rect(), page.logicalDpiY());
+        }
+        const QRect plot = layout.plotRect;
+        const QRect regions[] = {
+            QRect(QPoint(plot.left(), plot.bottom() + 3),
+                  QPoint(plot.right(), screen.height() - 1)),                     // ticks, title
+            QRect(QPoint(0, plot.top()), QPoint(plot.left() - 3, plot.bottom())), // vertical axis
+            layout.legendRect.adjusted(2, 2, -2, -2)};
+        for (const QRect& region : regions) {
+            const QRect small = inkBox(screen, region);
+            const QRect large = inkBox(page, scaled(region, kFactor));
+            QVERIFY(!small.isEmpty());
+            QVERIFY2(!large.isEmpty(), "text missing on the page");
+            const QRect expected = scaled(small, kFactor);
+            for (const auto& [got, want] : {std::pair{large.top(), expected.top()},
+                                            {large.bottom(), expected.bottom()},
+                                            {large.left(), expected.left()},
+                                            {large.right(), expected.right()}})
+                QVERIFY2(
+                    std::abs(got - want) <= 2 * kFactor,
+                    qPrintable(QStringLiteral("page %1, screen x%2 %3").arg(got).arg(kFactor).arg(want)));
+        }
+    }
+
+    void fitToDataAddsAMargin() {
+        SmallChart c;
+        c.line({10, 20}, {-5, 5});
+        QVERIFY(c.chart.fitToData(c.chart.horizontalAxis(0), 0.1));
+        QVERIFY(c.chart.fitToData(c.chart.verticalAxis(), 0.1));
+        QCOMPARE(c.chart.horizontalAxis(0)->minimum(), 9.0);
+        QCOMPARE(c.chart.horizontalAxis(0)->maximum(), 21.0);
+        QCOMPARE(c.chart.verticalAxis()->minimum(), -6.0);
+        QCOMPARE(c.chart.verticalAxis()->maximum(), 6.0);
+        QVERIFY(!c.chart.horizontalAxis(0)->isAutomatic());
+        // A second area without data keeps its range; a single value gets room around it.
+        const int empty = c.chart.addArea(0.5, 1);
+        QVERIFY(!c.chart.fitToData(c.chart.horizontalAxis(empty)));
+        QCOMPARE(c.chart.horizontalAxis(empty)->maximum(), 1.0);
+        c.chart.clearSeries();
+        c.line({3, 3}, {7, 7});
+        QVERIFY(c.chart.fitToData(c.chart.verticalAxis()));
+        QCOMPARE(c.chart.verticalAxis()->minimum(), 6.0);
+        QCOMPARE(c.chart.verticalAxis()->maximum(), 8.0);
     }
 
     void exportDialogAndPrintGoThroughTheSeam() {

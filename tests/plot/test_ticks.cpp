@@ -1,4 +1,6 @@
+#include "plot/AxisLabels.h"
 #include "plot/AxisTicks.h"
+#include "plot/PlotAxis.h"
 #include "plot/PlotTime.h"
 
 #include <QtTest>
@@ -82,6 +84,33 @@ private slots:
                  QStringLiteral("05-17\n08:30:15"));
         QCOMPARE(dateTimeTickLabel(t, QStringLiteral("MM-dd hh:mm:ss"), false),
                  QStringLiteral("05-17 08:30:15"));
+    }
+
+    // Time labels of a range over a year tell the years apart; shorter ranges keep their pattern.
+    void yearShownOnLongRanges_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("twoLines");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("five years") << "MM-dd hh:mm:ss" << false << 5 * 365 << "2021-01-01 00:00:00";
+        QTest::newRow("five years, two lines")
+            << "MM-dd hh:mm:ss" << true << 5 * 365 << "2021-01-01\n00:00:00";
+        QTest::newRow("a month") << "MM-dd hh:mm:ss" << false << 30 << "01-01 00:00:00";
+        QTest::newRow("just under a year") << "MM-dd hh:mm" << false << 364 << "01-01 00:00";
+        QTest::newRow("year already there") << "yy/MM/dd" << false << 3 * 365 << "21/01/01";
+        QTest::newRow("time only") << "hh:mm" << false << 800 << "2021-01-01 00:00";
+    }
+    void yearShownOnLongRanges() {
+        QFETCH(QString, pattern);
+        QFETCH(bool, twoLines);
+        QFETCH(int, days);
+        QFETCH(QString, expected);
+        const double tick = plotTime(QDateTime(QDate(2021, 1, 1), QTime(0, 0)));
+        PlotAxis axis(Qt::Horizontal);
+        axis.setScale(AxisScale::DateTime);
+        axis.setLabelFormat(pattern, twoLines);
+        axis.setRange(tick - days / 2 * kMsPerDay, tick + (days - days / 2) * kMsPerDay);
+        QCOMPARE(tickLabel(axis, tick, 0), expected);
     }
 };
 

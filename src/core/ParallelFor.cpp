@@ -1,0 +1,103 @@
+#include "core/ParallelFor.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <QRunnable>
+#include <QThread>
+#include <QThreadPool>
+
+// Qt's locks are invisible to ThreadSanitizer unless Qt itself was built with it: the hand-over between
+// the calling thread and its helpers is announced to it explicitly.
+#if defined(__SANITIZE_THREAD__)
+#define GEO_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define GEO_TSAN 1
+#endif
+#endif
+#ifdef GEO_TSAN
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+#endif
+
+namespace {
+
+// Announces the hand-over between the calling thread and its helpers to ThreadSanitizer, which sees
+// neither the thread pool's own locking nor its queue (Qt is not built with it).
+[[maybe_unused]] int handOver = 0;
+
+void announceRelease() {
+#ifdef GEO_TSAN
+    __tsan_release(&handOver);
+#endif
+}
+
+void announceAcquire() {
+#ifdef GEO_TSAN
+    __tsan_acquire(&handOver);
+#endif
+}
+
+// What the calling thread and its helpers share; it outlives the call while a helper still holds it.
+struct Shared {
+    std::size_t count = 0;
+    const std::function<void(std::size_t)>* body = nullptr;
+    std::atomic<std::size_t> next{0};
+    // Helpers started and not yet finished; the calling thread waits for none left.
+    std::atomic<int> running{0};
+
+    void work() {
+        for (std::size_t i = next++; i < count; i = next++)
+            (*body)(i);
+    }
+};
+
+// One helper on a pool thread: takes items until none are left.
+class Helper : public QRunnable {
+public:
+    explicit Helper(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+    void run() override {
+        announceAcquire(); // before touching anything the calling thread set up
+        shared_->work();
+        shared_->running.fetch_sub(1, std::memory_order_acq_rel);
+    }
+
+private:
+    std::shared_ptr<Shared> shared_;
+};
+
+} // namespace
+
+int parallelWorkers() {
+    return std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+}
+
+void parallelFor(std::size_t count, const std::function<void(std::size_t)>& body, int maxWorkers) {
+    const int allowed = maxWorkers > 0 ? std::min(maxWorkers, parallelWorkers()) : parallelWorkers();
+    const int workers = int(std::min<std::size_t>(count, std::size_t(allowed)));
+    if (workers < 2) {
+        for (std::size_t i = 0; i < count; ++i)
+            body(i);
+        return;
+    }
+    auto shared = std::make_shared<Shared>();
+    shared->count = count;
+    shared->body = &body;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    for (int k = 1; k < workers; ++k) {
+        auto* helper = new Helper(shared);
+        shared->running.fetch_add(1, std::memory_order_acq_rel);
+        announceRelease();
+        if (!pool->tryStart(helper)) {
+            shared->running.fetch_sub(1, std::memory_order_acq_rel);
+            delete helper;
+            break;
+        }
+    }
+    shared->work();
+    // Every item is taken: the helpers still running finish their last one, so the wait is short and
+    // yielding is cheaper than a lock both sides would have to take for every call.
+    while (shared->running.load(std::memory_order_acquire) > 0)
+        QThread::yieldCurrentThread();
+}

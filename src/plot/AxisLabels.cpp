@@ -1,0 +1,66 @@
+#include "plot/AxisLabels.h"
+
+#include "plot/PlotAxis.h"
+
+#include <algorithm>
+#include <QFontMetrics>
+#include <QStringList>
+
+namespace {
+
+AxisTicks ticksWithLimit(const PlotAxis& axis, int lengthPx, int maxTicks) {
+    const double min = axis.minimum(), max = axis.maximum();
+    if (axis.scale() == AxisScale::DateTime)
+        return dateTimeTicks(min, max, maxTicks);
+    if (axis.increment() > 0)
+        return fixedIncrementTicks(min, max, axis.increment(), axis.minorTickCount(), maxTicks,
+                                   3.0 * spanOf(axis) / std::max(1, lengthPx));
+    return niceNumericTicks(min, max, maxTicks);
+}
+
+} // namespace
+
+double spanOf(const PlotAxis& axis) {
+    const double span = axis.maximum() - axis.minimum();
+    return span > 0 ? span : 1.0;
+}
+
+QString tickLabel(const PlotAxis& axis, double value, double step) {
+    if (axis.scale() == AxisScale::DateTime)
+        return dateTimeTickLabel(value, timeLabelPattern(axis.labelFormat(), axis.minimum(), axis.maximum()),
+                                 axis.labelsOnTwoLines());
+    return numericTickLabel(value, step);
+}
+
+int labelLines(const PlotAxis& axis) {
+    return axis.scale() == AxisScale::DateTime && axis.labelsOnTwoLines() ? 2 : 1;
+}
+
+int textWidth(const QFontMetrics& fm, const QString& text) {
+    int width = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        width = std::max(width, fm.horizontalAdvance(line));
+    return width;
+}
+
+AxisTicks ticksFor(const PlotAxis& axis, int lengthPx) {
+    const QFontMetrics fm(axis.labelFont());
+    lengthPx = std::max(lengthPx, 10);
+    if (axis.orientation() == Qt::Vertical) {
+        const int perLabel = fm.height() * labelLines(axis) + 8;
+        return ticksWithLimit(axis, lengthPx, std::max(2, lengthPx / perLabel + 1));
+    }
+    int maxTicks = std::max(2, lengthPx / 60);
+    AxisTicks ticks = ticksWithLimit(axis, lengthPx, maxTicks);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        int widest = 0;
+        for (const double v : ticks.major)
+            widest = std::max(widest, textWidth(fm, tickLabel(axis, v, ticks.step)));
+        const double pixelsPerStep = ticks.step * lengthPx / spanOf(axis);
+        if (ticks.major.size() < 2 || pixelsPerStep >= widest + 12)
+            break;
+        maxTicks = std::max(2, std::min(maxTicks - 1, int(lengthPx / (widest + 12.0))));
+        ticks = ticksWithLimit(axis, lengthPx, maxTicks);
+    }
+    return ticks;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "plot/AxisTicks.h"
+
+#include <QString>
+
+class PlotAxis;
+class QFontMetrics;
+
+// The ticks and tick labels of one axis as drawn: shared by the layout (which reserves room for the
+// labels) and the painting (which draws them), so that both agree.
+
+// Ticks whose labels fit along lengthPx pixels without touching.
+AxisTicks ticksFor(const PlotAxis& axis, int lengthPx);
+// Text of the tick at value (step: the ticks' step).
+QString tickLabel(const PlotAxis& axis, double value, double step);
+// Lines of text a tick label takes.
+int labelLines(const PlotAxis& axis);
+// Width of the widest line of a (possibly multi-line) text.
+int textWidth(const QFontMetrics& fm, const QString& text);
+// Length of an axis range, never zero.
+double spanOf(const PlotAxis& axis);

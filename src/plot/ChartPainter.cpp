@@ -1,0 +1,349 @@
+#include "plot/ChartPainter.h"
+
+#include "core/ParallelFor.h"
+#include "plot/AxisLabels.h"
+#include "plot/PlotChart.h"
+#include "plot/SeriesPainter.h"
+
+#include <algorithm>
+#include <limits>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+namespace {
+
+const QColor kGridColor(222, 222, 222);
+const QColor kFrameColor(120, 120, 120);
+// Below this many points in all the series of an area, reducing them one after the other is quicker
+// than handing them to other threads.
+constexpr std::size_t kConcurrentReduction = 200'000;
+
+QColor withAlphaPercent(QColor color, int transparencyPercent) {
+    color.setAlphaF(color.alphaF() * (100 - transparencyPercent) / 100.0);
+    return color;
+}
+
+// The resolution QFontMetrics without a device measures with.
+double screenDpi() {
+    if (QCoreApplication::testAttribute(Qt::AA_Use96Dpi))
+        return 96;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? qRound(screen->logicalDotsPerInchY()) : 96;
+}
+
+// Grid lines on the major ticks, or half-way between them.
+std::vector<double> gridPositions(const PlotAxis& axis, const AxisTicks& ticks) {
+    if (!axis.gridCentred())
+        return ticks.major;
+    std::vector<double> at;
+    for (std::size_t k = 0; k + 1 < ticks.major.size(); ++k)
+        at.push_back((ticks.major[k] + ticks.major[k + 1]) / 2);
+    return at;
+}
+
+SeriesStyle styleOf(const PlotSeries& s, bool antialiased) {
+    return SeriesStyle{s.color(),       s.lineWidth(),  s.markersVisible(),
+                       s.markerShape(), s.markerSize(), antialiased};
+}
+
+} // namespace
+
+ChartPainter::ChartPainter(const PlotChart& chart, QPainter& painter, const PlotLayout& layout,
+                           std::vector<SeriesLayer>& layers, std::uint64_t generation)
+    : chart_(chart), painter_(painter), layout_(layout), layers_(layers), generation_(generation) {}
+
+QFont ChartPainter::screenSizedFont(const QFont& font, const QPaintDevice* device) {
+    const int deviceDpi = device ? device->logicalDpiY() : 0;
+    const double dpi = screenDpi();
+    if (font.pixelSize() > 0 || deviceDpi <= 0 || deviceDpi == dpi)
+        return font;
+    // Point sizes grow with the device's resolution; the chart's own scaling (printing) already does.
+    QFont sized = font;
+    sized.setPointSizeF(font.pointSizeF() * dpi / deviceDpi);
+    return sized;
+}
+
+void ChartPainter::setFont(const QFont& font) {
+    painter_.setFont(screenSizedFont(font, painter_.device()));
+}
+
+void ChartPainter::paint() {
+    painter_.save();
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    paintBackgroundAndTitle();
+    for (int area = 0; area < chart_.areaCount(); ++area) {
+        if (!layout_.areaRects[std::size_t(area)].isEmpty())
+            paintArea(area);
+    }
+    paintVerticalAxis();
+    for (int area = 0; area < chart_.areaCount(); ++area) {
+        if (!layout_.areaRects[std::size_t(area)].isEmpty())
+            paintHorizontalAxis(area);
+    }
+    paintLegend();
+    painter_.restore();
+}
+
+void ChartPainter::paintBackgroundAndTitle() {
+    painter_.fillRect(layout_.bounds, chart_.backgroundColor());
+    if (chart_.title().isEmpty())
+        return;
+    setFont(chart_.titleFont());
+    painter_.setPen(chart_.titleColor());
+    painter_.drawText(layout_.titleRect, Qt::AlignCenter, chart_.title());
+}
+
+void ChartPainter::paintArea(int area) {
+    const QRect r = layout_.areaRects[std::size_t(area)];
+    painter_.fillRect(r, chart_.plotBackgroundColor());
+    painter_.save();
+    painter_.setClipRect(r);
+    paintGrid(area);
+    paintBands(area);
+    paintSeries(area);
+    painter_.restore();
+    painter_.setPen(QPen(kFrameColor, 1));
+    painter_.setBrush(Qt::NoBrush);
+    painter_.drawRect(r.adjusted(0, 0, -1, -1));
+}
+
+void ChartPainter::paintGrid(int area) {
+    const QRect r = layout_.areaRects[std::size_t(area)];
+    const PlotAxis& haxis = *chart_.horizontalAxis(area);
+    const PlotAxis& vaxis = *chart_.verticalAxis();
+    painter_.setPen(QPen(kGridColor, 1));
+    if (haxis.gridVisible()) {
+        const PixelMapping hmap = chart_.horizontalMapping(layout_, area);
+        for (const double v : gridPositions(haxis, ticksFor(haxis, r.width()))) {
+            const int x = hmap.toPixel(v);
+            painter_.drawLine(x, r.top(), x, r.bottom());
+        }
+    }
+    if (vaxis.gridVisible()) {
+        const PixelMapping vmap = chart_.verticalMapping(layout_);
+        for (const double v : gridPositions(vaxis, ticksFor(vaxis, r.height()))) {
+            const int y = vmap.toPixel(v);
+            painter_.drawLine(r.left(), y, r.right(), y);
+        }
+    }
+}
+
+// Colour bands of this area's axis and of the shared vertical axis.
+void ChartPainter::paintBands(int area) {
+    const QRect r = layout_.areaRects[std::size_t(area)];
+    const PlotAxis* haxis = chart_.horizontalAxis(area);
+    const PixelMapping hmap = chart_.horizontalMapping(layout_, area);
+    const PixelMapping vmap = chart_.verticalMapping(layout_);
+    for (const ColorBand* band : chart_.bands()) {
+        if (!band->isActive())
+            continue;
+        const bool horizontal = band->axis() == haxis;
+        if (!horizontal && band->axis() != chart_.verticalAxis())
+            continue;
+        const PixelMapping& map = horizontal ? hmap : vmap;
+        const int a = map.toPixel(band->start()), b = map.toPixel(band->end());
+        const QRect fill = horizontal
+                               ? QRect(QPoint(std::min(a, b), r.top()), QPoint(std::max(a, b), r.bottom()))
+                               : QRect(QPoint(r.left(), std::min(a, b)), QPoint(r.right(), std::max(a, b)));
+        painter_.fillRect(fill, band->fillColor());
+        painter_.setPen(QPen(band->edgeColor(), 1, Qt::DotLine));
+        for (const int p : {a, b}) {
+            if (horizontal)
+                painter_.drawLine(p, r.top(), p, r.bottom());
+            else
+                painter_.drawLine(r.left(), p, r.right(), p);
+        }
+    }
+}
+
+// The series of one area: reduced per pixel (concurrently, series by series) and drawn into the
+// area's cached layer on raster targets, straight onto the painter elsewhere; or every point.
+void ChartPainter::paintSeries(int area) {
+    const QRect r = layout_.areaRects[std::size_t(area)];
+    const PixelMapping hmap = chart_.horizontalMapping(layout_, area);
+    const PixelMapping vmap = chart_.verticalMapping(layout_);
+    const bool antialiased = chart_.antialiased();
+    painter_.setRenderHint(QPainter::Antialiasing, antialiased);
+    std::vector<const PlotSeries*> drawn;
+    std::size_t points = 0;
+    for (const PlotSeries* s : chart_.series()) {
+        if (s->area() == area && s->isActive() && s->size() > 0) {
+            drawn.push_back(s);
+            points += s->size();
+        }
+    }
+    auto reduce = [&](const PlotSeries* s) -> const ReducedSeries& {
+        const bool keyIsHorizontal = s->kind() == SeriesKind::Time;
+        const int margin = s->lineWidth() + std::max(s->markerSize().width(), s->markerSize().height()) + 2;
+        const int from = (keyIsHorizontal ? r.left() : r.top()) - margin;
+        const int to = (keyIsHorizontal ? r.right() : r.bottom()) + margin;
+        return s->reduced(keyIsHorizontal ? hmap : vmap, keyIsHorizontal ? vmap : hmap, from, to,
+                          keyIsHorizontal ? s->markerSize().height() : s->markerSize().width());
+    };
+    // Each series owns its reduction cache and only reads its shared columns: series are independent.
+    auto reduceAll = [&] {
+        if (points >= kConcurrentReduction)
+            parallelFor(drawn.size(), [&](std::size_t k) { reduce(drawn[k]); });
+    };
+    if (!chart_.dataReduction()) {
+        for (const PlotSeries* s : drawn) {
+            const bool keyIsHorizontal = s->kind() == SeriesKind::Time;
+            paintEveryPoint(painter_, s->columns(), keyIsHorizontal ? hmap : vmap,
+                            keyIsHorizontal ? vmap : hmap, keyIsHorizontal, styleOf(*s, antialiased));
+        }
+        return;
+    }
+    if (!SeriesLayer::suits(painter_)) {
+        reduceAll();
+        for (const PlotSeries* s : drawn)
+            paintReduced(painter_, reduce(s), s->kind() == SeriesKind::Time, styleOf(*s, antialiased));
+        return;
+    }
+    if (layers_.size() != std::size_t(chart_.areaCount()))
+        layers_.resize(std::size_t(chart_.areaCount()));
+    SeriesLayer& layer = layers_[std::size_t(area)];
+    const SeriesLayer::Key key{generation_, r, hmap, vmap, antialiased};
+    if (!layer.holds(key)) {
+        reduceAll();
+        std::vector<const ReducedSeries*> reduced;
+        for (const PlotSeries* s : drawn)
+            reduced.push_back(&reduce(s));
+        layer.paint(key, [&](QPainter& p) {
+            for (std::size_t k = 0; k < drawn.size(); ++k)
+                paintReduced(p, *reduced[k], drawn[k]->kind() == SeriesKind::Time,
+                             styleOf(*drawn[k], antialiased));
+        });
+    }
+    layer.composite(painter_);
+}
+
+void ChartPainter::paintVerticalAxis() {
+    const PlotAxis& axis = *chart_.verticalAxis();
+    if (!axis.isVisible())
+        return;
+    const QRect r = layout_.plotRect;
+    const PixelMapping map = chart_.verticalMapping(layout_);
+    const AxisTicks ticks = ticksFor(axis, r.height());
+    const int x = r.left();
+    const int tick = axis.tickLength();
+    painter_.setPen(QPen(axis.lineColor(), 2, Qt::SolidLine, Qt::FlatCap));
+    painter_.drawLine(x, r.top(), x, r.bottom() + 1);
+    painter_.setPen(QPen(Qt::black, 1));
+    for (const double v : ticks.minor) {
+        const int y = map.toPixel(v);
+        painter_.drawLine(x - 1 - tick / 2, y, x - 1, y);
+    }
+    setFont(axis.labelFont());
+    const QFontMetrics fm(axis.labelFont());
+    int labelsLeft = x;
+    for (const double v : ticks.major) {
+        const int y = map.toPixel(v);
+        painter_.drawLine(x - 1 - tick, y, x - 1, y);
+        const QString text = tickLabel(axis, v, ticks.step);
+        const int w = textWidth(fm, text);
+        const QRect box(x - tick - 4 - w, y - fm.height(), w, 2 * fm.height());
+        painter_.drawText(box, Qt::AlignRight | Qt::AlignVCenter, text);
+        labelsLeft = std::min(labelsLeft, box.left());
+    }
+    if (axis.title().isEmpty())
+        return;
+    painter_.save();
+    setFont(axis.titleFont());
+    const QFontMetrics tfm(axis.titleFont());
+    painter_.translate(labelsLeft - 6 - tfm.descent(), r.center().y());
+    painter_.rotate(-90);
+    painter_.drawText(QRect(-r.height() / 2, -tfm.ascent(), r.height(), tfm.height()),
+                      Qt::AlignHCenter | Qt::AlignTop, axis.title());
+    painter_.restore();
+}
+
+void ChartPainter::paintHorizontalAxis(int area) {
+    const PlotAxis& axis = *chart_.horizontalAxis(area);
+    const QRect r = layout_.areaRects[std::size_t(area)];
+    const PixelMapping map = chart_.horizontalMapping(layout_, area);
+    const AxisTicks ticks = ticksFor(axis, r.width());
+    const int y = r.bottom() + 1;
+    const int tick = axis.tickLength();
+    painter_.setPen(QPen(axis.lineColor(), 2, Qt::SolidLine, Qt::FlatCap));
+    painter_.drawLine(r.left(), y, r.right() + 1, y);
+    painter_.setPen(QPen(Qt::black, 1));
+    for (const double v : ticks.minor) {
+        const int x = map.toPixel(v);
+        painter_.drawLine(x, y + 1, x, y + 1 + tick / 2);
+    }
+    setFont(axis.labelFont());
+    const QFontMetrics fm(axis.labelFont());
+    const int lines = labelLines(axis);
+    int lastRight = std::numeric_limits<int>::min();
+    for (const double v : ticks.major) {
+        const int x = map.toPixel(v);
+        painter_.drawLine(x, y + 1, x, y + 1 + tick);
+        const QString text = tickLabel(axis, v, ticks.step);
+        const int w = textWidth(fm, text);
+        const QRect box(x - w / 2 - 1, y + tick + 3, w + 2, lines * fm.height());
+        if (box.left() <= lastRight + 4)
+            continue; // never let two labels touch
+        painter_.drawText(box, Qt::AlignHCenter | Qt::AlignTop, text);
+        lastRight = box.right();
+    }
+    if (axis.title().isEmpty())
+        return;
+    setFont(axis.titleFont());
+    const QFontMetrics tfm(axis.titleFont());
+    const QRect box(r.left(), y + tick + 5 + lines * fm.height(), r.width(), tfm.height());
+    painter_.drawText(box, Qt::AlignHCenter | Qt::AlignTop, axis.title());
+}
+
+void ChartPainter::paintLegend() {
+    if (layout_.legendRect.isEmpty())
+        return;
+    const PlotLegend& legend = *chart_.legend();
+    const int transparency = legend.isOverlay() ? legend.transparency() : 0;
+    const QRect box = layout_.legendRect;
+    painter_.fillRect(box, withAlphaPercent(legend.backgroundColor(), transparency));
+    painter_.setPen(QPen(withAlphaPercent(kFrameColor, transparency), 1));
+    painter_.setBrush(Qt::NoBrush);
+    painter_.drawRect(box.adjusted(0, 0, -1, -1));
+    int y = box.top() + 4;
+    QFont bold = legend.font();
+    bold.setBold(true);
+    painter_.setPen(legend.textColor());
+    if (!legend.title().isEmpty()) {
+        const int h = QFontMetrics(bold).height();
+        setFont(bold);
+        const int textRight =
+            layout_.legendScrollBar.isEmpty() ? box.right() : layout_.legendScrollBar.left() - 2;
+        painter_.drawText(QRect(box.left(), y, textRight - box.left(), h),
+                          Qt::AlignHCenter | Qt::AlignVCenter, legend.title());
+        y += h + 4;
+    }
+    setFont(legend.font());
+    const int symbol = legend.symbolSize();
+    const int rowHeight = layout_.legendRowHeight;
+    for (int row = 0; row < layout_.legendVisibleRows; ++row) {
+        const PlotSeries* s = layout_.legendEntries[std::size_t(layout_.legendFirstEntry + row)];
+        const QRect symbolRect(box.left() + 8, y + (rowHeight - symbol) / 2, symbol, symbol);
+        painter_.fillRect(symbolRect, s->color());
+        painter_.drawText(QRect(symbolRect.right() + 7, y, box.width(), rowHeight),
+                          Qt::AlignLeft | Qt::AlignVCenter, s->title());
+        y += rowHeight;
+    }
+    paintLegendScrollBar();
+}
+
+void ChartPainter::paintLegendScrollBar() {
+    if (layout_.legendScrollBar.isEmpty())
+        return;
+    const QRect track = layout_.legendScrollBar;
+    painter_.fillRect(track, QColor(232, 232, 232));
+    const int entries = int(layout_.legendEntries.size());
+    const int rows = layout_.legendVisibleRows;
+    const int thumbHeight = std::max(8, track.height() * rows / std::max(1, entries));
+    const int thumbTop =
+        track.top() +
+        (entries > rows ? (track.height() - thumbHeight) * layout_.legendFirstEntry / (entries - rows) : 0);
+    painter_.fillRect(QRect(track.left() + 1, thumbTop, track.width() - 2, thumbHeight),
+                      QColor(150, 150, 150));
+}
