@@ -13,6 +13,8 @@ void printFigure(const QString& figure, double milliseconds, const QString& base
                  double baselineMilliseconds);
 // Prints a figure that has a fixed budget rather than a baseline.
 void printBudgetFigure(const QString& figure, double milliseconds, double budgetMilliseconds);
+// Prints a figure measured against a server with the requests it sent and their target.
+void printRequestFigure(const QString& figure, double milliseconds, int requests, int maxRequests);
 // Prints a free-form measured line (sizes, memory).
 void printNote(const QString& text);
 

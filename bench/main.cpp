@@ -36,6 +36,12 @@ void printBudgetFigure(const QString& figure, double milliseconds, double budget
     std::fflush(stdout);
 }
 
+void printRequestFigure(const QString& figure, double milliseconds, int requests, int maxRequests) {
+    std::printf("%-58s %10.2f ms | %d requests (at most %d)%s\n", qPrintable(figure), milliseconds, requests,
+                maxRequests, requests > maxRequests ? " OVER" : "");
+    std::fflush(stdout);
+}
+
 void printNote(const QString& text) {
     std::printf("%s\n", qPrintable(text));
     std::fflush(stdout);
