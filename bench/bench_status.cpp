@@ -9,12 +9,30 @@
 #include "status/StatusBoardWindow.h"
 #include "status/StatusReadings.h"
 #include "ui/UserDialogs.h"
+#include "work/TaskRunner.h"
+#include "work/WindowStallMeter.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QLabel>
 #include <QTemporaryDir>
 
 namespace {
+
+// One refresh from the request until its values are in the cells.
+void refreshAndWait(StatusBoardWindow& board) {
+    board.refreshValues();
+    TaskRunner* runner = board.refreshRunner();
+    if (!runner->isBusy())
+        return;
+    QEventLoop loop;
+    // Quits once the delivery that follows the runner's idle signal has run.
+    QObject::connect(runner, &TaskRunner::busyChanged, &loop, [&loop](bool busy) {
+        if (!busy)
+            loop.quit();
+    });
+    loop.exec();
+}
 
 // The board's refresh of all seven areas against the whole ordered history of the same tables, the way
 // a refresh that keeps only the last row of each full read would go.
@@ -32,8 +50,18 @@ void benchStatusRefresh(const BenchContext& context) {
     }
 
     StatusBoardWindow board(main.context());
-    board.refreshValues(); // warms the file cache as the baseline's first run does
-    const double refresh = medianMilliseconds(7, [&] { board.refreshValues(); });
+    refreshAndWait(
+        board); // warms the file cache and the worker's connection as the baseline's first run does
+    const double refresh = medianMilliseconds(7, [&] { refreshAndWait(board); });
+
+    WindowStallMeter meter;
+    double longestStall = 0;
+    for (int run = 0; run < 3; ++run) {
+        meter.start();
+        refreshAndWait(board);
+        meter.stop();
+        longestStall = std::max(longestStall, meter.longestStallMs());
+    }
 
     const QSqlDatabase db = main.session().dbConnection();
     qsizetype rows = 0;
@@ -47,6 +75,8 @@ void benchStatusRefresh(const BenchContext& context) {
     printFigure(QStringLiteral("status board refresh, 7 areas (latest row each)"), refresh,
                 QStringLiteral("7 areas read whole in time order"), fullRead);
     printBudgetFigure(QStringLiteral("status board refresh, 7 areas"), refresh, 100.0);
+    printBudgetFigure(QStringLiteral("stall: board refresh, 7 areas"), longestStall,
+                      WindowStallMeter::kBudgetMs);
     printNote(QStringLiteral("status: %1 rows per full read of the 7 areas; cell A2011011 shows %2")
                   .arg(rows / 3)
                   .arg(board.cell(QStringLiteral("A2011011"))->text()));

@@ -3,21 +3,23 @@
 #include "client/ClientContext.h"
 #include "client/ServerSession.h"
 #include "core/DateTimeText.h"
-#include "data/AreaLetters.h"
 #include "data/DatabaseError.h"
-#include "data/ReadingQueries.h"
 #include "data/SensorCode.h"
 #include "status/StatusBoardLayout.h"
 #include "status/StatusReadings.h"
 #include "status/StatusValueCell.h"
 #include "status/StatusValueFormat.h"
 #include "ui/UserDialogs.h"
+#include "work/BusyIndicator.h"
+#include "work/RunningStatement.h"
+#include "work/TaskRunner.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -71,6 +73,13 @@ StatusBoardWindow::StatusBoardWindow(ClientContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("데이터 수집 상황"));
     setStyleSheet(boardStyleSheet());
     buildPages();
+
+    refreshRunner_ = new TaskRunner(QStringLiteral("데이터 수집 상황"), this);
+    refreshRunner_->setConnectionOriginals(&context_.session());
+    new BusyIndicator(*refreshRunner_, this, context_.statusBar().progressBar());
+    connect(refreshRunner_, &TaskRunner::failed, this, [this](const TaskError& e) {
+        showReadings({{}, e.text});
+    });
 }
 
 void StatusBoardWindow::buildPages() {
@@ -179,29 +188,41 @@ void StatusBoardWindow::refreshValues() {
     // modal report) is dropped, so reports never pile up.
     if (closed_ || errorReportOpen_ || !context_.session().isOpen(ServerSession::Data))
         return;
+    refreshStartedAt_ = QDateTime::currentDateTime();
+    // The session may connect elsewhere while the read runs; the read keeps a dialect of its own.
+    const std::shared_ptr<const SqlDialect> dialect = dialectCopy(context_.session().dialect());
+    refreshRunner_->run(
+        [dialect](TaskControl& task) {
+            QSqlDatabase db = task.connection(DbConnection::Data);
+            // Guards every statement of the read on this connection: on the embedded site a cancel ends
+            // the wait for a locked file and interrupts a running statement.
+            QSqlQuery guarded(db);
+            RunningStatement running(task, guarded);
+            return readBoardReadings(db, *dialect);
+        },
+        [this](const BoardReadings& readings) { showReadings(readings); });
+}
+
+// The values replace the previous ones only now, so a slow read leaves the last values in sight.
+void StatusBoardWindow::showReadings(const BoardReadings& readings) {
     resetValues();
-    refreshTimeLabel_->setText(kRefreshTimeCaption.arg(dateTimeText(QDateTime::currentDateTime())));
-    try {
-        QStringList tables;
-        for (int area = 0; area < kAreaCount; ++area)
-            tables << areaTableName(areaLetter(area));
-        // One request on a server: the latest rows of all areas in one batch.
-        ReadingQueries::latestRows(context_.session().dbConnection(), context_.session().dialect(), tables,
-                                   [this](int area, const ReadingColumns& latest) {
-                                       const QString letter = areaLetter(area);
-                                       for (const ChannelReading& reading :
-                                            latestChannelReadings(latest, letter))
-                                           showValue(reading.code, reading.value);
-                                       showLatestReadingTime(letter, latestReadingTime(latest));
-                                   });
-    } catch (const DatabaseError& e) {
-        // Cells not reached keep "0.00" and their pages no reading time; the next tick tries again.
-        errorReportOpen_ = true;
-        context_.dialogs().error(this, e.text);
-        errorReportOpen_ = false;
+    refreshTimeLabel_->setText(kRefreshTimeCaption.arg(dateTimeText(refreshStartedAt_)));
+    for (const AreaLatest& area : readings.areas) {
+        for (const ChannelReading& reading : area.readings)
+            showValue(reading.code, reading.value);
+        showLatestReadingTime(area.letter, area.time);
     }
     if (QWidget* page = areaPages_->currentWidget())
         page->update();
+    // Cells not reached keep "0.00" and their pages no reading time; the next tick tries again.
+    if (!readings.error.isEmpty())
+        reportError(readings.error);
+}
+
+void StatusBoardWindow::reportError(const QString& text) {
+    errorReportOpen_ = true;
+    context_.dialogs().error(this, text);
+    errorReportOpen_ = false;
 }
 
 void StatusBoardWindow::showValue(const QString& code, double value) {
@@ -227,11 +248,13 @@ void StatusBoardWindow::showLatestReadingTime(const QString& areaLetter,
 
 void StatusBoardWindow::closeEvent(QCloseEvent* event) {
     closed_ = true;
+    refreshRunner_->cancel();
     QWidget::closeEvent(event);
 }
 
 void StatusBoardWindow::closeBoard() {
     closed_ = true;
+    refreshRunner_->cancel();
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
         frame->close();
     else

@@ -10,12 +10,14 @@ class QGroupBox;
 class QLabel;
 class QTabWidget;
 class StatusValueCell;
+class TaskRunner;
+struct BoardReadings;
 struct StatusGroup;
 struct StatusPage;
 
 // The "데이터 수집 상황" board: the latest reading of every channel, one page per area, each value in
 // the cell named by the channel's sensor code. The main window's refresh timer reloads the board opened
-// last.
+// last; the values are read off the window thread and shown when they arrive.
 class StatusBoardWindow : public QWidget {
     Q_OBJECT
 public:
@@ -28,8 +30,11 @@ public:
     QTabWidget* areaPages() const { return areaPages_; }
     // The value cell named by a sensor code (letter case ignored); nullptr when the board has none.
     QLabel* cell(const QString& code) const;
+    // The runner of the board's refreshes (busy while one is on its way).
+    TaskRunner* refreshRunner() const { return refreshRunner_; }
 
 public slots:
+    // Starts reading the latest values; a refresh still on its way is replaced by this one.
     void refreshValues();
     void showValue(const QString& code, double value);
     void resetValues();
@@ -45,12 +50,16 @@ private:
     void addGroup(QWidget* page, const StatusGroup& groupLayout, const QString& areaLetter);
     void showLatestReadingTime(const QString& areaLetter, const std::optional<QDateTime>& time);
     void closeBoard();
+    void showReadings(const BoardReadings& readings);
+    void reportError(const QString& text);
 
     ClientContext& context_;
     QTabWidget* areaPages_ = nullptr;
     QHash<QString, StatusValueCell*> cells_;      // by upper-case sensor code
     QHash<QString, QLabel*> latestReadingLabels_; // by area letter
     QLabel* refreshTimeLabel_ = nullptr;
+    TaskRunner* refreshRunner_ = nullptr;
+    QDateTime refreshStartedAt_; // of the refresh on its way
     bool closed_ = false;
     bool errorReportOpen_ = false;
 };

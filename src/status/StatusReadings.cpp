@@ -33,6 +33,29 @@ std::optional<QDateTime> latestReadingTime(const ReadingColumns& latest) {
     return fromWallClockMilliseconds(latest.times.back());
 }
 
+BoardReadings readBoardReadings(const QSqlDatabase& db, const SqlDialect& dialect) {
+    QStringList tables;
+    for (int area = 0; area < kAreaCount; ++area)
+        tables << areaTableName(areaLetter(area));
+    BoardReadings board;
+    try {
+        ReadingQueries::latestRows(db, dialect, tables, [&board](int area, const ReadingColumns& latest) {
+            const QString letter = areaLetter(area);
+            board.areas.append({letter, latestChannelReadings(latest, letter), latestReadingTime(latest)});
+        });
+    } catch (const DatabaseError& e) {
+        // The areas read before the failure are still shown.
+        board.error = e.text;
+    }
+    return board;
+}
+
+std::shared_ptr<const SqlDialect> dialectCopy(const SqlDialect& dialect) {
+    if (dynamic_cast<const SqliteDialect*>(&dialect))
+        return std::make_shared<SqliteDialect>();
+    return std::make_shared<SqlServerDialect>();
+}
+
 QList<QPair<int, QString>> pageCaptionsFromCatalogue(const QList<AreaRow>& rows,
                                                      const QStringList& catalogueNames) {
     QList<QPair<int, QString>> captions;

@@ -3,6 +3,7 @@
 #include "data/ColumnReader.h"
 #include "data/SiteCatalogue.h"
 
+#include <memory>
 #include <optional>
 #include <QDateTime>
 #include <QList>
@@ -29,6 +30,27 @@ QList<ChannelReading> latestChannelReadings(const ReadingColumns& latest, const 
 
 // The time of the reading in a latest-row result; none without a row or with an unreadable time.
 std::optional<QDateTime> latestReadingTime(const ReadingColumns& latest);
+
+// One area's latest reading as the board shows it.
+struct AreaLatest {
+    QString letter;
+    QList<ChannelReading> readings;
+    std::optional<QDateTime> time;
+};
+
+// What one refresh of the board read: the areas in page order up to the first that failed, and the
+// failure's text (empty when every area was read).
+struct BoardReadings {
+    QList<AreaLatest> areas;
+    QString error;
+};
+
+// The latest row of every area (one request on a server). Safe on any thread that owns `db`.
+BoardReadings readBoardReadings(const QSqlDatabase& db, const SqlDialect& dialect);
+
+// A dialect of the same kind as `dialect` that does not depend on the session that owns `dialect`, so a
+// read on another thread may keep it while the session connects elsewhere.
+std::shared_ptr<const SqlDialect> dialectCopy(const SqlDialect& dialect);
 
 // Page captions from the catalogue: the i-th row (for i below the page count) names the page whose
 // catalogue name is "Area" + its ID, letter case ignored; rows without such a page, and pages past the last

@@ -3,11 +3,17 @@
 #include "status/StatusBoardLayout.h"
 #include "status/StatusBoardWindow.h"
 #include "support/RecordingDialogs.h"
+#include "support/TdsTestServer.h"
 #include "support/TestSite.h"
+#include "work/TaskRunner.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -37,6 +43,68 @@ struct CellPlace {
     QString page;
     QString group;
     QRect geometry;
+};
+
+constexpr int kWaitMs = 20000;
+
+// Waits until the board's refresh is shown (or reported); false when it is still on its way.
+bool settled(StatusBoardWindow* board) {
+    return board && QTest::qWaitFor([board] { return !board->refreshRunner()->isBusy(); }, kWaitMs);
+}
+
+// Holds up the board's reads of the readings: the TDS test server stalls them for a while, or on the
+// embedded site another connection keeps ST_Data locked until release().
+class StalledReads {
+public:
+    StalledReads(TestMainWindow& window, TestSite& site, double serverSeconds)
+        : window_(window), site_(site) {
+        if (TestMainWindow::throughSqlServer()) {
+            window_.server()->stallMatching(QStringLiteral("Area_"), serverSeconds);
+            return;
+        }
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kHolder);
+        holder.setDatabaseName(QDir(site.folder()).filePath(QStringLiteral("ST_Data.sqlite")));
+        if (!holder.open())
+            qFatal("cannot open the site: %s", qPrintable(holder.lastError().text()));
+        QSqlQuery lock(holder);
+        if (!lock.exec(QStringLiteral("BEGIN EXCLUSIVE")))
+            qFatal("cannot lock the site: %s", qPrintable(lock.lastError().text()));
+        holding_ = true;
+    }
+    ~StalledReads() { release(); }
+
+    // Writes readings while the reads wait.
+    void write(const QStringList& statements) {
+        if (!holding_) {
+            site_.exec(QStringLiteral("ST_Data"), statements);
+            return;
+        }
+        QSqlQuery query(QSqlDatabase::database(kHolder, false));
+        for (const QString& statement : statements) {
+            if (!query.exec(statement))
+                qFatal("test statement failed: %s", qPrintable(query.lastError().text()));
+        }
+    }
+    // Reads from now on go through; on the server those already stalled wait out their time.
+    void release() {
+        if (TestMainWindow::throughSqlServer()) {
+            window_.server()->reset();
+        } else if (holding_) {
+            holding_ = false;
+            {
+                QSqlDatabase holder = QSqlDatabase::database(kHolder, false);
+                QSqlQuery(holder).exec(QStringLiteral("COMMIT"));
+                holder.close();
+            }
+            QSqlDatabase::removeDatabase(kHolder);
+        }
+    }
+
+private:
+    static inline const QString kHolder = QStringLiteral("lock-holder");
+    TestMainWindow& window_;
+    TestSite& site_;
+    bool holding_ = false;
 };
 
 CellPlace placeOf(StatusBoardWindow& board, const QString& code) {
@@ -199,7 +267,7 @@ private slots:
         TestMainWindow window;
         window.connect(site.folder());
         StatusBoardWindow* board = window.main().latestStatusBoard();
-        QVERIFY(board);
+        QVERIFY(settled(board));
         QVERIFY(window.dialogs().errors.isEmpty());
 
         QCOMPARE(cellText(*board, "A2011011"), QStringLiteral("12.346"));
@@ -241,7 +309,7 @@ private slots:
         window.connect(site.folder());
         const QDateTime after = QDateTime::currentDateTime();
         StatusBoardWindow* board = window.main().latestStatusBoard();
-        QVERIFY(board);
+        QVERIFY(settled(board));
         window.main().show();
 
         auto latestOf = [&](const QString& page) {
@@ -273,6 +341,7 @@ private slots:
         // The next refresh reads the newer row.
         site.exec("ST_Data", {"INSERT INTO Area_A VALUES ('2026-03-02 12:00:05', 4)"});
         window.main().refreshStatusBoard();
+        QVERIFY(settled(board));
         QCOMPARE(latestOf("areaAPage")->text(), QStringLiteral("최근 데이터: 2026-03-02 12:00:05"));
         QCOMPARE(latestOf("areaBPage")->text(), QStringLiteral("최근 데이터: 없음"));
     }
@@ -290,15 +359,21 @@ private slots:
         TestMainWindow window;
         window.connect(site.folder());
         StatusBoardWindow* board = window.main().latestStatusBoard();
-        QVERIFY(board);
+        QVERIFY(settled(board));
         QCOMPARE(window.dialogs().errors.size(), 1);
         QVERIFY(window.dialogs().errors.first().contains("Area_D"));
         QCOMPARE(cellText(*board, "C0311011"), QStringLiteral("3.25"));
         QCOMPARE(cellText(*board, "G0511011"), QStringLiteral("0.00"));
 
-        // Each tick tries again and reports again, once.
+        // Each tick tries again and reports again, once; a tick while a refresh is on its way replaces it
+        // rather than adding a report.
         window.main().refreshStatusBoard();
+        QVERIFY(settled(board));
         QCOMPARE(window.dialogs().errors.size(), 2);
+        window.main().refreshStatusBoard();
+        window.main().refreshStatusBoard();
+        QVERIFY(settled(board));
+        QCOMPARE(window.dialogs().errors.size(), 3);
     }
 
     void openingWhileDisconnectedClosesTheBoard() {
@@ -343,9 +418,11 @@ private slots:
         window.main().openStatusBoard();
         QPointer<StatusBoardWindow> second = window.main().latestStatusBoard();
         QVERIFY(first && second && first != second);
+        QVERIFY(settled(first) && settled(second));
 
         site.exec("ST_Data", {"INSERT INTO Area_G VALUES ('2026-03-02 00:00:00', 2)"});
         window.main().refreshStatusBoard();
+        QVERIFY(settled(second));
         QCOMPARE(cellText(*first, "G0511011"), QStringLiteral("1"));
         QCOMPARE(cellText(*second, "G0511011"), QStringLiteral("2"));
 
@@ -355,6 +432,7 @@ private slots:
         QVERIFY(!window.main().latestStatusBoard());
         site.exec("ST_Data", {"INSERT INTO Area_G VALUES ('2026-03-03 00:00:00', 3)"});
         window.main().refreshStatusBoard();
+        QVERIFY(!first->refreshRunner()->isBusy());
         QCOMPARE(cellText(*first, "G0511011"), QStringLiteral("1"));
         QVERIFY(window.dialogs().errors.isEmpty());
     }
@@ -374,11 +452,92 @@ private slots:
                 main->refreshStatusBoard();
         };
         window.connect(site.folder());
+        QVERIFY(settled(window.main().latestStatusBoard()));
         QCOMPARE(errors, 1);
 
         main = &window.main();
         window.main().refreshStatusBoard();
+        // A refresh started by the tick during the report would still be on its way here.
+        QVERIFY(settled(window.main().latestStatusBoard()));
         QCOMPARE(errors, 2); // one per tick, none from the tick during the report
+    }
+
+    // While the reads wait, the window goes on: events are handled, the board says it is busy and keeps
+    // its last values; closing the board ends the wait without a report or a crash.
+    void stalledRefreshLeavesTheWindowFreeAndEndsWithTheBoard() {
+        TestSite site;
+        site.addEmptyDatabases();
+        addAreaTables(site, {{"G",
+                              {"CREATE TABLE Area_G (날짜 TEXT, G0511011 REAL)",
+                               "INSERT INTO Area_G VALUES ('2026-03-01 00:00:00', 1)"}}});
+        TestMainWindow window;
+        window.connect(site.folder());
+        QPointer<StatusBoardWindow> board = window.main().latestStatusBoard();
+        QVERIFY(settled(board));
+        window.main().show();
+        QProgressBar* progress = window.context().statusBar().progressBar();
+
+        StalledReads stall(window, site, 3);
+        stall.write({"INSERT INTO Area_G VALUES ('2026-03-02 00:00:00', 2)"});
+        window.main().refreshStatusBoard();
+        bool windowTurned = false;
+        QTimer::singleShot(0, [&] { windowTurned = true; });
+        QTRY_VERIFY(windowTurned);
+        QTest::qWait(100);
+        QVERIFY(board->refreshRunner()->isBusy());
+        QCOMPARE(board->cursor().shape(), Qt::BusyCursor);
+        QVERIFY(progress->isVisible());
+        QCOMPARE(progress->maximum(), 0); // a moving bar: the amount is not known
+        QCOMPARE(cellText(*board, "G0511011"), QStringLiteral("1"));
+        window.main().resize(900, 700);
+        QCOMPARE(window.main().size(), QSize(900, 700));
+
+        qobject_cast<QMdiSubWindow*>(board->parentWidget())->close();
+        QTRY_VERIFY(!board);
+        QVERIFY(progress->maximum() > 0);
+        stall.release();
+        // A new board reads what the stalled one would have shown; nothing came from the closed one.
+        window.main().openStatusBoard();
+        QVERIFY(settled(window.main().latestStatusBoard()));
+        QCOMPARE(cellText(*window.main().latestStatusBoard(), "G0511011"), QStringLiteral("2"));
+        QVERIFY(window.dialogs().errors.isEmpty());
+    }
+
+    // A tick while a refresh waits replaces it: the board shows the newer refresh and never the result of
+    // the one it replaced, whenever that ends.
+    void replacedRefreshIsNeverShown() {
+        TestSite site;
+        site.addEmptyDatabases();
+        addAreaTables(site, {{"G",
+                              {"CREATE TABLE Area_G (날짜 TEXT, G0511011 REAL)",
+                               "INSERT INTO Area_G VALUES ('2026-03-01 00:00:00', 1)"}}});
+        TestMainWindow window;
+        window.connect(site.folder());
+        StatusBoardWindow* board = window.main().latestStatusBoard();
+        QVERIFY(settled(board));
+        QList<QPair<quint64, TaskOutcome>> endings;
+        connect(board->refreshRunner(), &TaskRunner::workerEnded,
+                [&](quint64 generation, TaskOutcome outcome) {
+                    endings.append({generation, outcome});
+                });
+
+        StalledReads stall(window, site, 2.5);
+        window.main().refreshStatusBoard();
+        const quint64 replaced = board->refreshRunner()->generation();
+        QTest::qWait(200);
+        stall.write({"INSERT INTO Area_G VALUES ('2026-03-02 00:00:00', 2)"});
+        stall.release();
+        window.main().refreshStatusBoard();
+        QVERIFY(settled(board));
+        QCOMPARE(cellText(*board, "G0511011"), QStringLiteral("2"));
+
+        // What the replaced refresh reads now would differ from what is shown.
+        site.exec("ST_Data", {"INSERT INTO Area_G VALUES ('2026-03-03 00:00:00', 3)"});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::any_of(endings.cbegin(), endings.cend(), [&](const auto& e) { return e.first == replaced; }),
+            kWaitMs);
+        QCOMPARE(cellText(*board, "G0511011"), QStringLiteral("2"));
+        QVERIFY(window.dialogs().errors.isEmpty());
     }
 };
 
