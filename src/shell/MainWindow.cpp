@@ -12,6 +12,7 @@
 #include "status/StatusBoardWindow.h"
 #include "ui/UserDialogs.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <QAction>
@@ -282,26 +283,42 @@ void MainWindow::refreshStatusBoard() {
         latestBoard_->refreshValues();
 }
 
+void MainWindow::keepInsideMdiArea(QWidget* view) const {
+    auto* frame = view ? qobject_cast<QMdiSubWindow*>(view->parentWidget()) : nullptr;
+    if (!frame || !frame->isVisible() || frame->isMaximized())
+        return;
+    // A cascaded place could put part of a new window out of sight (its buttons off the right or bottom).
+    const QSize area = mdiArea_->viewport()->size();
+    frame->resize(frame->size().boundedTo(area));
+    frame->move(std::clamp(frame->x(), 0, std::max(0, area.width() - frame->width())),
+                std::clamp(frame->y(), 0, std::max(0, area.height() - frame->height())));
+}
+
 QWidget* MainWindow::openSensorChart() {
-    auto* view = new SensorChartWindow(*context_);
+    QPointer<SensorChartWindow> view = new SensorChartWindow(*context_);
     addView(view);
     view->start();
+    keepInsideMdiArea(view);
     return view;
 }
 
 QWidget* MainWindow::openDataSearch() {
-    auto* view = new DataSearchWindow(*context_);
+    QPointer<DataSearchWindow> view = new DataSearchWindow(*context_);
     if (QMdiSubWindow* frame = addView(view))
         frame->resize(980, 650); // the window's outer size, frame included
     view->start();
+    keepInsideMdiArea(view);
     return view;
 }
 
 QWidget* MainWindow::openStatusBoard() {
-    auto* board = new StatusBoardWindow(*context_);
+    QPointer<StatusBoardWindow> board = new StatusBoardWindow(*context_);
     addView(board);
     latestBoard_ = board;
-    return board->start() ? board : nullptr;
+    if (!board->start())
+        return nullptr;
+    keepInsideMdiArea(board);
+    return board;
 }
 
 QWidget* MainWindow::openDisplacementProfile() {
@@ -314,6 +331,7 @@ QWidget* MainWindow::openDisplacementProfile() {
     QPointer<DisplacementProfileWindow> view = new DisplacementProfileWindow(*context_);
     addView(view);
     view->start();
+    keepInsideMdiArea(view);
     return view.data();
 }
 

@@ -68,6 +68,8 @@ private:
     QProgressBar* progressBar() const override { return progress_; }
 
     void loadSettings();
+    // Moves (and if need be shrinks) a new window's frame so that it lies wholly in the visible MDI area.
+    void keepInsideMdiArea(QWidget* view) const;
     void buildMenusAndToolbar();
     void buildStatusBar();
     void connectSignals();

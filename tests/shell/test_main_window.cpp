@@ -14,6 +14,33 @@
 class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    // At 1366 x 768 every window opened one after the other lies wholly inside the visible MDI area.
+    void newWindowsOpenInsideTheMdiArea() {
+        TestSite site;
+        site.addEmptyDatabases();
+        TestMainWindow window;
+        MainWindow& main = window.main();
+        main.setWindowState(Qt::WindowNoState);
+        main.show();
+        main.resize(1366, 768);
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        window.connect(site.folder());
+        main.openSensorChart();
+        main.openDataSearch();
+        main.openDisplacementProfile();
+        main.openDataSearch();
+        const QRect area = main.mdiArea()->viewport()->rect();
+        const auto frames = main.mdiArea()->subWindowList();
+        QVERIFY(frames.size() >= 4);
+        for (QMdiSubWindow* frame : frames)
+            QVERIFY2(area.contains(frame->geometry()),
+                     qPrintable(frame->windowTitle() + QStringLiteral(" at %1,%2 %3x%4")
+                                                           .arg(frame->x())
+                                                           .arg(frame->y())
+                                                           .arg(frame->width())
+                                                           .arg(frame->height())));
+    }
+
     void startsDisconnected() {
         TestMainWindow window;
         QCOMPARE(window.main().windowTitle(), QStringLiteral("Geovantrix For QTX4820K(Client)"));
