@@ -30,13 +30,14 @@ ReadingColumns readEmbedded(TaskControl& task, const QSqlDatabase& db,
     }
 }
 
-// On a server the statement is prepared through the guard, which then holds its handle to cancel.
+// On a server the guard takes the statement's handle once it is prepared (with the connection's query
+// timeout), to cancel it while it runs and its rows are fetched.
 ReadingColumns readThroughServer(TaskControl& task, const QSqlDatabase& db,
                                  const ChannelReadings::AreaRead& read) {
     QSqlQuery query(db);
-    query.setForwardOnly(true);
+    if (!prepareStatement(query, db, read.statement))
+        throw TaskFailure(DatabaseError(read.statement, query.lastError()).text);
     RunningStatement running(task, query);
-    running.prepare(read.statement);
     for (const QueryParameter& p : read.parameters)
         query.bindValue(p.name, p.value);
     // Executed here rather than through the guard, so a failure reads as the column reader tells it.
