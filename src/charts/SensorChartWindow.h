@@ -56,8 +56,8 @@ public:
     bool isReading() const;
 
 public slots:
-    // A check box of the tree changed: a leaf shows or hides its channels; an unticked area forgets its
-    // readings.
+    // A check box of the tree changed: a leaf hides its channels at once or shows them once their readings
+    // are in; an unticked area forgets its readings.
     void applyNodeCheckState(QTreeWidgetItem* node, Qt::CheckState newState);
     // A node was pressed: its sensor code and series colour go to the "센서정보" group.
     void showNodeInfo(QTreeWidgetItem* node);
