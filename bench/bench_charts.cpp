@@ -1,8 +1,9 @@
-// Sensor chart window: creation, first frame of a ticked sensor against the raw column read, and
-// zoom/pan frames with ten ticked channels.
+// Sensor chart window: creation, first frame of a ticked sensor against the raw column read, how long the
+// window thread stalls while ticked series are read, and zoom/pan frames with ten ticked channels.
 #include "BenchRunner.h"
 
 #include "charts/SensorChartWindow.h"
+#include "charts/SensorTreeLayout.h"
 #include "client/ServerSession.h"
 #include "data/ColumnReader.h"
 #include "data/SqlDialect.h"
@@ -13,8 +14,10 @@
 #include "shell/LoginDialog.h"
 #include "shell/MainWindow.h"
 #include "ui/UserDialogs.h"
+#include "work/WindowStallMeter.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QImage>
@@ -87,6 +90,36 @@ void frame(PlotWidget* chart) {
     chart->render(painter, image.rect());
 }
 
+// Spins the window thread's event loop until the ticked series have their readings.
+void waitForReadings(const SensorChartWindow& view) {
+    QDeadlineTimer deadline(600000);
+    while (view.isReading() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (view.isReading())
+        printNote(QStringLiteral("readings did not arrive"));
+}
+
+// The longest stall of the window thread from a tick until its series are drawn.
+double tickStall(SensorChartWindow& view, PlotWidget* chart, int node) {
+    WindowStallMeter meter;
+    meter.start();
+    view.showWholeHistory(); // whole history, nothing read yet
+    view.node(node)->setCheckState(0, Qt::Checked);
+    waitForReadings(view);
+    frame(chart); // the first frame with the new series, as the window thread would draw it
+    QCoreApplication::processEvents();
+    meter.stop();
+    return meter.longestStallMs();
+}
+
+int areaNode(const QString& text) {
+    const auto& layout = sensorTreeLayout();
+    for (std::size_t i = 0; i < layout.size(); ++i)
+        if (layout[i].depth == 0 && layout[i].text == text)
+            return int(i);
+    return -1;
+}
+
 void benchCharts(const BenchContext& c) {
     QTemporaryDir dir;
     QuietDialogs dialogs(c.siteFolder);
@@ -115,6 +148,7 @@ void benchCharts(const BenchContext& c) {
         const double tick = medianMilliseconds(5, [&] {
             view->showWholeHistory(); // whole history, nothing read yet
             view->node(strainC01)->setCheckState(0, Qt::Checked);
+            waitForReadings(*view);
             frame(chart);
         });
         // The channel the window shows for the leaf, read by the statement the window runs.
@@ -137,10 +171,18 @@ void benchCharts(const BenchContext& c) {
                     rawColumnRead(c.siteFolder, ordered), QStringLiteral("raw sqlite3 read of the column"),
                     raw);
 
+        // The window thread while readings come in: it stays free for the user.
+        printBudgetFigure(QStringLiteral("stall: tick one sensor, whole history"),
+                          tickStall(*view, chart, strainC01), WindowStallMeter::kBudgetMs);
+        const int secondEntrance = areaNode(QStringLiteral("출입구2"));
+        printBudgetFigure(QStringLiteral("stall: tick area node 출입구2 (whole history)"),
+                          tickStall(*view, chart, secondEntrance), WindowStallMeter::kBudgetMs);
+
         // Ten channels: six strain gauges and one four-channel load cell of area C.
         view->showWholeHistory();
         for (int node : {11, 12, 13, 14, 15, 16, 22})
             view->node(node)->setCheckState(0, Qt::Checked);
+        waitForReadings(*view);
         frame(chart);
         PlotAxis* bottom = chart->chart().horizontalAxis(0);
         const double t0 = bottom->minimum();
@@ -175,6 +217,7 @@ void benchCharts(const BenchContext& c) {
             view->showPeriod();
             view->node(10)->setCheckState(0, Qt::Checked);
             view->node(21)->setCheckState(0, Qt::Checked);
+            waitForReadings(*view);
             view->node(8)->setExpanded(true);
             view->node(9)->setExpanded(true);
             view->node(10)->setExpanded(true);
@@ -186,6 +229,7 @@ void benchCharts(const BenchContext& c) {
             main.grab().save(QDir(shots).filePath(QStringLiteral("chart_week.png")));
             view->showWholeHistory();
             view->node(21)->setCheckState(0, Qt::Checked);
+            waitForReadings(*view);
             QCoreApplication::processEvents();
             main.grab().save(QDir(shots).filePath(QStringLiteral("chart_all.png")));
         }

@@ -49,40 +49,73 @@ void ChannelReadings::forgetArea(const QString& letter) {
     areas_.erase(letter);
 }
 
+bool ChannelReadings::holds(const QString& letter, const QString& code) const {
+    const auto area = areas_.find(letter);
+    return area != areas_.end() && area->second.channels.count(code) != 0;
+}
+
+QStringList ChannelReadings::missing(const QString& letter, const QStringList& codes) const {
+    QStringList result;
+    for (const QString& code : codes)
+        if (!holds(letter, code) && !result.contains(code))
+            result << code;
+    return result;
+}
+
+ChannelReadings::AreaRead ChannelReadings::readOf(const SqlDialect& dialect, const QString& letter,
+                                                  const QStringList& codes) const {
+    AreaRead read;
+    read.letter = letter;
+    read.codes = codes;
+    const QString table = areaTableName(letter);
+    if (period_) {
+        // The end day is included up to the following midnight.
+        const QDateTime start(period_->first, QTime(0, 0));
+        const QDateTime end(period_->second.addDays(1), QTime(0, 0));
+        read.statement = Statements::channelPeriod(dialect, table, codes);
+        read.parameters = {{QStringLiteral(":STDate"), dialect.dateTimeParameter(start)},
+                           {QStringLiteral(":EDDate"), dialect.dateTimeParameter(end)}};
+    } else {
+        read.statement = Statements::channelHistory(dialect, table, codes);
+        read.putInOrder = true;
+    }
+    return read;
+}
+
+ReadingColumns ChannelReadings::read(const QSqlDatabase& db, const AreaRead& read) {
+    ReadingColumns result = readReadingColumns(db, read.statement, read.parameters);
+    if (read.putInOrder)
+        putInTimeOrder(result);
+    return result;
+}
+
+void ChannelReadings::store(const QString& letter, const QStringList& codes, ReadingColumns read) {
+    Area& area = areas_[letter];
+    // Series of one area share one time column while the table has not grown in between.
+    if (!area.times || area.times->size() != read.times.size() || *area.times != read.times)
+        area.times = std::make_shared<const std::vector<double>>(std::move(read.times));
+    for (int c = 0; c < codes.size() && std::size_t(c) < read.values.size(); ++c)
+        area.channels[codes[c]] = {
+            area.times, std::make_shared<const std::vector<double>>(std::move(read.values[std::size_t(c)]))};
+}
+
+ChannelReadings::Column ChannelReadings::column(const QString& letter, const QString& code) const {
+    const auto area = areas_.find(letter);
+    if (area == areas_.end())
+        return {};
+    const auto channel = area->second.channels.find(code);
+    return channel == area->second.channels.end() ? Column{} : channel->second;
+}
+
 std::vector<ChannelReadings::Column> ChannelReadings::columns(const QSqlDatabase& db,
                                                               const SqlDialect& dialect,
                                                               const QString& letter,
                                                               const QStringList& codes) {
-    Area& area = areas_[letter];
-    QStringList missing;
-    for (const QString& code : codes)
-        if (!area.channels.count(code) && !missing.contains(code))
-            missing << code;
-
-    if (!missing.isEmpty()) {
-        const QString table = areaTableName(letter);
-        ReadingColumns read;
-        if (period_) {
-            // The end day is included up to the following midnight.
-            const QDateTime start(period_->first, QTime(0, 0));
-            const QDateTime end(period_->second.addDays(1), QTime(0, 0));
-            read = readReadingColumns(db, Statements::channelPeriod(dialect, table, missing),
-                                      {{QStringLiteral(":STDate"), dialect.dateTimeParameter(start)},
-                                       {QStringLiteral(":EDDate"), dialect.dateTimeParameter(end)}});
-        } else {
-            read = readReadingColumns(db, Statements::channelHistory(dialect, table, missing));
-            putInTimeOrder(read);
-        }
-        // Series of one area share one time column while the table has not grown in between.
-        if (!area.times || area.times->size() != read.times.size() || *area.times != read.times)
-            area.times = std::make_shared<const std::vector<double>>(std::move(read.times));
-        for (int c = 0; c < missing.size(); ++c)
-            area.channels[missing[c]] = {area.times, std::make_shared<const std::vector<double>>(
-                                                         std::move(read.values[std::size_t(c)]))};
-    }
-
+    const QStringList toRead = missing(letter, codes);
+    if (!toRead.isEmpty())
+        store(letter, toRead, read(db, readOf(dialect, letter, toRead)));
     std::vector<Column> result;
     for (const QString& code : codes)
-        result.push_back(area.channels[code]);
+        result.push_back(column(letter, code));
     return result;
 }

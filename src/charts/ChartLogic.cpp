@@ -1,5 +1,6 @@
 #include "charts/ChartLogic.h"
 
+#include "core/DateTimeText.h"
 #include "data/SensorTypeRules.h"
 #include "plot/PlotTime.h"
 
@@ -136,6 +137,13 @@ qint64 readWhole(const QString& text, qint64 fallback) {
     bool ok = false;
     const qint64 value = text.trimmed().toLongLong(&ok);
     return ok ? value : fallback;
+}
+
+QString markTipText(const QString& name, double plotMs, double value, const QString& unit) {
+    QString valueText = QString::number(value, 'f', 3);
+    if (!unit.isEmpty())
+        valueText += u' ' + unit;
+    return name + u'\n' + dateTimeText(wallClockOf(plotMs)) + u'\n' + valueText;
 }
 
 } // namespace ChartLogic

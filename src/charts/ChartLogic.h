@@ -50,6 +50,10 @@ const QList<QColor>& seriesPalette();
 // uses; when every one is taken, the palette over again.
 QColor newSeriesColor(const QList<QColor>& inUse);
 
+// The marks tip of a reading, in three lines: the series' name, the program's date-time text of plot time
+// ms and the value at three decimals followed by the unit (when there is one).
+QString markTipText(const QString& name, double plotMs, double value, const QString& unit);
+
 // INI numbers: decimals in shortest general form with "." (24, -24, 2.5), whole numbers as signed text.
 QString decimalText(double value);
 double readDecimal(const QString& text, double fallback);

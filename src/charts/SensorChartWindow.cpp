@@ -1,7 +1,6 @@
 #include "charts/SensorChartWindow.h"
 
 #include "charts/ChartLogic.h"
-#include "charts/MarkTip.h"
 #include "charts/SensorTreeLayout.h"
 #include "client/ClientContext.h"
 #include "client/ServerSession.h"
@@ -12,17 +11,16 @@
 #include "plot/PlotTime.h"
 #include "ui/UserDialogs.h"
 #include "ui_SensorChartWindow.h"
+#include "work/BusyIndicator.h"
+#include "work/TaskRunner.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
-#include <QMouseEvent>
-#include <QToolTip>
 
 namespace {
 
@@ -40,7 +38,7 @@ int areaOfCode(const QString& code) {
     return (area >= 0 && area < kAreaCount) ? area : -1;
 }
 
-// Restores the cursor however the work ends.
+// Restores the cursor however the work ends (opening the window reads its catalogue on the window thread).
 struct BusyCursor {
     BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
     ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
@@ -58,6 +56,12 @@ SensorChartWindow::SensorChartWindow(ClientContext& context, QWidget* parent)
     ui_->valueMaxSpin->setProperty("tag", 2);
     buildTree();
     setUpChart();
+    reading_ = new TaskRunner(QStringLiteral("챠트 읽기"), this);
+    reading_->setConnectionOriginals(&context_.session());
+    new BusyIndicator(*reading_, this, context_.statusBar().progressBar());
+    readTimer_.setSingleShot(true);
+    readTimer_.setInterval(0);
+    connect(&readTimer_, &QTimer::timeout, this, &SensorChartWindow::startRead);
     connectSignals();
 }
 
@@ -118,13 +122,8 @@ void SensorChartWindow::setUpChart() {
     limitBand_->setFillColor(QColor(255, 0, 0, 13));
     limitBand_->setEdgeColor(Qt::red);
     limitBand_->setRange(2.5, -2.5);
-    // The window shows the marks tip itself, with the series' name, time and unit; the plot's own tip
-    // (bare numbers) never comes up.
-    ui_->chart->setTipDelays(std::numeric_limits<int>::max(), 0);
-    markTipTimer_.setSingleShot(true);
-    markTipTimer_.setInterval(300);
-    connect(&markTipTimer_, &QTimer::timeout, this, &SensorChartWindow::showMarkTip);
-    ui_->chart->installEventFilter(this);
+    chart.setTipFormatter(
+        [this](const PlotSeries& series, double x, double y) { return markTipText(series, x, y); });
 }
 
 void SensorChartWindow::connectSignals() {
@@ -157,6 +156,11 @@ void SensorChartWindow::connectSignals() {
     ui_->sensorTree->installEventFilter(this);
     connect(ui_->chart->chart().verticalAxis(), &PlotAxis::rangeRefused, this,
             [this](const QString& text) { context_.dialogs().error(this, text); });
+    connect(reading_, &TaskRunner::failed, this, [this](const TaskError& error) {
+        dropFailedRead();
+        context_.dialogs().error(this, error.text);
+        requestMissingReadings();
+    });
 }
 
 bool SensorChartWindow::dbConnected() const {
@@ -352,6 +356,9 @@ void SensorChartWindow::applyNodeCheckState(QTreeWidgetItem* node, Qt::CheckStat
     } else if (!node->parent() && newState == Qt::Unchecked) {
         // The area's readings are read afresh the next time one of its series is shown.
         readings_.forgetArea(currentSensorCode_.left(1));
+        const int area = areaOfCode(currentSensorCode_);
+        if (area >= 0)
+            ++areaEpochs_[std::size_t(area)];
     }
     showLatestReadingTime();
 }
@@ -373,42 +380,107 @@ void SensorChartWindow::showLatestReadingTime() {
                                       std::isnan(latest) ? QString() : dateTimeText(wallClockOf(latest)));
 }
 
+bool SensorChartWindow::isReading() const {
+    return readTimer_.isActive() || reading_->isBusy();
+}
+
+PlotSeries* SensorChartWindow::seriesOf(int area, const QString& code) const {
+    const int row = channels_.findCode(code);
+    if (row < 0)
+        return nullptr;
+    const auto& areaSlots = areaSeries_[std::size_t(area)];
+    const int s = channels_.rows()[std::size_t(row)].seriesIndex;
+    return (s >= 0 && s < int(areaSlots.size())) ? areaSlots[std::size_t(s)] : nullptr;
+}
+
 void SensorChartWindow::showChannels(int area, const QStringList& codes, bool show) {
-    auto& areaSlots = areaSeries_[std::size_t(area)];
-    std::vector<PlotSeries*> series;
-    QStringList seriesCodes;
+    QStringList& wanted = wanted_[std::size_t(area)];
     for (const QString& code : codes) {
-        const int row = channels_.findCode(code);
-        if (row < 0)
+        PlotSeries* series = seriesOf(area, code);
+        if (!series)
             continue;
-        const int s = channels_.rows()[std::size_t(row)].seriesIndex;
-        if (s < 0 || s >= int(areaSlots.size()) || !areaSlots[std::size_t(s)])
-            continue;
-        series.push_back(areaSlots[std::size_t(s)]);
-        seriesCodes << code;
-    }
-    if (series.empty())
-        return;
-    if (!show) {
-        for (PlotSeries* s : series) {
-            s->setActive(false);
-            s->setInLegend(false);
+        if (show) {
+            if (!wanted.contains(code))
+                wanted << code;
+        } else {
+            wanted.removeAll(code);
+            series->setActive(false);
+            series->setInLegend(false);
         }
-        return;
     }
-    try {
-        BusyCursor busy;
-        const auto columns = readings_.columns(context_.session().dbConnection(),
-                                               context_.session().dialect(), areaLetter(area), seriesCodes);
-        for (std::size_t i = 0; i < series.size(); ++i) {
-            series[i]->setData(columns[i].times, columns[i].values);
+    if (show) {
+        showHeldSeries();
+        requestMissingReadings();
+    }
+}
+
+void SensorChartWindow::showHeldSeries() {
+    for (int area = 0; area < kAreaCount; ++area) {
+        const QString letter = areaLetter(area);
+        for (const QString& code : wanted_[std::size_t(area)]) {
+            PlotSeries* series = seriesOf(area, code);
+            if (!series || series->isActive() || !readings_.holds(letter, code))
+                continue;
+            const ChannelReadings::Column column = readings_.column(letter, code);
+            series->setData(column.times, column.values);
             // The plot layer draws series titles in the legend: the title carries the legend text.
-            series[i]->setTitle(channelLegendText(context_.session().catalogue(), seriesCodes[int(i)]));
-            series[i]->setActive(true);
-            series[i]->setInLegend(true);
+            series->setTitle(channelLegendText(context_.session().catalogue(), code));
+            series->setActive(true);
+            series->setInLegend(true);
         }
-    } catch (const DatabaseError& e) {
-        context_.dialogs().error(this, e.text);
+    }
+}
+
+void SensorChartWindow::requestMissingReadings() {
+    if (reading_->isBusy())
+        return;
+    for (int area = 0; area < kAreaCount; ++area)
+        if (!readings_.missing(areaLetter(area), wanted_[std::size_t(area)]).isEmpty()) {
+            readTimer_.start();
+            return;
+        }
+}
+
+void SensorChartWindow::startRead() {
+    if (reading_->isBusy())
+        return;
+    std::vector<ChannelReadings::AreaRead> reads;
+    for (int area = 0; area < kAreaCount; ++area) {
+        const QString letter = areaLetter(area);
+        const QStringList missing = readings_.missing(letter, wanted_[std::size_t(area)]);
+        requested_[std::size_t(area)] = missing;
+        if (!missing.isEmpty())
+            reads.push_back(readings_.readOf(context_.session().dialect(), letter, missing));
+    }
+    if (reads.empty())
+        return;
+    requestedEpochs_ = areaEpochs_;
+    reading_->run(
+        [reads](TaskControl& task) { return ChannelReadTask::run(task, reads); },
+        [this](std::vector<ChannelReadTask::AreaResult> results) { takeReadings(std::move(results)); });
+}
+
+void SensorChartWindow::takeReadings(std::vector<ChannelReadTask::AreaResult> results) {
+    for (ChannelReadTask::AreaResult& result : results) {
+        const int area = areaOfCode(result.letter);
+        // An area forgotten while its read ran is read afresh when it is wanted again.
+        if (area >= 0 && areaEpochs_[std::size_t(area)] == requestedEpochs_[std::size_t(area)])
+            readings_.store(result.letter, result.codes, std::move(result.read));
+    }
+    for (QStringList& requested : requested_)
+        requested.clear();
+    showHeldSeries();
+    showLatestReadingTime();
+    requestMissingReadings();
+}
+
+void SensorChartWindow::dropFailedRead() {
+    // The ticks whose read failed stay without their series (as a failed read always left them); the
+    // others still wanted are read next.
+    for (int area = 0; area < kAreaCount; ++area) {
+        for (const QString& code : requested_[std::size_t(area)])
+            wanted_[std::size_t(area)].removeAll(code);
+        requested_[std::size_t(area)].clear();
     }
 }
 
@@ -506,6 +578,13 @@ void SensorChartWindow::hideAllSeries() {
 }
 
 void SensorChartWindow::loadPeriod(std::optional<std::pair<QDate, QDate>> days) {
+    // Reads for the period left are of no use any more.
+    readTimer_.stop();
+    reading_->cancel();
+    for (int area = 0; area < kAreaCount; ++area) {
+        wanted_[std::size_t(area)].clear();
+        requested_[std::size_t(area)].clear();
+    }
     if (!dbConnected())
         return;
     uncheckAllSilently();
@@ -669,35 +748,10 @@ void SensorChartWindow::leaveSensorTree() {
 bool SensorChartWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui_->sensorTree && event->type() == QEvent::Leave)
         leaveSensorTree();
-    if (watched == ui_->chart) {
-        if (event->type() == QEvent::MouseMove) {
-            const auto* move = static_cast<QMouseEvent*>(event);
-            if (move->buttons() == Qt::NoButton)
-                hoverChart(move->position().toPoint());
-            else
-                markTipTimer_.stop();
-        } else if (event->type() == QEvent::Leave || event->type() == QEvent::MouseButtonPress) {
-            markTipTimer_.stop();
-        }
-    }
     return QWidget::eventFilter(watched, event);
 }
 
-void SensorChartWindow::hoverChart(QPoint pos) {
-    pendingTip_ = markTipAt(pos);
-    if (pendingTip_.isEmpty())
-        markTipTimer_.stop();
-    else if (!QToolTip::isVisible() || QToolTip::text() != pendingTip_)
-        markTipTimer_.start();
-}
-
-QString SensorChartWindow::markTipAt(QPoint pos) {
-    const std::optional<MarkTip::Point> point =
-        MarkTip::nearestPoint(ui_->chart->chart(), ui_->chart->rect(), pos);
-    if (!point)
-        return {};
-    pendingTipAnchor_ = point->pixel;
-    const PlotSeries& series = *point->series;
+QString SensorChartWindow::markTipText(const PlotSeries& series, double x, double y) const {
     QString unit;
     try {
         // The series keeps its channel code as object name; its title is the legend text.
@@ -708,13 +762,7 @@ QString SensorChartWindow::markTipAt(QPoint pos) {
     } catch (const DatabaseError&) {
         // Without the catalogue the value is shown without its unit.
     }
-    return MarkTip::text(series.title(), series.horizontalAt(point->index), series.verticalAt(point->index),
-                         unit);
-}
-
-void SensorChartWindow::showMarkTip() {
-    QToolTip::showText(ui_->chart->mapToGlobal(pendingTipAnchor_ + QPoint(10, -4)), pendingTip_, ui_->chart,
-                       QRect(), 3000);
+    return ChartLogic::markTipText(series.title(), x, y, unit);
 }
 
 void SensorChartWindow::saveOnClose() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charts/ChannelReadings.h"
+#include "charts/ChannelReadTask.h"
 #include "charts/ChannelTable.h"
 #include "charts/ChartSettings.h"
 #include "data/AreaLetters.h"
@@ -17,13 +18,15 @@ class ClientContext;
 class ColorBand;
 class PlotSeries;
 class QTreeWidgetItem;
+class TaskRunner;
 namespace Ui {
 class SensorChartWindow;
 }
 
 // The sensor chart window "챠트 보기": a fixed sensor tree whose ticked leaves show their channels as line
 // series over a period, with value/time axis controls, the alarm-limit band, point options per sensor
-// type and print preview. Readings are fetched per channel when its series is first shown.
+// type and print preview. Readings are fetched per channel when its series is first shown, off the window
+// thread: a ticked series appears when its readings arrive.
 class SensorChartWindow : public QWidget {
     Q_OBJECT
 public:
@@ -47,10 +50,14 @@ public:
     // "area\position\type\sensor\" of a node.
     QString nodePath(int index) const;
     ColorBand* limitBand() const { return limitBand_; }
+    // The reads of readings for ticked series.
+    TaskRunner* readRunner() const { return reading_; }
+    // Whether ticked series still wait for their readings (a read is due or runs).
+    bool isReading() const;
 
 public slots:
-    // A check box of the tree changed: a leaf shows or hides its channels; an unticked area forgets its
-    // readings.
+    // A check box of the tree changed: a leaf hides its channels at once or shows them once their readings
+    // are in; an unticked area forgets its readings.
     void applyNodeCheckState(QTreeWidgetItem* node, Qt::CheckState newState);
     // A node was pressed: its sensor code and series colour go to the "센서정보" group.
     void showNodeInfo(QTreeWidgetItem* node);
@@ -108,13 +115,20 @@ private:
     void showLatestReadingTime();
     void loadPeriod(std::optional<std::pair<QDate, QDate>> days);
     void showChannels(int area, const QStringList& codes, bool show);
+    PlotSeries* seriesOf(int area, const QString& code) const;
+    // The wanted series whose readings are held, shown.
+    void showHeldSeries();
+    // Asks for a read of the wanted channels not held yet; ticks made meanwhile join one read, and ticks
+    // made while a read runs wait for it and are read together after it.
+    void requestMissingReadings();
+    void startRead();
+    void takeReadings(std::vector<ChannelReadTask::AreaResult> results);
+    void dropFailedRead();
     // Sets both value spins without the clamping a one-at-a-time change would cause.
     void setValueRange(double minimum, double maximum);
     void saveOnClose();
-    // The marks tip: the reading under a resting mouse, shown after a moment for a few seconds.
-    void hoverChart(QPoint pos);
-    QString markTipAt(QPoint pos);
-    void showMarkTip();
+    // The marks tip of a reading: series name, time and value with the unit of the series' type.
+    QString markTipText(const PlotSeries& series, double x, double y) const;
 
     ClientContext& context_;
     std::unique_ptr<Ui::SensorChartWindow> ui_;
@@ -130,8 +144,15 @@ private:
     std::vector<QTreeWidgetItem*> nodes_;
     std::vector<int> lastStates_; // -1 for nodes without a check box
     ColorBand* limitBand_ = nullptr;
-    QTimer markTipTimer_;
-    QString pendingTip_;
-    QPoint pendingTipAnchor_;
+    TaskRunner* reading_ = nullptr;
+    // Starts a read once the ticks of one tree change (an area node ticks all its leaves) are in.
+    QTimer readTimer_;
+    // Channels of the ticked leaves, per area; those held are shown, the others are read.
+    std::array<QStringList, kAreaCount> wanted_;
+    // Channels the running read fetches, per area.
+    std::array<QStringList, kAreaCount> requested_;
+    // Counts how often an area's readings were forgotten: a read begun before is not kept for it.
+    std::array<quint64, kAreaCount> areaEpochs_{};
+    std::array<quint64, kAreaCount> requestedEpochs_{};
     bool closed_ = false;
 };

@@ -11,7 +11,9 @@
 #include "plot/PlotWidget.h"
 #include "shell/MainWindow.h"
 #include "support/RecordingDialogs.h"
+#include "support/TdsTestServer.h"
 #include "support/TestSite.h"
+#include "work/TaskRunner.h"
 
 #include <array>
 #include <cmath>
@@ -24,11 +26,14 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolTip>
 #include <QTreeWidget>
 
 namespace {
@@ -93,6 +98,46 @@ int activeSeries(const SensorChartWindow& view) {
     return count;
 }
 
+// Waits until every ticked series has its readings (or their read failed).
+[[nodiscard]] bool settled(const SensorChartWindow& view) {
+    return QTest::qWaitFor([&] { return !view.isReading(); }, 20000);
+}
+
+// Holds up the reads of area C's table: through SQL Server the test server stalls them, on the embedded
+// site another connection holds the data file write-locked. release() lets them go on.
+class StalledAreaReads {
+public:
+    StalledAreaReads(TestMainWindow& main, const QString& siteFolder, double serverSeconds = -1)
+        : server_(main.server()) {
+        if (TestMainWindow::throughSqlServer()) {
+            server_->stallMatching(QStringLiteral("Area_C"), serverSeconds);
+            return;
+        }
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kLockName);
+        db.setDatabaseName(siteFolder + QStringLiteral("/ST_Data.sqlite"));
+        locked_ = db.open() && QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    }
+    ~StalledAreaReads() {
+        release();
+        QSqlDatabase::removeDatabase(kLockName);
+    }
+    bool holding() const { return server_ || locked_; }
+    void release() {
+        if (server_)
+            server_->reset();
+        if (locked_)
+            QSqlQuery(QSqlDatabase::database(kLockName)).exec(QStringLiteral("ROLLBACK"));
+        locked_ = false;
+        if (QSqlDatabase::contains(kLockName))
+            QSqlDatabase::database(kLockName).close();
+    }
+
+private:
+    static inline const QString kLockName = QStringLiteral("chart-lock");
+    TdsTestServer* server_ = nullptr;
+    bool locked_ = false;
+};
+
 } // namespace
 
 class ChartViewTest : public QObject {
@@ -125,6 +170,11 @@ private slots:
     void newColoursDistinctAndLegible();
     void markTipNamesTimeValueAndUnit();
     void statusBarShowsLatestReadingOfTicked();
+    void stalledReadKeepsWindowUsableAndPeriodCancels_data();
+    void stalledReadKeepsWindowUsableAndPeriodCancels();
+    void tickDuringReadIsReadAfterIt();
+    void readOfForgottenAreaIsDropped();
+    void readErrorReachesErrorReport();
 
 private:
     QTemporaryDir siteDir_;
@@ -227,6 +277,7 @@ void ChartViewTest::iniFirstRunHoldsRangeAndColours() {
 
 void ChartViewTest::tickingTypeNodeShowsItsChannels() {
     view_->node(kLoadCellTypeC)->setCheckState(0, Qt::Checked);
+    QVERIFY(settled(*view_));
     QCOMPARE(activeSeries(*view_), 16);
     QCOMPARE(view_->node(kRootC)->checkState(0), Qt::PartiallyChecked);
     const int area = 2;
@@ -239,6 +290,7 @@ void ChartViewTest::tickingTypeNodeShowsItsChannels() {
         QVERIFY(s->title().startsWith(QStringLiteral("출입구1 ")));
     }
     view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
+    QVERIFY(settled(*view_));
     QCOMPARE(activeSeries(*view_), 17);
     view_->node(kLoadCellTypeC)->setCheckState(0, Qt::Unchecked);
     QCOMPARE(activeSeries(*view_), 1);
@@ -249,6 +301,8 @@ void ChartViewTest::tickingTypeNodeShowsItsChannels() {
 
 void ChartViewTest::typeFilterUnchecksAndExpands() {
     view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
+    QVERIFY(settled(*view_));
+    QCOMPARE(activeSeries(*view_), 1);
     auto* filter = view_->findChild<QComboBox*>(QStringLiteral("typeFilterCombo"));
     const int loadCells = filter->findText(QStringLiteral("하중계"));
     QVERIFY(loadCells >= 0);
@@ -295,6 +349,7 @@ void ChartViewTest::valueAxisButtonsAndClamping() {
 
 void ChartViewTest::mouseZoomKeepsFieldsInStep() {
     view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
+    QVERIFY(settled(*view_));
     auto* chart = view_->findChild<PlotWidget*>(QStringLiteral("chart"));
     auto* minutes = view_->findChild<QSpinBox*>(QStringLiteral("timeSpanSpin"));
     minutes->setValue(60);
@@ -444,6 +499,7 @@ void ChartViewTest::wrongConnectionMessage() {
 
 void ChartViewTest::printPreviewPaintsTheChart() {
     view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
+    QVERIFY(settled(*view_));
     view_->findChild<QPushButton*>(QStringLiteral("printChartButton"))->click();
     QCOMPARE(main_->dialogs().previewTitles, QStringList{QStringLiteral("챠트 프린트 미리보기")});
     QCOMPARE(main_->dialogs().previewPages, 1);
@@ -495,6 +551,7 @@ void ChartViewTest::periodButtonsRepaintTheTicks() {
     const char* buttons[] = {"showPeriodButton", "showAllButton"};
     for (const char* name : buttons) {
         view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
+        QVERIFY(settled(*view_));
         QCOMPARE(view_->node(kRootC)->checkState(0), Qt::PartiallyChecked);
         QCoreApplication::processEvents();
         PaintRecorder recorder(tree->viewport());
@@ -532,6 +589,7 @@ void ChartViewTest::markTipNamesTimeValueAndUnit() {
     main_->main().show();
     QVERIFY(QTest::qWaitForWindowExposed(&main_->main()));
     view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
+    QVERIFY(settled(*view_));
     const ChannelRow& row =
         view_->channelTable().rows()[std::size_t(view_->channelTable().findNode(kStrainC01))];
     const PlotSeries* series = view_->areaSeries(2)[std::size_t(row.seriesIndex)];
@@ -541,6 +599,8 @@ void ChartViewTest::markTipNamesTimeValueAndUnit() {
     // An hour around the point, so that it stands alone under the mouse.
     auto* chart = view_->findChild<PlotWidget*>(QStringLiteral("chart"));
     chart->zoomTo(0, time - 30 * kMsPerMinute, time + 30 * kMsPerMinute, value - 10, value + 10);
+    // The plot finds the point under the mouse in the layout it painted last: paint the zoomed chart.
+    chart->repaint();
     const PlotLayout layout = chart->chart().layout(chart->rect());
     const QPoint point(chart->chart().horizontalMapping(layout, 0).toPixel(time),
                        chart->chart().verticalMapping(layout).toPixel(value));
@@ -553,9 +613,8 @@ void ChartViewTest::markTipNamesTimeValueAndUnit() {
     const QString expected = channelLegendText(main_->main().session().catalogue(), row.sensorCode) +
                              QStringLiteral("\n") + dateTimeText(wallClockOf(time)) + QStringLiteral("\n") +
                              QString::number(value, 'f', 3) + QStringLiteral(" ") + type->unit;
-    QTRY_COMPARE(QToolTip::text(), expected);
-    QVERIFY(QToolTip::isVisible());
-    QCOMPARE(chart->tipText(), QString()); // no second tip with a bare number
+    // The plot's own tip tells it, in the window's words.
+    QTRY_COMPARE(chart->tipText(), expected);
 }
 
 void ChartViewTest::statusBarShowsLatestReadingOfTicked() {
@@ -565,6 +624,7 @@ void ChartViewTest::statusBarShowsLatestReadingOfTicked() {
     QVERIFY(panel);
     // The demo site's readings end at 2024-05-10 12:00, every ten minutes.
     view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
+    QVERIFY(settled(*view_));
     QCOMPARE(panel->text(), QStringLiteral("2024-05-10 12:00:00"));
     // The whole text is on screen.
     QVERIFY(panel->fontMetrics().horizontalAdvance(panel->text()) <= panel->contentsRect().width());
@@ -577,9 +637,138 @@ void ChartViewTest::statusBarShowsLatestReadingOfTicked() {
     view_->findChild<QDateEdit*>(QStringLiteral("endDateEdit"))->setDate(QDate(2024, 5, 8));
     view_->findChild<QPushButton*>(QStringLiteral("showPeriodButton"))->click();
     view_->node(kLoadC01)->setCheckState(0, Qt::Checked);
+    QVERIFY(settled(*view_));
     QCOMPARE(panel->text(), QStringLiteral("2024-05-09"));
     view_->findChild<QPushButton*>(QStringLiteral("showAllButton"))->click();
     QCOMPARE(panel->text(), QString());
+}
+
+void ChartViewTest::stalledReadKeepsWindowUsableAndPeriodCancels_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("기간별 보기") << QStringLiteral("showPeriodButton");
+    QTest::newRow("전체 보기") << QStringLiteral("showAllButton");
+}
+
+void ChartViewTest::stalledReadKeepsWindowUsableAndPeriodCancels() {
+    QFETCH(QString, button);
+    StalledAreaReads stall(*main_, siteDir_.path());
+    QVERIFY(stall.holding());
+    TaskRunner* runner = view_->readRunner();
+    QSignalSpy cancelled(runner, &TaskRunner::cancelled);
+    QSignalSpy ended(runner, &TaskRunner::workerEnded);
+    view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
+    QTRY_VERIFY(runner->isBusy());
+    // The window thread turns while the read waits: timers fire, the window says it is busy.
+    bool turned = false;
+    QTimer::singleShot(0, [&] { turned = true; });
+    QTRY_VERIFY(turned);
+    QVERIFY(runner->isBusy());
+    QCOMPARE(view_->cursor().shape(), Qt::BusyCursor);
+    QCOMPARE(activeSeries(*view_), 0);
+
+    view_->findChild<QPushButton*>(button)->click();
+    QVERIFY(!view_->isReading());
+    QCOMPARE(cancelled.size(), 1);
+    QVERIFY(view_->cursor().shape() != Qt::BusyCursor);
+    QCOMPARE(view_->node(kStrainC01)->checkState(0), Qt::Unchecked);
+    // The abandoned read ends on its worker without showing anything or reporting an error.
+    QTRY_COMPARE(ended.size(), 1);
+    QCOMPARE(ended[0][1].value<TaskOutcome>(), TaskOutcome::Cancelled);
+    stall.release();
+    QCoreApplication::processEvents();
+    QCOMPARE(activeSeries(*view_), 0);
+    QCOMPARE(main_->dialogs().errors, QStringList{});
+}
+
+void ChartViewTest::tickDuringReadIsReadAfterIt() {
+    // The first read waits a moment; the ticks made meanwhile are read together once it is in.
+    StalledAreaReads stall(*main_, siteDir_.path(), 1.0);
+    QVERIFY(stall.holding());
+    view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
+    QTRY_VERIFY(view_->readRunner()->isBusy());
+    view_->node(kWaterC01)->setCheckState(0, Qt::Checked);
+    view_->node(kLoadC01)->setCheckState(0, Qt::Checked);
+    view_->node(kLoadC01)->setCheckState(0, Qt::Unchecked); // unticked at once, never shown
+    QCOMPARE(activeSeries(*view_), 0);
+    stall.release();
+    QVERIFY(settled(*view_));
+    QCOMPARE(activeSeries(*view_), 2);
+    for (int node : {kStrainC01, kWaterC01}) {
+        const ChannelRow& row =
+            view_->channelTable().rows()[std::size_t(view_->channelTable().findNode(node))];
+        const PlotSeries* s = view_->areaSeries(2)[std::size_t(row.seriesIndex)];
+        QVERIFY(s->isActive() && s->inLegend());
+        QCOMPARE(int(s->size()), 3 * 144);
+    }
+    // Held readings show at once, without a read.
+    const quint64 generation = view_->readRunner()->generation();
+    view_->node(kStrainC01)->setCheckState(0, Qt::Unchecked);
+    QCOMPARE(activeSeries(*view_), 1);
+    view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
+    QCOMPARE(activeSeries(*view_), 2);
+    QVERIFY(!view_->isReading());
+    QCOMPARE(view_->readRunner()->generation(), generation);
+    QCOMPARE(main_->dialogs().errors, QStringList{});
+}
+
+void ChartViewTest::readOfForgottenAreaIsDropped() {
+    // A read still running when its area is unticked (its readings forgotten) is not kept: the next tick
+    // reads afresh.
+    StalledAreaReads stall(*main_, siteDir_.path(), 1.0);
+    QVERIFY(stall.holding());
+    TaskRunner* runner = view_->readRunner();
+    QSignalSpy ended(runner, &TaskRunner::workerEnded);
+    view_->node(kRootC)->setCheckState(0, Qt::Checked);
+    QTRY_VERIFY(runner->isBusy());
+    const quint64 stale = runner->generation();
+    view_->node(kRootC)->setCheckState(0, Qt::Unchecked);
+    QCOMPARE(view_->node(kStrainC01)->checkState(0), Qt::Unchecked);
+    stall.release();
+    QVERIFY(settled(*view_));
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended[0][0].value<quint64>(), stale);
+    QCOMPARE(ended[0][1].value<TaskOutcome>(), TaskOutcome::Succeeded);
+    QCOMPARE(activeSeries(*view_), 0);
+
+    view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
+    QVERIFY(settled(*view_));
+    QVERIFY(runner->generation() > stale);
+    QCOMPARE(activeSeries(*view_), 1);
+    QCOMPARE(main_->dialogs().errors, QStringList{});
+}
+
+void ChartViewTest::readErrorReachesErrorReport() {
+    // The table goes away after the window was built: the read fails on its worker.
+    const auto rename = [&](const QString& from, const QString& to) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rename"));
+        db.setDatabaseName(siteDir_.path() + QStringLiteral("/ST_Data.sqlite"));
+        QSqlQuery query(db);
+        const bool ok = db.open() && query.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(from, to));
+        const QString error = query.lastError().text();
+        query = QSqlQuery();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("rename"));
+        return ok ? QString() : error;
+    };
+    QCOMPARE(rename(QStringLiteral("Area_C"), QStringLiteral("Area_C_gone")), QString());
+    auto restore = qScopeGuard([&] { rename(QStringLiteral("Area_C_gone"), QStringLiteral("Area_C")); });
+    view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
+    view_->node(kWaterC01)->setCheckState(0, Qt::Checked);
+    QVERIFY(settled(*view_));
+    QCOMPARE(main_->dialogs().errors.size(), 1);
+    QVERIFY2(main_->dialogs().errors[0].contains(QStringLiteral("Area_C")),
+             qPrintable(main_->dialogs().errors[0]));
+    QCOMPARE(activeSeries(*view_), 0);
+
+    // Once the table is back, ticking again shows the series.
+    restore.dismiss();
+    QCOMPARE(rename(QStringLiteral("Area_C_gone"), QStringLiteral("Area_C")), QString());
+    view_->node(kStrainC01)->setCheckState(0, Qt::Unchecked);
+    view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
+    QVERIFY(settled(*view_));
+    QCOMPARE(activeSeries(*view_), 1);
+    QCOMPARE(main_->dialogs().errors.size(), 1);
 }
 
 QTEST_MAIN(ChartViewTest)
