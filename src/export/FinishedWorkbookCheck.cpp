@@ -39,7 +39,9 @@ struct Directory {
 };
 
 QString unreadable(const QString& why) {
-    return QStringLiteral("완성된 파일을 엑셀 파일로 읽을 수 없습니다(%1).").arg(why);
+    return QStringLiteral("완성된 파일을 엑셀 파일로 읽을 수 없습니다(%1).\n임시 폴더나 저장할 폴더의 공간이 "
+                          "부족하면 이렇게 될 수 있습니다. 이전 파일은 그대로 남아 있습니다.")
+        .arg(why);
 }
 
 std::optional<Directory> findDirectory(QFile& file, QString* problem) {
@@ -84,6 +86,26 @@ struct Entry {
     quint64 unpacked = 0;
     quint64 headerAt = 0;
 };
+
+// A part past 4 GiB keeps its sizes and place in a zip64 field of its directory entry.
+void readZip64Sizes(const QByteArray& entries, qint64 extraAt, qint64 extraLength, Entry& entry) {
+    constexpr quint64 kFar = 0xFFFFFFFF;
+    for (qint64 at = extraAt; at + 4 <= extraAt + extraLength;) {
+        const quint64 id = little(entries, at, 2);
+        const qint64 size = qint64(little(entries, at + 2, 2));
+        if (id == 0x0001) {
+            qint64 field = at + 4;
+            for (quint64* value : {&entry.unpacked, &entry.packed, &entry.headerAt}) {
+                if (*value == kFar && field + 8 <= at + 4 + size) {
+                    *value = little(entries, field, 8);
+                    field += 8;
+                }
+            }
+            return;
+        }
+        at += 4 + size;
+    }
+}
 
 // The first and last bytes of a part as it unpacks; fails when it does not unpack to the size and
 // checksum its directory entry promises.
@@ -215,6 +237,8 @@ std::optional<QString> problemWithZip(QFile& file) {
         entry.packed = little(entries, at + 20, 4);
         entry.unpacked = little(entries, at + 24, 4);
         entry.headerAt = little(entries, at + 42, 4);
+        readZip64Sizes(entries, at + kDirectoryEntrySize + nameLength, qint64(little(entries, at + 30, 2)),
+                       entry);
         at = next;
         if (entry.name.endsWith(QLatin1Char('/')))
             continue;
