@@ -101,8 +101,8 @@ void DataSearchWindow::showWorkBar() {
     ui_->workBar->setVisible(isBusy());
     if (!isBusy())
         ui_->phaseLabel->clear();
-    // A new search would take the result away from under the export; the export keeps its own copy,
-    // but the window keeps one task in the bar at a time.
+    // One task in the bar at a time: while an export runs no search or further export starts (an export
+    // cannot start during a search: the search has already taken the shown result away).
     ui_->searchButton->setEnabled(!exporting_->isBusy());
     ui_->exportButton->setEnabled(!exporting_->isBusy());
 }

@@ -48,7 +48,7 @@ void writeFile(const QString& path, const QByteArray& content) {
 
 void putLittle(QByteArray& out, quint64 value, int width) {
     for (int i = 0; i < width; ++i)
-        out.append(char((value >> (8 * i)) & 0xFF));
+        out.append(char(i < 8 ? (value >> (8 * i)) & 0xFF : 0));
 }
 
 quint32 crc32Of(const QByteArray& data) {
