@@ -505,7 +505,7 @@ private slots:
 
         QCOMPARE(result.outcome, WorkbookResult::Outcome::Failed);
         QVERIFY2(result.message.startsWith(QStringLiteral("엑셀 파일을 저장하지 못했습니다.\n")) &&
-                     result.message.size() > 30,
+                     result.message.contains(QStringLiteral("임시 폴더")),
                  qPrintable(result.message));
         QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("Data.") + suffix});
         QCOMPARE(contentOf(path), before);
