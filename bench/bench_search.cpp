@@ -1,16 +1,23 @@
 // Data search: one year of one inclinometer area (70 channels) from the converted data into the grid's
-// model, against a plain sqlite3 loop that steps the same statement and reads every value.
+// model, against a plain sqlite3 loop that steps the same statement and reads every value. Then how long
+// the window thread stalls while a five-year search and a one-year .xlsx export run as tasks.
 #include "BenchRunner.h"
 
 #include "data/DatabaseError.h"
 #include "data/SqlDialect.h"
 #include "data/Statements.h"
+#include "export/WorkbookExport.h"
 #include "search/DataSearch.h"
+#include "search/ReadingExportSource.h"
 #include "search/ReadingTableModel.h"
+#include "work/TaskRunner.h"
+#include "work/WindowStallMeter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <sqlite3.h>
 
 namespace {
@@ -52,6 +59,88 @@ double rawLoop(const QString& path, const QString& statement, const QString& fro
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     return sum;
+}
+
+// The bench's own connections as the templates of the workers' connections.
+class BenchOriginals final : public ConnectionOriginals {
+public:
+    BenchOriginals(QSqlDatabase catalogue, QSqlDatabase readings)
+        : catalogue_(std::move(catalogue)), readings_(std::move(readings)) {}
+    QSqlDatabase original(DbConnection which) const override {
+        return which == DbConnection::SensorId ? catalogue_ : readings_;
+    }
+    quint64 epoch() const override { return 1; }
+
+private:
+    QSqlDatabase catalogue_;
+    QSqlDatabase readings_;
+};
+
+// The longest stall of the window thread from the start of a task until its result is handled there, as
+// the search window runs it.
+template <class Work, class OnResult> double stallWhile(TaskRunner& runner, Work work, OnResult onResult) {
+    WindowStallMeter meter;
+    bool ended = false;
+    const auto end =
+        QObject::connect(&runner, &TaskRunner::busyChanged, [&](bool busy) { ended = ended || !busy; });
+    meter.start();
+    runner.run(std::move(work), [&](auto result) { onResult(std::move(result)); });
+    while (!ended)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // The result is handled right after the runner goes idle.
+    QCoreApplication::processEvents();
+    meter.stop();
+    QObject::disconnect(end);
+    return meter.longestStallMs();
+}
+
+void measureStalls(const SiteCatalogue& catalogue, const QSqlDatabase& catalogueDb,
+                   const QSqlDatabase& readings, SearchRequest request) {
+    const SqliteDialect dialect;
+    const BenchOriginals originals(catalogueDb, readings);
+    TaskRunner runner(QStringLiteral("bench"));
+    runner.setConnectionOriginals(&originals);
+    QString failure;
+    QObject::connect(&runner, &TaskRunner::failed, [&](const TaskError& e) { failure = e.text; });
+
+    ReadingTableModel model;
+    request.start = request.end.addDays(-5 * 365);
+    const SearchPlan plan = DataSearch::plan(catalogue, request, dialect);
+    const double search = stallWhile(
+        runner,
+        [plan](TaskControl& task) {
+            try {
+                return DataSearch::run(plan, task.connection(DbConnection::Data), &task);
+            } catch (const DatabaseError& e) {
+                throw TaskFailure(e.text);
+            }
+        },
+        [&](SearchResult result) { model.setReadings(std::move(result.readings)); });
+    printNote(QStringLiteral("five-year search: %1 rows %2").arg(model.rowCount()).arg(failure));
+    printBudgetFigure(QStringLiteral("stall: five-year search"), search, WindowStallMeter::kBudgetMs);
+
+    request.start = request.end.addDays(-364);
+    model.setReadings(DataSearch::run(DataSearch::plan(catalogue, request, dialect), readings).readings);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("year.xlsx"));
+    const std::shared_ptr<const ReadingColumns> shown = model.sharedReadings();
+    bool written = false;
+    const double exported = stallWhile(
+        runner,
+        [path, shown](TaskControl& task) {
+            WorkbookOptions options;
+            options.progress = [&task](qint64 done, qint64 total) {
+                task.setProgress(done, total);
+                return !task.isCancelled();
+            };
+            options.finishing = [&task] { task.setPhase(QStringLiteral("finishing")); };
+            return writeWorkbook(path, QStringLiteral("A 지중경사계"), ReadingExportSource(*shown), options);
+        },
+        [&](WorkbookResult result) { written = result.written(); });
+    printNote(QStringLiteral("one-year export: %1 rows, %2")
+                  .arg(shown->rowCount())
+                  .arg(written ? "written" : "failed"));
+    printBudgetFigure(QStringLiteral("stall: one-year .xlsx export"), exported, WindowStallMeter::kBudgetMs);
 }
 
 void measure(const BenchContext& context, const QSqlDatabase& catalogue, const QSqlDatabase& readings) {
@@ -106,6 +195,8 @@ void measure(const BenchContext& context, const QSqlDatabase& catalogue, const Q
                     sink = sink + double(model.data(model.index(r, c)).toString().size());
         });
         printBudgetFigure(QStringLiteral("grid texts of one screen (40 rows x 71 columns)"), screen, 16.0);
+
+        measureStalls(siteCatalogue, catalogue, readings, request);
     } catch (const DatabaseError& e) {
         printNote(QStringLiteral("search failed: ") + e.text);
     }

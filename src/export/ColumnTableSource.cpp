@@ -1,10 +1,12 @@
 #include "export/ColumnTableSource.h"
 
+#include "core/DateTimeText.h"
+
 #include <cmath>
 
-void ColumnTableSource::addDateColumn(const QString& heading, std::vector<double> msecsSinceEpoch) {
-    const auto rows = qint64(msecsSinceEpoch.size());
-    add({heading, CellKind::Date, std::move(msecsSinceEpoch), {}}, rows);
+void ColumnTableSource::addDateColumn(const QString& heading, std::vector<double> wallClockMilliseconds) {
+    const auto rows = qint64(wallClockMilliseconds.size());
+    add({heading, CellKind::Date, std::move(wallClockMilliseconds), {}}, rows);
 }
 
 void ColumnTableSource::addNumberColumn(const QString& heading, std::vector<double> values) {
@@ -28,10 +30,13 @@ double ColumnTableSource::number(qint64 row, int column) const {
 }
 
 QDateTime ColumnTableSource::date(qint64 row, int column) const {
+    const double time = wallClockDate(row, column);
+    return std::isfinite(time) ? fromWallClockMilliseconds(time) : QDateTime();
+}
+
+double ColumnTableSource::wallClockDate(qint64 row, int column) const {
     const auto& values = columns_[size_t(column)].values;
-    if (row >= qint64(values.size()) || !std::isfinite(values[size_t(row)]))
-        return {};
-    return QDateTime::fromMSecsSinceEpoch(qint64(values[size_t(row)]));
+    return row < qint64(values.size()) ? values[size_t(row)] : std::nan("");
 }
 
 QString ColumnTableSource::text(qint64 row, int column) const {

@@ -5,12 +5,12 @@
 #include <QStringList>
 #include <vector>
 
-// A WorkbookSource over columns held in memory: dates as milliseconds since the epoch (NaN = empty,
-// shown in local time), readings as doubles (NaN = empty), free text. Columns shorter than the longest
+// A WorkbookSource over columns held in memory: dates as wall-clock milliseconds (NaN = empty, see
+// core/DateTimeText.h), readings as doubles (NaN = empty), free text. Columns shorter than the longest
 // one end in empty cells.
 class ColumnTableSource : public WorkbookSource {
 public:
-    void addDateColumn(const QString& heading, std::vector<double> msecsSinceEpoch);
+    void addDateColumn(const QString& heading, std::vector<double> wallClockMilliseconds);
     void addNumberColumn(const QString& heading, std::vector<double> values);
     void addTextColumn(const QString& heading, QStringList values);
 
@@ -20,6 +20,7 @@ public:
     qint64 rowCount() const override { return rows_; }
     double number(qint64 row, int column) const override;
     QDateTime date(qint64 row, int column) const override;
+    double wallClockDate(qint64 row, int column) const override;
     QString text(qint64 row, int column) const override;
 
 private:

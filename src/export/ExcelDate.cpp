@@ -1,12 +1,30 @@
 #include "export/ExcelDate.h"
 
+#include "core/DateTimeText.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kMillisecondsPerDay = 86400000.0;
+// 1970-01-01, where wall-clock milliseconds count from, as an Excel serial.
+constexpr double kSerialOfUnixEpoch = 25569.0;
+// 1900-03-01: before it Excel counts a 29 February 1900 that never was.
+constexpr double kFirstReliableSerial = 61.0;
+
+} // namespace
+
+std::optional<double> excelDateSerialOfWallClock(double wallClockMilliseconds) {
+    if (!std::isfinite(wallClockMilliseconds))
+        return std::nullopt;
+    const double serial = wallClockMilliseconds / kMillisecondsPerDay + kSerialOfUnixEpoch;
+    if (serial < kFirstReliableSerial)
+        return std::nullopt;
+    return serial;
+}
+
 std::optional<double> excelDateSerial(const QDateTime& dateTime) {
-    static const qint64 epochDay = QDate(1899, 12, 30).toJulianDay();
-    static const qint64 firstReliableDay = QDate(1900, 3, 1).toJulianDay();
     if (!dateTime.isValid())
         return std::nullopt;
-    const QDate date = dateTime.date();
-    if (date.toJulianDay() < firstReliableDay)
-        return std::nullopt;
-    return double(date.toJulianDay() - epochDay) + dateTime.time().msecsSinceStartOfDay() / 86400000.0;
+    return excelDateSerialOfWallClock(wallClockMilliseconds(dateTime));
 }

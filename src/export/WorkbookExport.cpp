@@ -2,6 +2,7 @@
 
 #include "export/ColumnWidths.h"
 #include "export/ExcelDate.h"
+#include "export/FinishedWorkbookCheck.h"
 #include "export/ReplacingFile.h"
 #include "export/SheetNames.h"
 #include "export/WorkbookSink.h"
@@ -22,7 +23,8 @@ constexpr qint64 progressEveryRows = 256;
 WorkbookResult failure(const QString& detail) {
     WorkbookResult result;
     result.outcome = WorkbookResult::Outcome::Failed;
-    result.message = QStringLiteral("엑셀 파일을 저장하지 못했습니다.\n%1").arg(detail);
+    result.message = QStringLiteral("엑셀 파일을 저장하지 못했습니다.\n%1")
+                         .arg(detail.isEmpty() ? QStringLiteral("알 수 없는 오류입니다.") : detail);
     return result;
 }
 
@@ -98,7 +100,7 @@ private:
                 break;
             }
             case CellKind::Date:
-                writeDate(sheetRow, c, source_.date(row, c));
+                writeDate(sheetRow, c, source_.wallClockDate(row, c));
                 break;
             case CellKind::Text:
                 writeText(sheetRow, c, source_.text(row, c));
@@ -107,13 +109,14 @@ private:
         }
     }
 
-    void writeDate(uint32_t sheetRow, int column, const QDateTime& date) {
-        if (const auto serial = excelDateSerial(date)) {
+    void writeDate(uint32_t sheetRow, int column, double wallClock) {
+        if (const auto serial = excelDateSerialOfWallClock(wallClock)) {
             sink_.writeDate(sheetRow, column, *serial);
             widths_.fitDate(column);
-        } else if (date.isValid()) {
+        } else if (std::isfinite(wallClock)) {
             // Before March 1900 Excel cannot count the days right; keep the date readable as text.
-            writeText(sheetRow, column, date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            const QDateTime asWritten = QDateTime::fromMSecsSinceEpoch(qint64(wallClock), Qt::UTC);
+            writeText(sheetRow, column, asWritten.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         }
     }
 
@@ -143,9 +146,18 @@ WorkbookFormat workbookFormatForPath(const QString& path) {
 
 WorkbookResult writeWorkbook(const QString& path, const QString& sheetBaseName, const WorkbookSource& source,
                              const WorkbookProgress& progress) {
+    WorkbookOptions options;
+    options.progress = progress;
+    return writeWorkbook(path, sheetBaseName, source, options);
+}
+
+WorkbookResult writeWorkbook(const QString& path, const QString& sheetBaseName, const WorkbookSource& source,
+                             const WorkbookOptions& options) {
+    const WorkbookProgress& progress = options.progress;
+    const WorkbookFormat format = workbookFormatForPath(path);
     // Declared before the sink so that the sink lets go of the temporary file before it is removed.
     ReplacingFile file(path);
-    const std::unique_ptr<WorkbookSink> sink = sinkFor(workbookFormatForPath(path));
+    const std::unique_ptr<WorkbookSink> sink = sinkFor(format);
     if (source.columnCount() > sink->maxColumns())
         return failure(QStringLiteral("이 형식의 통합 문서에는 %1개까지의 열만 저장할 수 있습니다.")
                            .arg(sink->maxColumns()));
@@ -169,8 +181,15 @@ WorkbookResult writeWorkbook(const QString& path, const QString& sheetBaseName, 
     }
     if (progress && !progress(total, total))
         return cancelled();
+    if (options.finishing)
+        options.finishing();
     if (!sink->finish())
         return failure(sink->errorText());
+    // A cancel during the last step still keeps the old file.
+    if (progress && !progress(total, total))
+        return cancelled();
+    if (const std::optional<QString> problem = problemWithFinishedWorkbook(file.temporaryPath(), format))
+        return failure(*problem);
     if (!file.commit(&error))
         return failure(QStringLiteral("%1: %2").arg(path, error));
 

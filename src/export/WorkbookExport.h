@@ -23,21 +23,32 @@ struct WorkbookResult {
 // Excel 97-2003 workbook, the default of the program's save dialogs.
 WorkbookFormat workbookFormatForPath(const QString& path);
 
-// A window wires the progress to a modal QProgressDialog and reports a failure itself:
-//
-//     QProgressDialog dialog(QStringLiteral("엑셀 파일 저장 중..."), QStringLiteral("취소"), 0, 100, this);
-//     dialog.setWindowModality(Qt::WindowModal);
-//     const WorkbookResult result = writeWorkbook(path, sheetName, source, [&](qint64 done, qint64 total) {
-//         dialog.setValue(total > 0 ? int(done * 100 / total) : 100); // keeps the dialog responsive
-//         return !dialog.wasCanceled();
-//     });
-//     if (result.outcome == WorkbookResult::Outcome::Failed)
-//         reportError(this, result.message);
-//     else if (result.written())
-//         userDialogs().message(this, QStringLiteral("엑셀 파일로 저장했습니다."));
-//
+// How an export reports on its way.
+struct WorkbookOptions {
+    // Called as rows are written and once more just before the finished file replaces the target.
+    WorkbookProgress progress;
+    // Called once when every row is written and the file is being completed, a step that reports no
+    // progress (libxlsxwriter assembles and compresses the whole .xlsx in it).
+    std::function<void()> finishing;
+};
+
 // Writes the whole source into a new workbook at path: a heading row, then at most 65535 data rows per
 // worksheet, further rows on further worksheets named after sheetBaseName. The file appears only when
-// complete: a cancel or a failure leaves no file behind and an existing file at path untouched.
+// complete and checked (see FinishedWorkbookCheck.h): a cancel or a failure leaves no file behind and an
+// existing file at path untouched. Runs on any thread; a window runs it as a task:
+//
+//     exporting_->run(
+//         [path, sheet, readings](TaskControl& task) {
+//             WorkbookOptions options;
+//             options.progress = [&task](qint64 done, qint64 total) {
+//                 task.setProgress(done, total);
+//                 return !task.isCancelled();
+//             };
+//             options.finishing = [&task] { task.setProgress(0, 0); task.setPhase(...); };
+//             return writeWorkbook(path, sheet, ReadingExportSource(readings), options);
+//         },
+//         [this](const WorkbookResult& result) { ...report result.message or "엑셀 파일로 저장했습니다." });
+WorkbookResult writeWorkbook(const QString& path, const QString& sheetBaseName, const WorkbookSource& source,
+                             const WorkbookOptions& options);
 WorkbookResult writeWorkbook(const QString& path, const QString& sheetBaseName, const WorkbookSource& source,
                              const WorkbookProgress& progress = {});

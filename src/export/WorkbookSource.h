@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DateTimeText.h"
+
 #include <limits>
 #include <QDateTime>
 #include <QString>
@@ -30,6 +32,13 @@ public:
         Q_UNUSED(row);
         Q_UNUSED(column);
         return {};
+    }
+    // Date columns as wall-clock milliseconds (see core/DateTimeText.h), what the writers use; non-finite
+    // means an empty cell. A source that holds reading times hands them on as they are: taken from
+    // date(), a time in an hour that the local clock skips would be lost.
+    virtual double wallClockDate(qint64 row, int column) const {
+        const QDateTime value = date(row, column);
+        return value.isValid() ? wallClockMilliseconds(value) : std::numeric_limits<double>::quiet_NaN();
     }
     // Text columns; an empty text leaves the cell empty.
     virtual QString text(qint64 row, int column) const {

@@ -239,6 +239,14 @@ bool XlsSink::failed() const {
     return spoolWriter_ && spoolWriter_->failed();
 }
 
+QString XlsSink::errorText() const {
+    if (error_.isEmpty() && failed())
+        return QStringLiteral(
+                   "임시 파일 %1에 쓸 수 없습니다: %2. 임시 폴더에 공간이 남아 있는지 확인하십시오.")
+            .arg(spool_.fileName(), spool_.errorString());
+    return error_;
+}
+
 QByteArray XlsSink::globals(uint32_t firstSheetOffset, std::vector<qsizetype>* sheetOffsetFields) const {
     ByteSink out;
     bof(out, 0x0005);

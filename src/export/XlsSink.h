@@ -31,7 +31,7 @@ public:
     void endSheet(const ColumnWidths& widths) override;
     bool failed() const override;
     bool finish() override;
-    QString errorText() const override { return error_; }
+    QString errorText() const override;
 
 private:
     struct Sheet {

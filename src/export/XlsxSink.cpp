@@ -65,10 +65,17 @@ bool XlsxSink::open(const QString& path) {
 }
 
 bool XlsxSink::beginSheet(const QString& name) {
-    sheet_ = workbook_add_worksheet(workbook_, name.toUtf8().constData());
-    if (!sheet_) {
+    const QByteArray utf8 = name.toUtf8();
+    const lxw_error nameError = workbook_validate_sheet_name(workbook_, utf8.constData());
+    if (nameError != LXW_NO_ERROR) {
         ownError_ = QStringLiteral("시트 이름을 쓸 수 없습니다: %1").arg(name);
-        error_ = LXW_ERROR_SHEETNAME_ALREADY_USED;
+        error_ = nameError;
+        return false;
+    }
+    sheet_ = workbook_add_worksheet(workbook_, utf8.constData());
+    if (!sheet_) {
+        // With a valid name the library fails only for want of its temporary file (or memory).
+        error_ = LXW_ERROR_CREATING_TMPFILE;
         return false;
     }
     return true;
@@ -105,5 +112,10 @@ bool XlsxSink::finish() {
 QString XlsxSink::errorText() const {
     if (!ownError_.isEmpty())
         return ownError_;
-    return QString::fromUtf8(lxw_strerror(lxw_error(error_)));
+    const QString reason = QString::fromUtf8(lxw_strerror(lxw_error(error_)));
+    if (error_ == LXW_ERROR_CREATING_TMPFILE)
+        return QStringLiteral("임시 파일을 만들 수 없습니다. 임시 폴더에 쓸 수 있는지, 공간이 남아 있는지 "
+                              "확인하십시오.\n(%1)")
+            .arg(reason);
+    return reason;
 }

@@ -4,48 +4,159 @@
 #include "data/DatabaseError.h"
 #include "data/ReadingQueries.h"
 #include "data/SqlDialect.h"
+#include "work/RunningStatement.h"
 
+#include <optional>
 #include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
-DataSearch::DataSearch(const SiteCatalogue& catalogue, QSqlDatabase readings, const SqlDialect& dialect)
-    : catalogue_(catalogue), readings_(std::move(readings)), dialect_(dialect) {}
+namespace {
 
-QString DataSearch::tableNameOfArea(const QString& areaName) const {
-    const std::optional<AreaRow> area = catalogue_.areaByName(areaName);
+// The dialects hold no state, so a task gets one of its own rather than the session's, which a reconnect
+// may replace while the task runs.
+std::shared_ptr<const SqlDialect> dialectCopy(const SqlDialect& dialect) {
+    if (dynamic_cast<const SqliteDialect*>(&dialect))
+        return std::make_shared<SqliteDialect>();
+    return std::make_shared<SqlServerDialect>();
+}
+
+QString tableOfArea(const SiteCatalogue& catalogue, const QString& areaName) {
+    const std::optional<AreaRow> area = catalogue.areaByName(areaName);
     if (!area)
         throw DatabaseError(QStringLiteral("지역을 찾을 수 없습니다: %1").arg(areaName));
     return areaTableName(area->id);
 }
 
-TypeChoice DataSearch::typeChoice(const SearchRequest& request) const {
+TypeChoice typeChoiceOf(const SiteCatalogue& catalogue, const SearchRequest& request) {
     // A type name that the catalogue does not know stands for type number 0, as "All" does.
-    const std::optional<SensorTypeRow> type = catalogue_.sensorTypeByName(request.typeName);
+    const std::optional<SensorTypeRow> type = catalogue.sensorTypeByName(request.typeName);
     return TypeChoice{request.allTypes, type ? type->id : 0};
+}
+
+void enterStep(TaskControl* task, const QString& phase) {
+    if (!task)
+        return;
+    task->throwIfCancelled();
+    task->setPhase(phase);
+}
+
+// Keeps the task's cancel on every statement of an embedded site's connection while it lives (the fast
+// readers run their own statements on the connection's handle). On a server it guards nothing.
+struct ConnectionGuard {
+    ConnectionGuard(TaskControl* task, const QSqlDatabase& db) : query(db) {
+        if (task)
+            running.emplace(*task, query);
+    }
+    QSqlQuery query;
+    std::optional<RunningStatement> running;
+};
+
+bool isEmbedded(const QSqlDatabase& db) {
+    return db.driverName() == QLatin1String("QSQLITE");
+}
+
+// On a server a statement runs through a query that the task can cancel while it executes and fetches.
+class CancellableStatement {
+public:
+    CancellableStatement(TaskControl& task, const QSqlDatabase& db, const QString& statement,
+                         const QList<QueryParameter>& parameters = {})
+        : query_(db), running_(task, query_) {
+        if (!db.isOpen())
+            throw DatabaseError(QStringLiteral("데이터 베이스에 연결되어 있지 않습니다."));
+        query_.setForwardOnly(true);
+        running_.prepare(statement);
+        for (const QueryParameter& parameter : parameters)
+            query_.bindValue(parameter.name, parameter.value);
+        running_.exec();
+    }
+    QSqlQuery& query() { return query_; }
+
+private:
+    QSqlQuery query_;
+    RunningStatement running_;
+};
+
+QStringList fieldsOf(TaskControl* task, const QSqlDatabase& db, const SqlDialect& dialect,
+                     const QString& table) {
+    if (!task || isEmbedded(db))
+        return ReadingQueries::tableFields(db, dialect, table);
+    CancellableStatement statement(*task, db, Statements::readingFields(dialect, table));
+    QStringList names;
+    const QSqlRecord record = statement.query().record();
+    for (int c = 0; c < record.count(); ++c)
+        names << record.fieldName(c);
+    return names;
+}
+
+ReadingColumns readingsOf(TaskControl* task, const QSqlDatabase& db, const QString& statementText,
+                          const QList<QueryParameter>& parameters) {
+    if (!task || isEmbedded(db))
+        return readReadingColumns(db, statementText, parameters);
+    CancellableStatement statement(*task, db, statementText, parameters);
+    ReadingColumns columns = readCurrentResult(statement.query());
+    task->throwIfCancelled();
+    if (statement.query().lastError().isValid())
+        throw DatabaseError(statement.query().lastError().text().trimmed());
+    return columns;
+}
+
+} // namespace
+
+DataSearch::DataSearch(const SiteCatalogue& catalogue, QSqlDatabase readings, const SqlDialect& dialect)
+    : catalogue_(catalogue), readings_(std::move(readings)), dialect_(dialect) {}
+
+QString DataSearch::tableNameOfArea(const QString& areaName) const {
+    return tableOfArea(catalogue_, areaName);
+}
+
+TypeChoice DataSearch::typeChoice(const SearchRequest& request) const {
+    return typeChoiceOf(catalogue_, request);
 }
 
 QList<CatalogueChannel> DataSearch::catalogueChannels() const {
     return catalogue_.channels();
 }
 
-SearchResult DataSearch::run(const SearchRequest& request) const {
-    const QString table = tableNameOfArea(request.areaName);
-    const TypeChoice choice = typeChoice(request);
-    const QList<CatalogueChannel> rows = catalogueChannels();
+SearchPlan DataSearch::plan(const SiteCatalogue& catalogue, const SearchRequest& request,
+                            const SqlDialect& dialect) {
+    SearchPlan plan;
+    plan.table = tableOfArea(catalogue, request.areaName);
+    plan.choice = typeChoiceOf(catalogue, request);
+    plan.catalogue = catalogue.channels();
+    plan.start = request.start;
+    plan.end = request.end;
+    plan.dialect = dialectCopy(dialect);
+    return plan;
+}
 
-    const QStringList fields = ReadingQueries::tableFields(readings_, dialect_, table);
-    const ChannelSelection selection = chooseChannels(fields, rows, choice);
+SearchResult DataSearch::run(const SearchRequest& request) const {
+    return run(plan(catalogue_, request, dialect_), readings_);
+}
+
+SearchResult DataSearch::run(const SearchPlan& plan, const QSqlDatabase& readings, TaskControl* task) {
+    const SqlDialect& dialect = *plan.dialect;
+    const ConnectionGuard guard(task, readings);
+
+    enterStep(task, QStringLiteral("필드 목록 읽는 중"));
+    const QStringList fields = fieldsOf(task, readings, dialect, plan.table);
+    const ChannelSelection selection = chooseChannels(fields, plan.catalogue, plan.choice);
     if (!selection.error.isEmpty())
         throw DatabaseError(selection.error);
     SearchResult result;
     if (selection.channels.isEmpty())
         return result;
 
-    const QDateTime from(request.start, QTime(0, 0));
-    const QDateTime to(request.end.addDays(1), QTime(0, 0));
-    result.readings =
-        readReadingColumns(readings_, Statements::searchReadings(dialect_, table, selection.channels),
-                           {{QStringLiteral(":STDate"), dialect_.dateTimeParameter(from)},
-                            {QStringLiteral(":ENDate"), dialect_.dateTimeParameter(to)}});
+    enterStep(task, QStringLiteral("데이터 읽는 중"));
+    const QDateTime from(plan.start, QTime(0, 0));
+    const QDateTime to(plan.end.addDays(1), QTime(0, 0));
+    const QString statement = Statements::searchReadings(dialect, plan.table, selection.channels);
+    const QList<QueryParameter> parameters{{QStringLiteral(":STDate"), dialect.dateTimeParameter(from)},
+                                           {QStringLiteral(":ENDate"), dialect.dateTimeParameter(to)}};
+    result.readings = readingsOf(task, readings, statement, parameters);
+    if (task)
+        task->throwIfCancelled();
     result.channels = selection.channels;
     result.outcome = SearchResult::Outcome::Found;
     return result;

@@ -4,11 +4,13 @@
 #include "data/Statements.h"
 #include "search/SearchChannels.h"
 
+#include <memory>
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 
 class SqlDialect;
+class TaskControl;
 
 // What the user asked for in the search window.
 struct SearchRequest {
@@ -27,6 +29,17 @@ struct SearchResult {
     ReadingColumns readings;
 };
 
+// Everything a search takes from the catalogue and the session, copied so that it can run on any
+// thread: the area's table, the type choice, the channel catalogue, the period and the site's dialect.
+struct SearchPlan {
+    QString table;
+    TypeChoice choice;
+    QList<CatalogueChannel> catalogue;
+    QDate start;
+    QDate end;
+    std::shared_ptr<const SqlDialect> dialect;
+};
+
 // The search of the data window, without widgets: learns the columns of the area's reading table, picks
 // the channels of the chosen type and reads their readings over the period. Throws DatabaseError.
 class DataSearch {
@@ -34,6 +47,14 @@ public:
     DataSearch(const SiteCatalogue& catalogue, QSqlDatabase readings, const SqlDialect& dialect);
 
     SearchResult run(const SearchRequest& request) const;
+
+    // Reads the catalogue for a search; the window does it on its own thread before the search starts.
+    static SearchPlan plan(const SiteCatalogue& catalogue, const SearchRequest& request,
+                           const SqlDialect& dialect);
+    // Runs a planned search on a connection of the calling thread. With a task the statements give up
+    // as soon as it is cancelled (TaskCancelled) and the task hears which step runs.
+    static SearchResult run(const SearchPlan& plan, const QSqlDatabase& readings,
+                            TaskControl* task = nullptr);
 
     // The pieces of run(), for callers that want them alone.
     QString tableNameOfArea(const QString& areaName) const;

@@ -12,19 +12,23 @@
 #include "search/WorkbookFileName.h"
 #include "ui/UserDialogs.h"
 #include "ui_DataSearchWindow.h"
+#include "work/BusyIndicator.h"
+#include "work/TaskRunner.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QProgressDialog>
 #include <QStyledItemDelegate>
 
 namespace {
 
 const QString kAllTypes = QStringLiteral("All");
 const QString kRawMark = QStringLiteral(" (Raw)");
+const QString kSaved = QStringLiteral("엑셀 파일로 저장했습니다.");
+const QString kWritingRows = QStringLiteral("엑셀 파일로 저장하는 중입니다...");
+const QString kFinishingWorkbook = QStringLiteral("엑셀 파일 마무리 중...");
 
 QFont pixelFont(const QString& family, int pixels, bool bold = false) {
     QFont font(family);
@@ -69,10 +73,39 @@ DataSearchWindow::DataSearchWindow(ClientContext& context, QWidget* parent)
     ui_->startDateEdit->setLocale(korean);
     ui_->endDateEdit->setLocale(korean);
     setUpGrid();
+    setUpWork();
     connectSignals();
 }
 
 DataSearchWindow::~DataSearchWindow() = default;
+
+void DataSearchWindow::setUpWork() {
+    searching_ = new TaskRunner(QStringLiteral("데이터 조회"), this);
+    searching_->setConnectionOriginals(&context_.session());
+    exporting_ = new TaskRunner(QStringLiteral("엑셀 파일 저장"), this);
+    // "취소" cancels whichever runs; a search and an export never run together (see showWorkBar).
+    for (TaskRunner* runner : {searching_, exporting_}) {
+        new BusyIndicator(*runner, this, ui_->progressBar, ui_->cancelButton);
+        connect(runner, &TaskRunner::busyChanged, this, &DataSearchWindow::showWorkBar);
+        connect(runner, &TaskRunner::phaseChanged, ui_->phaseLabel, &QLabel::setText);
+        connect(runner, &TaskRunner::failed, this,
+                [this](const TaskError& error) { context_.dialogs().error(this, error.text); });
+    }
+}
+
+bool DataSearchWindow::isBusy() const {
+    return searching_->isBusy() || exporting_->isBusy();
+}
+
+void DataSearchWindow::showWorkBar() {
+    ui_->workBar->setVisible(isBusy());
+    if (!isBusy())
+        ui_->phaseLabel->clear();
+    // One task in the bar at a time: while an export runs no search or further export starts (an export
+    // cannot start during a search: the search has already taken the shown result away).
+    ui_->searchButton->setEnabled(!exporting_->isBusy());
+    ui_->exportButton->setEnabled(!exporting_->isBusy());
+}
 
 void DataSearchWindow::setUpGrid() {
     model_ = new ReadingTableModel(this);
@@ -176,19 +209,33 @@ void DataSearchWindow::search() {
         return;
     }
     clearResult();
-    if (!context_.session().dbConnection().isOpen())
+    if (!context_.session().dbConnection().isOpen()) {
+        searching_->cancel();
         return;
+    }
     const bool raw = ui_->rawDataCheck->isChecked();
-    const QSqlDatabase readings =
-        raw ? context_.session().rawDbConnection() : context_.session().dbConnection();
-    SearchResult result;
+    // The catalogue is read here, on the window thread; the task gets copies.
+    SearchPlan plan;
     try {
-        result =
-            DataSearch(context_.session().catalogue(), readings, context_.session().dialect()).run(request);
+        plan = DataSearch::plan(context_.session().catalogue(), request, context_.session().dialect());
     } catch (const DatabaseError& e) {
+        searching_->cancel();
         context_.dialogs().error(this, e.text);
         return;
     }
+    const DbConnection readings = raw ? DbConnection::RawData : DbConnection::Data;
+    searching_->run(
+        [plan = std::move(plan), readings](TaskControl& task) {
+            try {
+                return DataSearch::run(plan, task.connection(readings), &task);
+            } catch (const DatabaseError& e) {
+                throw TaskFailure(e.text);
+            }
+        },
+        [this, request, raw](SearchResult result) { showSearchResult(request, raw, std::move(result)); });
+}
+
+void DataSearchWindow::showSearchResult(const SearchRequest& request, bool raw, SearchResult result) {
     if (result.outcome == SearchResult::Outcome::NoChannels) {
         context_.dialogs().message(this, QStringLiteral("설치되지 않은 센서 타입입니다."));
         return;
@@ -259,33 +306,33 @@ void DataSearchWindow::exportToWorkbook() {
     // The dialog does not tell which filter was chosen, so a name without a workbook ending takes the
     // ending of the filter it opens with.
     const QString path = workbookPathWithEnding(chosen, request.filters.constFirst());
-    const WorkbookResult result = writeResult(path);
+    const QString sheetName = shownRequest_.areaName + QLatin1Char(' ') + shownRequest_.typeName +
+                              (shownRaw_ ? kRawMark : QString());
+    // The export shares the shown readings: a search started meanwhile replaces the grid's, not these.
+    std::shared_ptr<const ReadingColumns> readings = model_->sharedReadings();
+    exporting_->run(
+        [path, sheetName, readings = std::move(readings)](TaskControl& task) {
+            task.setPhase(kWritingRows);
+            WorkbookOptions options;
+            options.progress = [&task](qint64 done, qint64 total) {
+                task.setProgress(done, total);
+                return !task.isCancelled();
+            };
+            options.finishing = [&task] {
+                // The library completes the file in one call without news: a moving bar meanwhile.
+                task.setProgress(0, 0);
+                task.setPhase(kFinishingWorkbook);
+            };
+            return writeWorkbook(path, sheetName, ReadingExportSource(*readings), options);
+        },
+        [this](const WorkbookResult& result) { showExportResult(result); });
+}
+
+void DataSearchWindow::showExportResult(const WorkbookResult& result) {
     if (result.outcome == WorkbookResult::Outcome::Failed)
         context_.dialogs().error(this, result.message);
     else if (result.written())
-        context_.dialogs().message(this, QStringLiteral("엑셀 파일로 저장했습니다."));
-}
-
-WorkbookResult DataSearchWindow::writeResult(const QString& path) {
-    const QString sheetName = shownRequest_.areaName + QLatin1Char(' ') + shownRequest_.typeName +
-                              (shownRaw_ ? kRawMark : QString());
-    const ReadingExportSource source(model_->readings());
-    QProgressDialog progress(QStringLiteral("엑셀 파일로 저장하는 중입니다..."), QStringLiteral("취소"), 0,
-                             100, this);
-    progress.setWindowTitle(QStringLiteral("데이터 저장"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(1000);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    int shown = -1;
-    return writeWorkbook(path, sheetName, source, [&](qint64 done, qint64 total) {
-        const int percent = total > 0 ? int(done * 100 / total) : 100;
-        if (percent != shown) {
-            shown = percent;
-            progress.setValue(percent);
-        }
-        return !progress.wasCanceled();
-    });
+        context_.dialogs().message(this, kSaved);
 }
 
 bool DataSearchWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -314,6 +361,9 @@ void DataSearchWindow::copySelectedCells() {
 }
 
 void DataSearchWindow::closeEvent(QCloseEvent* event) {
+    // Closing gives up the window's work; an export's unfinished file goes when its worker ends.
+    searching_->cancel();
+    exporting_->cancel();
     clearResult();
     QWidget::closeEvent(event);
 }

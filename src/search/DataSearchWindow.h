@@ -9,6 +9,7 @@
 
 class ReadingTableModel;
 class ClientContext;
+class TaskRunner;
 struct SensorPanelTexts;
 struct WorkbookResult;
 
@@ -30,6 +31,10 @@ public:
     // Result column c (0 = 날짜) and the code and heading of its channel (c >= 1).
     ReadingTableModel& resultModel() const { return *model_; }
     const QList<Statements::ChannelColumn>& resultChannels() const { return channels_; }
+    // The search and the workbook export run off the window thread, one of each at a time.
+    TaskRunner& searchRunner() const { return *searching_; }
+    TaskRunner& exportRunner() const { return *exporting_; }
+    bool isBusy() const;
 
 public slots:
     void search();
@@ -46,6 +51,10 @@ protected:
 private:
     void connectSignals();
     void setUpGrid();
+    void setUpWork();
+    void showWorkBar();
+    void showSearchResult(const SearchRequest& request, bool raw, SearchResult result);
+    void showExportResult(const WorkbookResult& result);
     void fillAreaAndTypeLists();
     void setDefaultPeriod();
     SearchRequest requestFromControls() const;
@@ -55,12 +64,12 @@ private:
     void showResultSource();
     void showSensorPanel(const SensorPanelTexts& texts);
     void clearSensorPanel();
-    // Writes the result to path with a cancellable progress window.
-    WorkbookResult writeResult(const QString& path);
 
     ClientContext& context_;
     std::unique_ptr<Ui::DataSearchWindow> ui_;
     ReadingTableModel* model_ = nullptr;
+    TaskRunner* searching_ = nullptr;
+    TaskRunner* exporting_ = nullptr;
     QList<Statements::ChannelColumn> channels_;
     // The search that produced the shown result; the lists may have changed since.
     SearchRequest shownRequest_;

@@ -17,6 +17,8 @@ public:
         return readings_.values[size_t(column - 1)][size_t(row)];
     }
     QDateTime date(qint64 row, int column) const override;
+    // The reading times as they are, so that no time zone drops a time the local clock skips.
+    double wallClockDate(qint64 row, int) const override { return readings_.times[size_t(row)]; }
 
 private:
     const ReadingColumns& readings_;

@@ -4,10 +4,11 @@
 #include "search/SensorPanelText.h"
 
 #include <cmath>
+#include <QDateTime>
 
 void ReadingTableModel::setReadings(ReadingColumns readings) {
     beginResetModel();
-    readings_ = std::move(readings);
+    readings_ = std::make_shared<const ReadingColumns>(std::move(readings));
     endResetModel();
 }
 
@@ -16,11 +17,11 @@ void ReadingTableModel::clear() {
 }
 
 int ReadingTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(readings_.rowCount());
+    return parent.isValid() ? 0 : int(readings_->rowCount());
 }
 
 int ReadingTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(readings_.names.size());
+    return parent.isValid() ? 0 : int(readings_->names.size());
 }
 
 QVariant ReadingTableModel::data(const QModelIndex& index, int role) const {
@@ -29,10 +30,12 @@ QVariant ReadingTableModel::data(const QModelIndex& index, int role) const {
     const size_t row = size_t(index.row());
     if (role == Qt::DisplayRole) {
         if (index.column() == 0) {
-            const double time = readings_.times[row];
-            return std::isfinite(time) ? dateTimeText(fromWallClockMilliseconds(time)) : QString();
+            // Read as UTC, the wall-clock time is shown as stored, also in an hour a clock change skips.
+            const double time = readings_->times[row];
+            return std::isfinite(time) ? dateTimeText(QDateTime::fromMSecsSinceEpoch(qint64(time), Qt::UTC))
+                                       : QString();
         }
-        return readingText(readings_.values[size_t(index.column() - 1)][row]);
+        return readingText(readings_->values[size_t(index.column() - 1)][row]);
     }
     if (role == Qt::TextAlignmentRole)
         return index.column() == 0 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
@@ -44,6 +47,6 @@ QVariant ReadingTableModel::headerData(int section, Qt::Orientation orientation,
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Horizontal)
-        return section >= 0 && section < readings_.names.size() ? readings_.names.at(section) : QVariant();
+        return section >= 0 && section < readings_->names.size() ? readings_->names.at(section) : QVariant();
     return QVariant(); // the row header is the indicator column and carries no text
 }

@@ -1,12 +1,19 @@
+#include "core/DateTimeText.h"
 #include "export/ColumnTableSource.h"
+#include "export/ExcelDate.h"
+#include "export/FinishedWorkbookCheck.h"
 #include "export/ReplacingFile.h"
 #include "export/WorkbookExport.h"
 #include "WorkbookReadBack.h"
 
 #include <cmath>
+#include <ctime>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -14,8 +21,83 @@ namespace {
 
 const double empty = std::nan("");
 
-double msecs(const char* localDateTime) {
-    return double(QDateTime::fromString(QString::fromLatin1(localDateTime), Qt::ISODate).toMSecsSinceEpoch());
+double msecs(const char* wallClock) {
+    return parseWallClockMilliseconds(QString::fromLatin1(wallClock)).value();
+}
+
+// Runs the rest of the test in a zone with daylight saving.
+[[nodiscard]] auto inNewYork() {
+    const QByteArray zone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "America/New_York");
+    tzset();
+    return qScopeGuard([zone, hadZone] {
+        if (hadZone)
+            qputenv("TZ", zone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+void putLittle(QByteArray& out, quint64 value, int width) {
+    for (int i = 0; i < width; ++i)
+        out.append(char(i < 8 ? (value >> (8 * i)) & 0xFF : 0));
+}
+
+quint32 crc32Of(const QByteArray& data) {
+    quint32 crc = 0xFFFFFFFF;
+    for (const char byte : data) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// A zip of stored entries, as small as the format allows.
+QByteArray zipOf(const QList<QPair<QByteArray, QByteArray>>& entries) {
+    QByteArray out;
+    QByteArray directory;
+    for (const auto& [name, data] : entries) {
+        const quint64 offset = quint64(out.size());
+        putLittle(out, 0x04034b50, 4);
+        putLittle(out, 20, 2);
+        putLittle(out, 0, 2 + 2 + 2 + 2);
+        putLittle(out, crc32Of(data), 4);
+        putLittle(out, quint64(data.size()), 4);
+        putLittle(out, quint64(data.size()), 4);
+        putLittle(out, quint64(name.size()), 2);
+        putLittle(out, 0, 2);
+        out.append(name).append(data);
+        putLittle(directory, 0x02014b50, 4);
+        putLittle(directory, 20, 2);
+        putLittle(directory, 20, 2);
+        putLittle(directory, 0, 2 + 2 + 2 + 2);
+        putLittle(directory, crc32Of(data), 4);
+        putLittle(directory, quint64(data.size()), 4);
+        putLittle(directory, quint64(data.size()), 4);
+        putLittle(directory, quint64(name.size()), 2);
+        putLittle(directory, 0, 2 + 2 + 2 + 2 + 4);
+        putLittle(directory, offset, 4);
+        directory.append(name);
+    }
+    const quint64 directoryAt = quint64(out.size());
+    out.append(directory);
+    putLittle(out, 0x06054b50, 4);
+    putLittle(out, 0, 4);
+    putLittle(out, quint64(entries.size()), 2);
+    putLittle(out, quint64(entries.size()), 2);
+    putLittle(out, quint64(directory.size()), 4);
+    putLittle(out, directoryAt, 4);
+    putLittle(out, 0, 2);
+    return out;
 }
 
 // Three readings of a small site: a midnight date, an empty reading in each column, Korean headings.
@@ -317,6 +399,192 @@ private slots:
         QStringList present = filesIn(dir.path());
         present.sort();
         QCOMPARE(present, expected);
+    }
+
+    // Reading times are wall-clock times: the hour the clock skips in spring and the one it repeats in
+    // autumn keep their readings, whatever the zone the program runs in.
+    void datesWhereClocksJump_data() {
+        addFormatRows();
+    }
+    void datesWhereClocksJump() {
+        QFETCH(QString, suffix);
+        const auto zone = inNewYork();
+        ColumnTableSource source;
+        source.addDateColumn(QStringLiteral("날짜"),
+                             {msecs("2026-03-08 01:50:00"), msecs("2026-03-08 02:00:00"),
+                              msecs("2026-03-08 02:30:00"), msecs("2026-11-01 01:30:00")});
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("jump.") + suffix);
+        QVERIFY(writeWorkbook(path, QStringLiteral("A"), source).written());
+        QString error;
+        const QList<readback::Sheet> sheets = readback::read(path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QList<QStringList> expected{{"s:날짜"},
+                                          {"d:2026-03-08 01:50:00"},
+                                          {"d:2026-03-08 02:00:00"},
+                                          {"d:2026-03-08 02:30:00"},
+                                          {"d:2026-11-01 01:30:00"}};
+        QCOMPARE(sheets.value(0).rows, expected);
+    }
+
+    void excelSerials_data() {
+        QTest::addColumn<QString>("wallClock");
+        QTest::addColumn<double>("serial"); // NaN: no serial
+        QTest::newRow("first reliable day") << "1900-03-01" << 61.0;
+        QTest::newRow("the day before") << "1900-02-28 23:59:59" << std::nan("");
+        QTest::newRow("skipped hour in New York") << "2026-03-08 02:30:00" << 46089.0 + 2.5 / 24;
+        QTest::newRow("noon") << "2024-03-01 12:00:00" << 45352.5;
+    }
+    void excelSerials() {
+        QFETCH(QString, wallClock);
+        QFETCH(double, serial);
+        const auto zone = inNewYork();
+        const std::optional<double> got = excelDateSerialOfWallClock(msecs(qPrintable(wallClock)));
+        if (std::isnan(serial)) {
+            QVERIFY(!got);
+        } else {
+            QVERIFY(got);
+            QVERIFY2(std::abs(*got - serial) < 1e-9, qPrintable(QString::number(*got, 'f', 9)));
+        }
+    }
+
+    // The last step (libxlsxwriter completing the .xlsx) is announced, and a cancel that arrives during it
+    // still leaves the old file as it was and no temporary file behind.
+    void cancelWhileFinishingKeepsTheOldFile_data() {
+        addFormatRows();
+    }
+    void cancelWhileFinishingKeepsTheOldFile() {
+        QFETCH(QString, suffix);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Data.") + suffix);
+        const QByteArray before("the workbook of yesterday");
+        writeFile(path, before);
+        bool finishing = false;
+        qint64 lastDoneBeforeFinishing = -1;
+        WorkbookOptions options;
+        options.progress = [&](qint64 done, qint64) {
+            if (!finishing)
+                lastDoneBeforeFinishing = done;
+            return !finishing;
+        };
+        options.finishing = [&] {
+            QVERIFY(!finishing);
+            finishing = true;
+        };
+        const WorkbookResult result =
+            writeWorkbook(path, QStringLiteral("A All"), CountingSource(3000), options);
+        QVERIFY(finishing);
+        QCOMPARE(lastDoneBeforeFinishing, 3000);
+        QCOMPARE(result.outcome, WorkbookResult::Outcome::Cancelled);
+        QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("Data.") + suffix});
+        QCOMPARE(contentOf(path), before);
+    }
+
+#ifdef Q_OS_UNIX
+    // A full disk, as far as the export can tell: no file of the process may grow beyond 256 KiB, so the
+    // rows libxlsxwriter keeps in its temporary file are cut off without the library noticing. The
+    // export fails with the reason and the old workbook stays.
+    void fullTemporaryFolderKeepsTheOldFile_data() {
+        addFormatRows();
+    }
+    void fullTemporaryFolderKeepsTheOldFile() {
+        QFETCH(QString, suffix);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Data.") + suffix);
+        const QByteArray before("the workbook of yesterday");
+        writeFile(path, before);
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tiny = saved;
+        tiny.rlim_cur = 256 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        const WorkbookResult result = writeWorkbook(path, QStringLiteral("A All"), CountingSource(60000, 3));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QCOMPARE(result.outcome, WorkbookResult::Outcome::Failed);
+        QVERIFY2(result.message.startsWith(QStringLiteral("엑셀 파일을 저장하지 못했습니다.\n")) &&
+                     result.message.contains(QStringLiteral("임시 폴더")),
+                 qPrintable(result.message));
+        QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("Data.") + suffix});
+        QCOMPARE(contentOf(path), before);
+    }
+#endif
+
+    // A finished file is checked before it replaces anything: what a writer that silently lost data
+    // leaves is refused with the reason.
+    void finishedFileCheck_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("problem"); // a part of the reason; empty: sound
+        for (const QString& suffix : {QStringLiteral("xlsx"), QStringLiteral("xls")}) {
+            QTest::addRow("%s, as written", qPrintable(suffix)) << suffix << "none"
+                                                                << "";
+            QTest::addRow("%s, empty file", qPrintable(suffix)) << suffix << "empty"
+                                                                << "빈 파일";
+        }
+        QTest::newRow("xlsx, cut short") << "xlsx"
+                                         << "cut"
+                                         << "목록";
+        QTest::newRow("xlsx, empty content types") << "xlsx"
+                                                   << "empty content types"
+                                                   << "[Content_Types].xml";
+        QTest::newRow("xlsx, no content types") << "xlsx"
+                                                << "no content types"
+                                                << "[Content_Types].xml";
+        QTest::newRow("xlsx, empty sheet part") << "xlsx"
+                                                << "empty part"
+                                                << "xl/worksheets/sheet1.xml";
+        QTest::newRow("xlsx, sheet part cut short") << "xlsx"
+                                                    << "part cut"
+                                                    << "xl/worksheets/sheet1.xml 부분이 중간에 끊겼습니다";
+        QTest::newRow("xlsx, checksum wrong") << "xlsx"
+                                              << "checksum"
+                                              << "xl/worksheets/sheet1.xml 부분을 풀 수";
+        QTest::newRow("xls, not a compound file") << "xls"
+                                                  << "garbage"
+                                                  << "머리";
+    }
+    void finishedFileCheck() {
+        QFETCH(QString, suffix);
+        QFETCH(QString, damage);
+        QFETCH(QString, problem);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Data.") + suffix);
+        QVERIFY(writeWorkbook(path, QStringLiteral("A All"), smallResult()).written());
+        const QByteArray written = contentOf(path);
+        const QByteArray types("<Types/>");
+        if (damage == QLatin1String("empty"))
+            writeFile(path, {});
+        else if (damage == QLatin1String("cut"))
+            writeFile(path, written.left(written.size() - 30));
+        else if (damage == QLatin1String("empty content types"))
+            writeFile(path, zipOf({{"[Content_Types].xml", {}}, {"xl/workbook.xml", "<workbook/>"}}));
+        else if (damage == QLatin1String("no content types"))
+            writeFile(path, zipOf({{"xl/workbook.xml", "<workbook/>"}}));
+        else if (damage == QLatin1String("empty part"))
+            writeFile(path, zipOf({{"[Content_Types].xml", types}, {"xl/worksheets/sheet1.xml", {}}}));
+        else if (damage == QLatin1String("part cut"))
+            writeFile(path, zipOf({{"[Content_Types].xml", types},
+                                   {"xl/worksheets/sheet1.xml",
+                                    "<?xml version=\"1.0\"?>\n<worksheet><sheetData><row>"}}));
+        else if (damage == QLatin1String("checksum")) {
+            QByteArray zip =
+                zipOf({{"[Content_Types].xml", types}, {"xl/worksheets/sheet1.xml", "<worksheet/>"}});
+            zip[zip.indexOf("<worksheet/>") + 3] = 'X';
+            writeFile(path, zip);
+        } else if (damage == QLatin1String("garbage"))
+            writeFile(path, QByteArray(512, 'x'));
+        const WorkbookFormat format =
+            suffix == QLatin1String("xlsx") ? WorkbookFormat::Xlsx : WorkbookFormat::Xls;
+        const std::optional<QString> found = problemWithFinishedWorkbook(path, format);
+        if (problem.isEmpty()) {
+            QVERIFY2(!found, qPrintable(found.value_or(QString())));
+        } else {
+            QVERIFY(found);
+            QVERIFY2(found->contains(problem), qPrintable(*found));
+        }
     }
 };
 

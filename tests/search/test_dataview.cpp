@@ -3,8 +3,11 @@
 #include "search/ReadingTableModel.h"
 #include "shell/MainWindow.h"
 #include "support/RecordingDialogs.h"
+#include "support/TdsTestServer.h"
 #include "support/TestSite.h"
+#include "work/TaskRunner.h"
 
+#include <ctime>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -12,7 +15,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -78,7 +85,12 @@ public:
         window.dialogs().clear();
         view = qobject_cast<DataSearchWindow*>(window.main().openDataSearch());
     }
+    // Searches and waits until the window shows what came of it.
     void search(const Search& s) {
+        startSearch(s);
+        waitUntilIdle();
+    }
+    void startSearch(const Search& s) {
         view->findChild<QComboBox*>("areaCombo")->setCurrentText(s.area);
         view->findChild<QComboBox*>("typeCombo")->setCurrentText(s.type);
         view->findChild<QDateEdit*>("startDateEdit")->setDate(s.start);
@@ -86,7 +98,15 @@ public:
         view->findChild<QCheckBox*>("rawDataCheck")->setChecked(s.raw);
         QTest::mouseClick(view->findChild<QPushButton*>("searchButton"), Qt::LeftButton);
     }
-    void clickExport() { QTest::mouseClick(view->findChild<QPushButton*>("exportButton"), Qt::LeftButton); }
+    void clickExport() {
+        startExport();
+        waitUntilIdle();
+    }
+    void startExport() { QTest::mouseClick(view->findChild<QPushButton*>("exportButton"), Qt::LeftButton); }
+    void clickCancel() { QTest::mouseClick(view->findChild<QPushButton*>("cancelButton"), Qt::LeftButton); }
+    bool waitUntilIdle() {
+        return QTest::qWaitFor([this] { return !view->isBusy(); }, 20000);
+    }
     QAbstractItemModel& grid() { return *view->findChild<QTableView*>("resultGrid")->model(); }
     void focusColumn(int modelColumn) {
         QTableView* table = view->findChild<QTableView*>("resultGrid");
@@ -106,6 +126,47 @@ public:
     QPointer<DataSearchWindow> view;
 };
 
+// Keeps the readings of area A from being read until release(): an exclusive lock on the embedded site,
+// a statement the server holds until the client cancels it.
+class ReadingStall {
+public:
+    explicit ReadingStall(Fixture& f) : f_(f) {
+        if (TdsTestServer* server = f_.window.server()) {
+            server->stallMatching(QStringLiteral("Area_A"), -1);
+            return;
+        }
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kHolder);
+        holder.setDatabaseName(QDir(f_.site.folder()).filePath(QStringLiteral("ST_Data.sqlite")));
+        QVERIFY(holder.open());
+        QSqlQuery lock(holder);
+        QVERIFY2(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(lock.lastError().text()));
+    }
+    ~ReadingStall() { release(); }
+    void release() {
+        if (TdsTestServer* server = f_.window.server()) {
+            server->reset();
+            return;
+        }
+        if (!QSqlDatabase::contains(kHolder))
+            return;
+        QSqlDatabase::database(kHolder, false).close();
+        QSqlDatabase::removeDatabase(kHolder);
+    }
+
+private:
+    inline static const QString kHolder = QStringLiteral("reading-stall");
+    Fixture& f_;
+};
+
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Search)
@@ -124,6 +185,7 @@ private slots:
         QCOMPARE(f.window.main().statusPanelText(0), QStringLiteral("DisConnected."));
         f.window.dialogs().clear();
         QTest::mouseClick(view->findChild<QPushButton*>("searchButton"), Qt::LeftButton);
+        QVERIFY(!view->isBusy());
         QCOMPARE(view->resultModel().rowCount(), 0);
         QVERIFY(f.window.dialogs().errors.isEmpty());
     }
@@ -407,13 +469,15 @@ private slots:
         f.search(Search{});
         QTemporaryDir out;
         // Cancelled in the dialog: nothing written, nothing said.
-        QTest::mouseClick(f.view->findChild<QPushButton*>("exportButton"), Qt::LeftButton);
+        f.clickExport();
         QVERIFY(f.window.dialogs().messages.isEmpty());
         QVERIFY(QDir(out.path()).isEmpty());
-        // A folder that does not exist: the error report, no confirmation.
+        // A folder that does not exist: the worker's failure is reported, no confirmation.
         f.window.dialogs().saveAnswers.push_back(out.filePath("missing/Data.xlsx"));
-        QTest::mouseClick(f.view->findChild<QPushButton*>("exportButton"), Qt::LeftButton);
+        f.clickExport();
         QCOMPARE(f.window.dialogs().errors.size(), 1);
+        QVERIFY2(f.window.dialogs().errors[0].startsWith(QStringLiteral("엑셀 파일을 저장하지 못했습니다.")),
+                 qPrintable(f.window.dialogs().errors[0]));
         QVERIFY(f.window.dialogs().messages.isEmpty());
     }
 
@@ -436,6 +500,128 @@ private slots:
         QCOMPARE(f.window.dialogs().errors, QStringList{kNothingToSave});
         QCOMPARE(f.window.dialogs().saveTitles, QStringList{});
         QVERIFY(QDir(out.path()).isEmpty());
+    }
+
+    // A search that waits on its database shows that it works and gives the window back at once on
+    // "취소"; what the abandoned worker still does never reaches the grid, and the next search runs.
+    void searchCancelledWhileItWaits() {
+        Fixture f;
+        ReadingStall stall(f);
+        QSignalSpy ended(&f.view->searchRunner(), &TaskRunner::workerEnded);
+        f.startSearch(Search{});
+        QVERIFY(f.view->isBusy());
+        QVERIFY(!f.view->findChild<QWidget*>("workBar")->isHidden());
+        QVERIFY(f.view->findChild<QPushButton*>("cancelButton")->isEnabled());
+        f.clickCancel();
+        QVERIFY(!f.view->isBusy());
+        QVERIFY(f.view->findChild<QWidget*>("workBar")->isHidden());
+        QVERIFY(!f.view->findChild<QPushButton*>("cancelButton")->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+        stall.release();
+        QCOMPARE(f.grid().rowCount(), 0);
+        QCOMPARE(f.window.dialogs().messages, QStringList{});
+        QCOMPARE(f.window.dialogs().errors, QStringList{});
+
+        f.search(Search{});
+        QCOMPARE(f.grid().rowCount(), 3);
+    }
+
+    // A search started while one runs replaces it: only the newest result is ever shown, also when the
+    // one before ends later.
+    void newSearchReplacesTheRunningOne() {
+        Fixture f;
+        auto* frame = qobject_cast<QMdiSubWindow*>(f.view->parentWidget());
+        QSignalSpy ended(&f.view->searchRunner(), &TaskRunner::workerEnded);
+        Search raw;
+        raw.raw = true;
+        f.startSearch(raw);
+        f.search(Search{});
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 20000);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.grid().rowCount(), 3);
+        QCOMPARE(rowTexts(f.grid(), 0).first(), QStringLiteral("2026-03-01"));
+        QCOMPARE(frame->windowTitle(), QStringLiteral("데이터 보기"));
+        QCOMPARE(f.window.dialogs().messages, QStringList{});
+        QCOMPARE(f.window.dialogs().errors, QStringList{});
+    }
+
+    // A statement failing on the worker comes back as the window's error report, once, with no result.
+    void searchFailureOnTheWorkerIsReported() {
+        Fixture f;
+        f.search(Search{});
+        f.site.exec("ST_Data", {"DROP TABLE Area_A"});
+        f.search(Search{});
+        QCOMPARE(f.window.dialogs().errors.size(), 1);
+        QCOMPARE(f.window.dialogs().messages, QStringList{});
+        QCOMPARE(f.grid().rowCount(), 0);
+        QVERIFY(!f.view->isBusy());
+    }
+
+    // "취소" during an export gives the window back at once; the unfinished file goes when the worker
+    // ends and the workbook that was there stays as it was.
+    void exportCancelledKeepsTheOldFile() {
+        Fixture f;
+        // Enough rows that the export is still running when "취소" is clicked.
+        f.site.exec("ST_Data",
+                    {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                     "INSERT INTO Area_A SELECT datetime('2026-03-01 00:00:00', '+' || i || ' seconds'), "
+                     "i, i, i, i, i FROM n"});
+        f.search(Search{});
+        QVERIFY(f.grid().rowCount() > 20000);
+        QTemporaryDir out;
+        const QString path = out.filePath("Data.xlsx");
+        const QByteArray before("the workbook of yesterday");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(before);
+        }
+        f.window.dialogs().saveAnswers.push_back(path);
+        QSignalSpy ended(&f.view->exportRunner(), &TaskRunner::workerEnded);
+        f.startExport();
+        QVERIFY(f.view->isBusy());
+        QVERIFY(!f.view->findChild<QPushButton*>("searchButton")->isEnabled());
+        f.clickCancel();
+        QVERIFY(!f.view->isBusy());
+        QVERIFY(f.view->findChild<QPushButton*>("searchButton")->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+        QCOMPARE(filesIn(out.path()), QStringList{"Data.xlsx"});
+        QCOMPARE(contentOf(path), before);
+        QCOMPARE(f.window.dialogs().messages, QStringList{});
+        QCOMPARE(f.window.dialogs().errors, QStringList{});
+    }
+
+    // Reading times are wall-clock times: a reading in the hour that the local clock skips in spring keeps
+    // its date in the grid and in the workbook.
+    void readingInASkippedHourKeepsItsDate() {
+        const QByteArray zone = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", "America/New_York");
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            if (hadZone)
+                qputenv("TZ", zone);
+            else
+                qunsetenv("TZ");
+            tzset();
+        });
+        Fixture f;
+        f.site.exec("ST_Data", {"INSERT INTO Area_A VALUES ('2026-03-08 02:30:00', 1, 2, 3, 4, 5)"});
+        Search s;
+        s.start = s.end = QDate(2026, 3, 8);
+        f.search(s);
+        QCOMPARE(f.window.dialogs().errors, QStringList{});
+        QCOMPARE(f.grid().rowCount(), 1);
+        QCOMPARE(rowTexts(f.grid(), 0).first(), QStringLiteral("2026-03-08 02:30:00"));
+        QTemporaryDir out;
+        const QString path = out.filePath("Data.xlsx");
+        f.window.dialogs().saveAnswers.push_back(path);
+        f.clickExport();
+        QCOMPARE(f.window.dialogs().messages, QStringList{kSaved});
+        QString error;
+        const QList<readback::Sheet> sheets = readback::read(path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(sheets.value(0).rows.value(1).value(0), QStringLiteral("d:2026-03-08 02:30:00"));
     }
 };
 
