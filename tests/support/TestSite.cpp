@@ -5,6 +5,8 @@
 #include "shell/MainWindow.h"
 #include "support/RecordingDialogs.h"
 #include "support/TdsTestServer.h"
+#include "status/StatusBoardWindow.h"
+#include "work/TaskRunner.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -103,4 +105,8 @@ void TestMainWindow::connect(const QString& siteFolder, int refreshMinutes) {
         return dialog.result();
     });
     main_->connectToServer();
+    // The status board that opens after a login reads in the background: its first refresh ends (with
+    // whatever it reports) before the test goes on.
+    if (StatusBoardWindow* board = main_->latestStatusBoard())
+        QVERIFY(QTest::qWaitFor([board] { return !board->refreshRunner()->isBusy(); }, 30000));
 }
