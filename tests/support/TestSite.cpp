@@ -3,9 +3,9 @@
 #include "platform/RegistryStore.h"
 #include "shell/LoginDialog.h"
 #include "shell/MainWindow.h"
+#include "status/StatusBoardWindow.h"
 #include "support/RecordingDialogs.h"
 #include "support/TdsTestServer.h"
-#include "status/StatusBoardWindow.h"
 #include "work/TaskRunner.h"
 
 #include <QDir>
