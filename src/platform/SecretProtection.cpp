@@ -40,7 +40,11 @@ std::optional<QByteArray> readKey(bool createWhenMissing) {
         const QByteArray key = file.readAll();
         if (key.size() == crypto_secretbox_KEYBYTES)
             return key;
-        return std::nullopt;
+        // A key file of the wrong size opens nothing stored with it: protecting makes a new one, or no
+        // password could ever be stored again.
+        if (!createWhenMissing)
+            return std::nullopt;
+        file.close();
     }
     if (!createWhenMissing)
         return std::nullopt;

@@ -154,8 +154,13 @@ void MainWindow::buildMenusAndToolbar() {
                     QAction* item = menu->addAction(window->windowTitle());
                     item->setCheckable(true);
                     item->setChecked(window == mdiArea_->activeSubWindow());
-                    connect(item, &QAction::triggered, mdiArea_,
-                            [this, window] { mdiArea_->setActiveSubWindow(window); });
+                    connect(item, &QAction::triggered, mdiArea_, [this, window] {
+                        // A window chosen from the list comes into view, whole.
+                        if (window->isMinimized())
+                            window->showNormal();
+                        mdiArea_->setActiveSubWindow(window);
+                        keepInsideMdiArea(window->widget());
+                    });
                 }
             });
         } else {

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QToolBar>
@@ -39,6 +40,23 @@ private slots:
                                                            .arg(frame->y())
                                                            .arg(frame->width())
                                                            .arg(frame->height())));
+
+        // A window moved out of sight comes back whole when chosen from "윈도우".
+        QMdiSubWindow* first = frames.front();
+        first->move(area.width() - 50, area.height() - 30);
+        QMenu* windows = nullptr;
+        for (QAction* menu : main.menuBar()->actions())
+            if (menu->text() == QStringLiteral("윈도우"))
+                windows = menu->menu();
+        QVERIFY(windows);
+        emit windows->aboutToShow();
+        for (QAction* item : windows->actions())
+            if (item->text() == first->windowTitle()) {
+                item->trigger();
+                break;
+            }
+        QVERIFY(area.contains(first->geometry()));
+        QCOMPARE(main.mdiArea()->activeSubWindow(), first);
     }
 
     void startsDisconnected() {

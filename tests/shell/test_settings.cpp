@@ -1,5 +1,6 @@
 #include "client/ServerSession.h"
 #include "client/SettingsStore.h"
+#include "platform/ProgramPaths.h"
 #include "platform/RegistryStore.h"
 #include "platform/SecretProtection.h"
 #include "shell/LoginDialog.h"
@@ -75,6 +76,19 @@ private slots:
         QVERIFY(!settings.saveConnection(values, &reason));
         QVERIFY(!reason.isEmpty());
         QVERIFY(!reason.contains(QStringLiteral("secret")));
+    }
+
+    // A damaged key file (wrong size) is replaced when a password is next protected.
+    void damagedKeyFileIsReplaced() {
+        QDir().mkpath(userConfigFolder());
+        QFile key(QDir(userConfigFolder()).filePath(QStringLiteral("secret.key")));
+        QVERIFY(key.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        key.write("short");
+        key.close();
+        const auto protectedData = protectSecret("pw");
+        QVERIFY(protectedData);
+        QCOMPARE(unprotectSecret(*protectedData), std::optional<QByteArray>("pw"));
+        QVERIFY(key.size() > 5);
     }
 
     void ethernetKeyWithoutValueGivesEmptyAddressAndWritesNothing() {
