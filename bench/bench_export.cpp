@@ -25,7 +25,8 @@ namespace {
 
 constexpr int channels = 70;
 constexpr qint64 rowsPerYear = 365 * 144; // 52,560 readings 10 minutes apart
-const qint64 firstReading = QDateTime(QDate(2023, 1, 1), QTime(0, 0)).toMSecsSinceEpoch();
+// Wall-clock milliseconds, the program's unit for reading times (see core/DateTimeText.h).
+const qint64 firstReading = qint64(wallClockMilliseconds(QDateTime(QDate(2023, 1, 1), QTime(0, 0))));
 
 double reading(qint64 row, int channel) {
     if ((row + channel * 31) % 997 == 0)
@@ -65,8 +66,9 @@ public:
     qint64 rowCount() const override { return rows_; }
     double number(qint64 row, int column) const override { return reading(row, column - 1); }
     QDateTime date(qint64 row, int) const override {
-        return QDateTime::fromMSecsSinceEpoch(firstReading + row * 600000);
+        return fromWallClockMilliseconds(double(firstReading + row * 600000));
     }
+    double wallClockDate(qint64 row, int) const override { return double(firstReading + row * 600000); }
 
 private:
     qint64 rows_;
