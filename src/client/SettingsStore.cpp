@@ -55,7 +55,8 @@ bool SettingsStore::writePassword(const QString& password, QString* error) {
     QString* reason = error ? error : &ignored;
     const auto protectedData = protectSecret(password.toUtf8());
     if (!protectedData) {
-        *reason = QStringLiteral("The password could not be protected for this user.");
+        *reason = QStringLiteral("비밀번호를 이 사용자의 보호된 형태로 저장하지 못했습니다. 사용자 설정 "
+                                 "폴더를 쓸 수 있는지 확인해 주십시오.");
         return false;
     }
     return registry_.writeBinary(kMainKey, kPasswordValue, *protectedData, reason);
@@ -111,7 +112,8 @@ void SettingsStore::load(StoredSettings& settings, const SettingsFeedback& feedb
         const auto plain =
             unprotectSecret(registry_.readBinary(kMainKey, kPasswordValue).value_or(QByteArray()));
         if (!plain) {
-            feedback.error(QStringLiteral("The stored password cannot be read for this user."));
+            feedback.error(QStringLiteral(
+                "저장된 비밀번호를 읽을 수 없습니다. \"연결 하기\"에서 비밀번호를 다시 입력해 주십시오."));
             return;
         }
         settings.loginPassword = QString::fromUtf8(*plain);

@@ -15,10 +15,15 @@ QString technicalText(const QString& context, const QSqlError& error) {
 
 DatabaseError::DatabaseError(const QString& context, const QSqlError& error)
     : DatabaseError(technicalText(context, error), causeOf(error)) {
+    // What failed, in Korean, with what to do; the statement and the driver's words below it.
     if (cause == Cause::Timeout)
+        text = withDetail(QStringLiteral("서버가 제한 시간 안에 응답하지 않아 조회를 멈췄습니다. 잠시 후 "
+                                         "다시 시도해 주십시오."),
+                          text);
+    else if (cause == Cause::Statement && error.isValid())
         text =
-            withDetail(QStringLiteral("서버가 제한 시간 안에 응답하지 않아 조회를 멈췄습니다. 잠시 후 다시 "
-                                      "시도해 주십시오."),
+            withDetail(QStringLiteral("데이터 베이스에서 자료를 읽지 못했습니다. 서버 연결과 데이터 베이스 "
+                                      "구성을 확인한 뒤 다시 시도해 주십시오."),
                        text);
 }
 

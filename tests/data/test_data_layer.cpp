@@ -290,7 +290,10 @@ private slots:
                 db, QStringLiteral("select * from Area_Q"), {}, [](const QSqlQuery&) {}, "Area_Q");
             QFAIL("no error");
         } catch (const DatabaseError& error) {
-            QVERIFY(error.text.startsWith(QStringLiteral("Area_Q\n")));
+            // What failed in Korean first, the statement's context and the driver's words below it.
+            QVERIFY2(error.text.startsWith(QStringLiteral("데이터 베이스에서 자료를 읽지 못했습니다.")),
+                     qPrintable(error.text));
+            QVERIFY(error.text.contains(QStringLiteral("\n\nArea_Q\n")));
         }
         int rows = 0;
         forEachRow(db, QStringLiteral("select :a union all select :b"),
