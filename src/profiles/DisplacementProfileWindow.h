@@ -56,7 +56,7 @@ public:
     int drawnRowCount() const;
 
     // Beyond this many selected rows every k-th is drawn, the first and the last always.
-    static constexpr int kMostDrawnRows = 1000;
+    static constexpr int kMostDrawnRows = 500;
 
 public slots:
     void selectInclinometer();

@@ -633,8 +633,8 @@ private slots:
     void selectingAllOfManyRowsKeepsTheWindowTurning_data() {
         QTest::addColumn<int>("extraRows");
         QTest::addColumn<int>("step");
-        QTest::newRow("under the limit") << 800 << 1;
-        QTest::newRow("over the limit") << 2498 << 3;
+        QTest::newRow("under the limit") << 400 << 1;
+        QTest::newRow("over the limit") << 2498 << 5;
     }
     void selectingAllOfManyRowsKeepsTheWindowTurning() {
         QFETCH(int, extraRows);
