@@ -535,7 +535,11 @@ void DisplacementProfileWindow::syncDrawnRows() {
             pendingRows_.push_back(int(row));
         }
     }
-    drawPendingRows();
+    // A few rows are drawn at once; many begin after the grid has shown the selection.
+    if (pendingRows_.size() <= kRowsPerDrawTurn)
+        drawPendingRows();
+    else
+        drawTimer_->start();
 }
 
 void DisplacementProfileWindow::drawPendingRows() {
