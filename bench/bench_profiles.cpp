@@ -11,15 +11,19 @@
 #include "shell/LoginDialog.h"
 #include "shell/MainWindow.h"
 #include "ui/UserDialogs.h"
+#include "work/WindowStallMeter.h"
 
 #include <QApplication>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -51,6 +55,29 @@ std::pair<QDate, QDate> readingDays(const QSqlDatabase& db) {
             fromWallClockMilliseconds(dates.times.back()).date()};
 }
 
+// Turns the event loop until done() holds, so that the window's results and drawing arrive.
+void spinUntil(const std::function<bool()>& done) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(1);
+    if (!done())
+        loop.exec();
+}
+
+// The longest stall of the window thread while `operation` runs and its result is shown.
+double stallOf(const std::function<void()>& operation, const std::function<bool()>& shown) {
+    WindowStallMeter meter;
+    meter.start();
+    operation();
+    spinUntil(shown);
+    meter.stop();
+    return meter.longestStallMs();
+}
+
 void run(const BenchContext& context) {
     QTemporaryDir scratch;
     BenchDialogs dialogs(context.siteFolder);
@@ -62,34 +89,44 @@ void run(const BenchContext& context) {
         return;
     }
 
-    DisplacementProfileWindow view(main.context());
-    view.resize(1600, 1000);
-    view.start();
-    view.show();
-    QApplication::processEvents();
+    std::unique_ptr<DisplacementProfileWindow> opened;
+    const double openStall = stallOf(
+        [&] {
+            opened = std::make_unique<DisplacementProfileWindow>(main.context());
+            opened->resize(1600, 1000);
+            opened->start();
+            opened->show();
+        },
+        [&] { return opened->isIdle(); });
+    printBudgetFigure(QStringLiteral("profiles: stall: open displacement window"), openStall,
+                      WindowStallMeter::kBudgetMs);
+    DisplacementProfileWindow& view = *opened;
     const auto [start, end] = readingDays(main.session().dbConnection());
     view.findChild<QDateEdit*>(QStringLiteral("startDateEdit"))->setDate(start);
     view.findChild<QDateEdit*>(QStringLiteral("endDateEdit"))->setDate(end);
 
     const Inclinometer& inclinometer = inclinometers()[0];
     const auto sensors = ProfileQueries::sensors(main.session().catalogue(), inclinometer);
-    view.loadProfiles(); // warms the page cache for both figures
-    std::size_t rows = 0;
-    const double raw = medianMilliseconds(3, [&] {
-        rows = ProfileQueries::periodReadings(main.session().dbConnection(), main.session().dialect(),
-                                              inclinometer, sensors, start, end)
-                   .rowCount();
-    });
-    const double load = medianMilliseconds(3, [&] {
+    const auto loadAndWait = [&] {
         view.loadProfiles();
-        QApplication::processEvents();
-    });
-    printNote(QStringLiteral("profiles: one year of inclinometer A: %1 readings x %2 sensors")
+        spinUntil([&] { return view.isIdle(); });
+    };
+    loadAndWait(); // warms the page cache for the figures
+    std::size_t rows = 0;
+    const PreparedRead period =
+        ProfileQueries::periodReadings(main.session().dialect(), inclinometer, sensors, start, end);
+    const double raw = medianMilliseconds(
+        3, [&] { rows = ProfileQueries::readingColumns(main.session().dbConnection(), period).rowCount(); });
+    const double load = medianMilliseconds(3, loadAndWait);
+    printNote(QStringLiteral("profiles: the whole site, inclinometer A: %1 readings x %2 sensors")
                   .arg(rows)
                   .arg(sensors.size()));
-    printFigure(QStringLiteral("profiles: one-year load into the grid"), load,
+    printFigure(QStringLiteral("profiles: whole-site load into the grid"), load,
                 QStringLiteral("raw read of the same rows"), raw);
-    printBudgetFigure(QStringLiteral("profiles: one-year load into the grid"), load, 1000);
+    printBudgetFigure(QStringLiteral("profiles: whole-site load into the grid"), load, 1000);
+    const double loadStall = stallOf([&] { view.loadProfiles(); }, [&] { return view.isIdle(); });
+    printBudgetFigure(QStringLiteral("profiles: stall: displacement load, whole site"), loadStall,
+                      WindowStallMeter::kBudgetMs);
 
     auto* grid = view.findChild<QTableView*>(QStringLiteral("resultGrid"));
     const int count = view.resultModel().rowCount();
@@ -101,6 +138,18 @@ void run(const BenchContext& context) {
         view.chartWidget().repaint();
     });
     printBudgetFigure(QStringLiteral("profiles: select and draw 20 dates"), draw, 50);
+
+    grid->clearSelection();
+    QElapsedTimer allDrawn;
+    allDrawn.start();
+    const double selectAllStall = stallOf([&] { grid->selectAll(); }, [&] { return !view.isDrawing(); });
+    const double selectAll = double(allDrawn.nsecsElapsed()) / 1e6;
+    printNote(QStringLiteral("profiles: Ctrl+A over %1 rows draws %2 of them in %3 ms")
+                  .arg(count)
+                  .arg(view.drawnRowCount())
+                  .arg(selectAll, 0, 'f', 0));
+    printBudgetFigure(QStringLiteral("profiles: stall: Ctrl+A in the displacement grid"), selectAllStall,
+                      WindowStallMeter::kBudgetMs);
 }
 
 BenchRegistration registration("profiles", run);

@@ -2,6 +2,7 @@
 
 #include "client/ClientContext.h"
 #include "client/ServerSession.h"
+#include "core/DateTimeText.h"
 #include "data/DatabaseError.h"
 #include "export/WorkbookExport.h"
 #include "platform/IniFile.h"
@@ -15,16 +16,22 @@
 #include "profiles/ProfileRules.h"
 #include "ui/UserDialogs.h"
 #include "ui_DisplacementProfileWindow.h"
+#include "work/BusyIndicator.h"
+#include "work/RunningStatement.h"
+#include "work/TaskRunner.h"
 
 #include <algorithm>
 #include <optional>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSqlQuery>
+#include <QTimer>
 
 namespace {
 const QString kNotLoggedIn = QStringLiteral("로그인 되어 있지 않습니다.");
@@ -34,6 +41,56 @@ const QString kNothingSelected = QStringLiteral("선택된 항목이 없습니�
 const QString kSaved = QStringLiteral("엑셀 파일로 저장했습니다.");
 const QString kSimple = QStringLiteral("단순 변위");
 const QString kCumulative = QStringLiteral("누적 변위");
+
+// How much one turn of drawing selected rows may do, so that the window thread keeps turning.
+constexpr qint64 kDrawSliceMs = 15;
+constexpr std::size_t kRowsPerDrawTurn = 100;
+
+// Lets a cancel stop the data layer's statements on a task's SQLite connection (they share its
+// handlers); on a server the statement runs out and its result is dropped.
+class SqliteCancelGuard {
+public:
+    SqliteCancelGuard(TaskControl& task, const QSqlDatabase& db) : query_(db), running_(task, query_) {}
+
+private:
+    QSqlQuery query_;
+    RunningStatement running_;
+};
+
+// What a load needs, taken on the window thread before it starts.
+struct LoadRequest {
+    QStringList sensorNames;
+    PreparedRead extent;
+    PreparedRead base;
+    PreparedRead period;
+    DisplacementMode mode = DisplacementMode::Simple;
+};
+
+struct LoadOutcome {
+    ProfileResult result;
+    bool noReadings = false;
+};
+
+LoadOutcome loadDisplacements(TaskControl& task, const LoadRequest& request) {
+    const QSqlDatabase db = task.connection(DbConnection::Data);
+    const SqliteCancelGuard guard(task, db);
+    LoadOutcome outcome;
+    outcome.result.sensorNames = request.sensorNames;
+    const auto sensorCount = std::size_t(request.sensorNames.size());
+    outcome.result.table.columns.assign(sensorCount, {});
+    task.setPhase(QStringLiteral("기준 자료"));
+    // Without any reading the grid shows the sensor columns without rows.
+    outcome.noReadings = ProfileQueries::readingTimes(db, request.extent).isEmpty();
+    if (outcome.noReadings)
+        return outcome;
+    const std::vector<double> base = ProfileQueries::firstRowReadings(db, request.base, int(sensorCount));
+    task.throwIfCancelled();
+    task.setPhase(QStringLiteral("기간 자료"));
+    const ReadingColumns period = ProfileQueries::readingColumns(db, request.period);
+    task.throwIfCancelled();
+    outcome.result.table = computeDisplacements(period.times, period.values, base, request.mode);
+    return outcome;
+}
 } // namespace
 
 DisplacementProfileWindow::DisplacementProfileWindow(ClientContext& context, QWidget* parent)
@@ -67,6 +124,24 @@ DisplacementProfileWindow::DisplacementProfileWindow(ClientContext& context, QWi
 
     ProfileChart::setUp(ui_->profilePlot->chart(), xBand_, yBand_);
     ui_->profilePlot->setTipDelays(300, 3000);
+
+    loading_ = new TaskRunner(QStringLiteral("변위 읽기"), this);
+    baseDates_ = new TaskRunner(QStringLiteral("기준날짜 읽기"), this);
+    baseDay_ = new TaskRunner(QStringLiteral("기준날짜 시각 읽기"), this);
+    for (TaskRunner* runner : {loading_, baseDates_, baseDay_}) {
+        runner->setConnectionOriginals(&context_.session());
+        connect(runner, &TaskRunner::failed, this,
+                [this](const TaskError& error) { context_.dialogs().error(this, error.text); });
+    }
+    // Each indicator keeps its own widget's cursor, so that reads which overlap never restore one
+    // another's busy cursor.
+    new BusyIndicator(*loading_, this, context_.statusBar().progressBar());
+    new BusyIndicator(*baseDates_, ui_->controlBar);
+    new BusyIndicator(*baseDay_, ui_->baseDateCombo);
+    drawTimer_ = new QTimer(this);
+    drawTimer_->setSingleShot(true);
+    drawTimer_->setInterval(0);
+    connect(drawTimer_, &QTimer::timeout, this, &DisplacementProfileWindow::drawPendingRows);
     connectSignals();
 }
 
@@ -74,6 +149,14 @@ DisplacementProfileWindow::~DisplacementProfileWindow() = default;
 
 PlotWidget& DisplacementProfileWindow::chartWidget() const {
     return *ui_->profilePlot;
+}
+
+bool DisplacementProfileWindow::isIdle() const {
+    return !loading_->isBusy() && !baseDates_->isBusy() && !baseDay_->isBusy() && !isDrawing();
+}
+
+int DisplacementProfileWindow::drawnRowCount() const {
+    return int(std::count(drawnRows_.cbegin(), drawnRows_.cend(), char(1)));
 }
 
 PlotSeries* DisplacementProfileWindow::xSeries(int row) const {
@@ -88,6 +171,7 @@ void DisplacementProfileWindow::connectSignals() {
     connect(ui_->inclinometerCombo, &QComboBox::activated, this,
             &DisplacementProfileWindow::selectInclinometer);
     connect(ui_->baseDateCombo, &QComboBox::activated, this, &DisplacementProfileWindow::chooseBaseDate);
+    connect(ui_->baseDayEdit, &QDateEdit::dateChanged, this, &DisplacementProfileWindow::chooseBaseDay);
     connect(ui_->showDataButton, &QPushButton::clicked, this, &DisplacementProfileWindow::showData);
     connect(ui_->simpleModeRadio, &QRadioButton::clicked, this, &DisplacementProfileWindow::showData);
     connect(ui_->cumulativeModeRadio, &QRadioButton::clicked, this, &DisplacementProfileWindow::showData);
@@ -226,34 +310,79 @@ void DisplacementProfileWindow::selectInclinometer() {
     resetDepthAxis(n);
     if (!checkConnection())
         return;
-    try {
-        const QStringList dates =
-            ProfileQueries::readingDates(context_.session().dbConnection(), inclinometers()[n]);
-        const QSignalBlocker blocker(ui_->baseDateCombo);
-        ui_->baseDateCombo->clear();
-        ui_->baseDateCombo->addItems(dates);
-        IniFile ini(iniPath());
-        QString error;
-        baseDate_ = ProfileBaseDates::settle(ini, n, dates, &error);
-        if (!error.isEmpty())
-            context_.dialogs().error(this, error);
-        showBaseDate(dates);
-    } catch (const DatabaseError& e) {
-        context_.dialogs().error(this, e.text);
-    }
+    // The base date is chosen by day, so only the ends of the readings are read here, not every date.
+    baseDay_->cancel();
+    const PreparedRead extent =
+        ProfileQueries::readingExtent(context_.session().dialect(), inclinometers()[n]);
+    baseDates_->run(
+        [extent](TaskControl& task) {
+            const QSqlDatabase db = task.connection(DbConnection::Data);
+            const SqliteCancelGuard guard(task, db);
+            const QStringList times = ProfileQueries::readingTimes(db, extent);
+            return times.isEmpty() ? ReadingEnds{} : ReadingEnds{times.first(), times.last()};
+        },
+        [this, n](const ReadingEnds& ends) { showReadingEnds(n, ends); });
 }
 
-void DisplacementProfileWindow::showBaseDate(const QStringList& dates) {
-    QComboBox* box = ui_->baseDateCombo;
-    box->setCurrentIndex(baseDate_.isEmpty() ? -1 : box->findText(baseDate_));
+void DisplacementProfileWindow::showReadingEnds(int inclinometer, const ReadingEnds& ends) {
+    latestReading_ = ends.latest;
+    IniFile ini(iniPath());
+    QString error;
+    baseDate_ = ProfileBaseDates::settle(ini, inclinometer, ends.oldest, &error);
+    if (!error.isEmpty())
+        context_.dialogs().error(this, error);
     // A stored date that is no reading date is still the base date: the box shows it as its text.
-    box->setPlaceholderText(baseDate_);
+    QComboBox* box = ui_->baseDateCombo;
+    {
+        const QSignalBlocker blocker(box);
+        box->clear();
+        box->setPlaceholderText(baseDate_);
+    }
     ui_->baseDateNoteLabel->setVisible(!baseDate_.isEmpty() &&
-                                       !ProfileBaseDates::hasReadingFrom(dates, baseDate_));
+                                       !ProfileBaseDates::hasReadingFrom(latestReading_, baseDate_));
+    const QDateTime base = parseDateTimeText(baseDate_);
+    QDate day = base.isValid() ? base.date() : parseDateTimeText(ends.latest).date();
+    if (!day.isValid())
+        day = QDate::currentDate();
+    {
+        const QSignalBlocker blocker(ui_->baseDayEdit);
+        ui_->baseDayEdit->setDate(day);
+    }
+    if (!ends.oldest.isEmpty())
+        readBaseDay(day);
+}
+
+void DisplacementProfileWindow::chooseBaseDay() {
+    if (!checkConnection())
+        return;
+    readBaseDay(ui_->baseDayEdit->date());
+}
+
+void DisplacementProfileWindow::readBaseDay(QDate day) {
+    const int n = qMax(0, ui_->inclinometerCombo->currentIndex());
+    const PreparedRead read =
+        ProfileQueries::dayReadings(context_.session().dialect(), inclinometers()[n], day);
+    baseDay_->run(
+        [read](TaskControl& task) {
+            const QSqlDatabase db = task.connection(DbConnection::Data);
+            const SqliteCancelGuard guard(task, db);
+            return ProfileQueries::readingTimes(db, read);
+        },
+        [this](const QStringList& times) { showBaseDayTimes(times); });
+}
+
+void DisplacementProfileWindow::showBaseDayTimes(const QStringList& times) {
+    QComboBox* box = ui_->baseDateCombo;
+    const QSignalBlocker blocker(box);
+    box->clear();
+    box->addItems(times);
+    box->setCurrentIndex(baseDate_.isEmpty() ? -1 : box->findText(baseDate_));
+    box->setPlaceholderText(baseDate_);
 }
 
 void DisplacementProfileWindow::chooseBaseDate() {
     baseDate_ = ui_->baseDateCombo->currentText();
+    ui_->baseDateCombo->setPlaceholderText(baseDate_);
     ui_->baseDateNoteLabel->setVisible(false);
     IniFile ini(iniPath());
     QString error;
@@ -287,45 +416,35 @@ void DisplacementProfileWindow::discardSeries() {
 void DisplacementProfileWindow::loadProfiles() {
     if (!checkConnection())
         return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     const int n = qMax(0, ui_->inclinometerCombo->currentIndex());
     const Inclinometer& inclinometer = inclinometers()[n];
+    LoadRequest request;
+    QList<Statements::ChannelColumn> sensors;
     try {
-        const auto sensors = ProfileQueries::sensors(context_.session().catalogue(), inclinometer);
-        InclinometerGeometry geometry = geometry_[std::size_t(n)];
-        geometry.levelCount = levelCount_;
-        geometry.levelInterval = levelInterval_;
-        bottomDepth_ = geometry.bottomDepth();
-
-        ProfileResult result;
-        for (const auto& sensor : sensors)
-            result.sensorNames << sensor.title;
-        result.table.columns.assign(std::size_t(sensors.size()), {});
-        const bool noReadings = ui_->baseDateCombo->count() == 0;
-        if (!noReadings)
-            result.table = readDisplacements(inclinometer, sensors);
-        showResult(std::move(result), geometry);
-        // Without readings the grid shows the sensor columns without rows.
-        if (noReadings)
-            context_.dialogs().message(this, kNoData);
+        sensors = ProfileQueries::sensors(context_.session().catalogue(), inclinometer);
     } catch (const DatabaseError& e) {
         context_.dialogs().error(this, e.text);
+        return;
     }
-}
-
-DisplacementTable
-DisplacementProfileWindow::readDisplacements(const Inclinometer& inclinometer,
-                                             const QList<Statements::ChannelColumn>& sensors) const {
-    const QSqlDatabase db = context_.session().dbConnection();
+    for (const auto& sensor : sensors)
+        request.sensorNames << sensor.title;
     const SqlDialect& dialect = context_.session().dialect();
-    const std::vector<double> base =
-        ProfileQueries::baseReadings(db, dialect, inclinometer, sensors, baseDate_);
-    const ReadingColumns period = ProfileQueries::periodReadings(
-        db, dialect, inclinometer, sensors, ui_->startDateEdit->date(), ui_->endDateEdit->date());
-    const DisplacementMode mode =
+    request.extent = ProfileQueries::readingExtent(dialect, inclinometer);
+    request.base = ProfileQueries::baseReadings(dialect, inclinometer, sensors, baseDate_);
+    request.period = ProfileQueries::periodReadings(dialect, inclinometer, sensors,
+                                                    ui_->startDateEdit->date(), ui_->endDateEdit->date());
+    request.mode =
         ui_->simpleModeRadio->isChecked() ? DisplacementMode::Simple : DisplacementMode::Cumulative;
-    return computeDisplacements(period.times, period.values, base, mode);
+    InclinometerGeometry geometry = geometry_[std::size_t(n)];
+    geometry.levelCount = levelCount_;
+    geometry.levelInterval = levelInterval_;
+    bottomDepth_ = geometry.bottomDepth();
+    loading_->run([request](TaskControl& task) { return loadDisplacements(task, request); },
+                  [this, geometry](LoadOutcome outcome) {
+                      showResult(std::move(outcome.result), geometry);
+                      if (outcome.noReadings)
+                          context_.dialogs().message(this, kNoData);
+                  });
 }
 
 void DisplacementProfileWindow::showResult(ProfileResult result, const InclinometerGeometry& geometry) {
@@ -334,6 +453,11 @@ void DisplacementProfileWindow::showResult(ProfileResult result, const Inclinome
     discardSeries();
     xSeries_.assign(result.table.rowCount(), nullptr);
     ySeries_.assign(result.table.rowCount(), nullptr);
+    drawnRows_.assign(result.table.rowCount(), 0);
+    pendingRows_.clear();
+    pendingNext_ = 0;
+    drawTimer_->stop();
+    ui_->drawnRowsNoteLabel->hide();
     loadedGeometry_ = geometry;
     model_->setResult(std::move(result));
     ui_->resultGrid->resizeColumnToContents(0);
@@ -365,18 +489,87 @@ void DisplacementProfileWindow::setProfileVisible(int row, bool selected) {
     y->setInLegend(!xOn && yOn);
 }
 
-void DisplacementProfileWindow::showSelectedRows(const QItemSelection& selected,
-                                                 const QItemSelection& deselected) {
+void DisplacementProfileWindow::showSelectedRows(const QItemSelection&, const QItemSelection&) {
     if (!loaded_ || model_->rowCount() == 0)
         return;
-    // Every row that left the selection is hidden, not only the current one.
-    for (const QItemSelectionRange& range : deselected)
+    syncDrawnRows();
+}
+
+void DisplacementProfileWindow::syncDrawnRows() {
+    const auto rows = std::size_t(model_->rowCount());
+    std::vector<char> wanted(rows, 0);
+    int selected = 0;
+    for (const QItemSelectionRange& range : ui_->resultGrid->selectionModel()->selection())
         for (int row = range.top(); row <= range.bottom(); ++row)
-            if (!ui_->resultGrid->selectionModel()->isRowSelected(row))
-                setProfileVisible(row, false);
-    for (const QItemSelectionRange& range : selected)
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            setProfileVisible(row, true);
+            if (!std::exchange(wanted[std::size_t(row)], char(1)))
+                ++selected;
+    // Thousands of profiles are one blot on the chart and cost seconds to draw: a large selection is
+    // drawn as every k-th of its rows, the first and the last always.
+    const int step = selected > kMostDrawnRows ? (selected + kMostDrawnRows - 1) / kMostDrawnRows : 1;
+    int drawn = selected;
+    if (step > 1) {
+        drawn = 0;
+        int seen = 0;
+        std::size_t last = rows;
+        for (std::size_t row = 0; row < rows; ++row) {
+            if (!wanted[row])
+                continue;
+            last = row;
+            wanted[row] = seen++ % step == 0;
+            drawn += wanted[row];
+        }
+        if (last < rows && !wanted[last]) {
+            wanted[last] = 1;
+            ++drawn;
+        }
+    }
+    showDrawnRowsNote(selected, drawn, step);
+    // Rows that left the selection are hidden at once; the rest are drawn a slice per event-loop turn.
+    pendingRows_.clear();
+    pendingNext_ = 0;
+    for (std::size_t row = 0; row < rows; ++row) {
+        if (drawnRows_[row] && !wanted[row]) {
+            setProfileVisible(int(row), false);
+            drawnRows_[row] = 0;
+        } else if (wanted[row] && !drawnRows_[row]) {
+            pendingRows_.push_back(int(row));
+        }
+    }
+    // A few rows are drawn at once; many begin after the grid has shown the selection.
+    if (pendingRows_.size() <= kRowsPerDrawTurn)
+        drawPendingRows();
+    else
+        drawTimer_->start();
+}
+
+void DisplacementProfileWindow::drawPendingRows() {
+    QElapsedTimer slice;
+    slice.start();
+    const std::size_t turnEnd = std::min(pendingRows_.size(), pendingNext_ + kRowsPerDrawTurn);
+    while (pendingNext_ < turnEnd) {
+        const int row = pendingRows_[pendingNext_++];
+        setProfileVisible(row, true);
+        drawnRows_[std::size_t(row)] = 1;
+        if (slice.elapsed() >= kDrawSliceMs)
+            break;
+    }
+    if (pendingNext_ < pendingRows_.size()) {
+        drawTimer_->start();
+    } else {
+        pendingRows_.clear();
+        pendingNext_ = 0;
+    }
+}
+
+void DisplacementProfileWindow::showDrawnRowsNote(int selected, int drawn, int step) {
+    QLabel* note = ui_->drawnRowsNoteLabel;
+    note->setVisible(step > 1);
+    if (step > 1)
+        note->setText(
+            QStringLiteral("선택한 %1개 가운데 %2개마다 하나씩(처음과 마지막 포함) %3개를 그립니다.")
+                .arg(selected)
+                .arg(step)
+                .arg(drawn));
 }
 
 int DisplacementProfileWindow::axisTag() const {
@@ -409,9 +602,9 @@ void DisplacementProfileWindow::applyAxisChoice(int tag) {
     ui_->yLimitSpin->setEnabled(choice.yShown);
     if (!loaded_)
         return;
-    const QItemSelectionModel* selection = ui_->resultGrid->selectionModel();
-    for (int row = 0; row < model_->rowCount(); ++row)
-        setProfileVisible(row, selection->isRowSelected(row));
+    for (std::size_t row = 0; row < drawnRows_.size(); ++row)
+        if (drawnRows_[row])
+            setProfileVisible(int(row), true);
 }
 
 void DisplacementProfileWindow::applyDepthRange() {

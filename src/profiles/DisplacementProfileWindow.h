@@ -19,6 +19,8 @@ class ClientContext;
 class ColorBand;
 class PlotSeries;
 class PlotWidget;
+class QTimer;
+class TaskRunner;
 
 // "지중경사계 변위 챠트": displacement depth profiles of the four inclinometers against a base date.
 class DisplacementProfileWindow : public QWidget {
@@ -41,9 +43,25 @@ public:
     PlotSeries* xSeries(int row) const;
     PlotSeries* ySeries(int row) const;
 
+    // The reads the window waits for: the displacement load, the inclinometer's first and last reading,
+    // and the reading times of the base date's day.
+    TaskRunner& loadRunner() const { return *loading_; }
+    TaskRunner& baseDatesRunner() const { return *baseDates_; }
+    TaskRunner& baseDayRunner() const { return *baseDay_; }
+    // True while selected rows wait to be drawn.
+    bool isDrawing() const { return pendingNext_ < pendingRows_.size(); }
+    // Neither a read nor drawing is under way.
+    bool isIdle() const;
+    // Rows whose profiles are shown (all selected rows, or the reduced choice of a large selection).
+    int drawnRowCount() const;
+
+    // Beyond this many selected rows every k-th is drawn, the first and the last always.
+    static constexpr int kMostDrawnRows = 500;
+
 public slots:
     void selectInclinometer();
     void chooseBaseDate();
+    void chooseBaseDay();
     void showData();
     void closeWindow();
     void chooseAxes();
@@ -69,14 +87,21 @@ private:
     void connectSignals();
     bool checkConnection();
     void resetDepthAxis(int inclinometer);
-    void showBaseDate(const QStringList& dates);
+    struct ReadingEnds {
+        QString oldest;
+        QString latest;
+    };
+    void showReadingEnds(int inclinometer, const ReadingEnds& ends);
+    void readBaseDay(QDate day);
+    void showBaseDayTimes(const QStringList& times);
+    void syncDrawnRows();
+    void drawPendingRows();
+    void showDrawnRowsNote(int selected, int drawn, int step);
     void applyDesignSize();
     void resetDisplacementAxes();
     void showStoredLimits();
     void applyAxisChoice(int tag);
     void discardSeries();
-    DisplacementTable readDisplacements(const Inclinometer& inclinometer,
-                                        const QList<Statements::ChannelColumn>& sensors) const;
     void showResult(ProfileResult result, const InclinometerGeometry& geometry);
     void withoutLimitBands(const std::function<void()>& output);
     void bandResized(ColorBand* band, class QDoubleSpinBox* box, double& limit);
@@ -101,4 +126,13 @@ private:
     std::vector<PlotSeries*> ySeries_;
     ColorBand* xBand_ = nullptr;
     ColorBand* yBand_ = nullptr;
+    TaskRunner* loading_;
+    TaskRunner* baseDates_;
+    TaskRunner* baseDay_;
+    QString latestReading_;
+    // Per result row: whether its profiles are shown; the rows still to draw, from pendingNext_ on.
+    std::vector<char> drawnRows_;
+    std::vector<int> pendingRows_;
+    std::size_t pendingNext_ = 0;
+    QTimer* drawTimer_;
 };

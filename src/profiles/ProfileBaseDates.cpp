@@ -15,25 +15,29 @@ QString key(int inclinometer) {
     return QStringLiteral("DATE") + QString::number(inclinometer);
 }
 
-QString settle(IniFile& ini, int inclinometer, const QStringList& dates, QString* error) {
-    const QString stored = ini.value(kSection, key(inclinometer));
-    if (!stored.isEmpty())
-        return stored;
-    if (dates.isEmpty())
-        return {};
-    store(ini, inclinometer, dates.first(), error);
-    return dates.first();
+QString stored(const IniFile& ini, int inclinometer) {
+    return ini.value(kSection, key(inclinometer));
 }
 
-bool hasReadingFrom(const QStringList& dates, const QString& baseDate) {
-    if (dates.isEmpty())
+QString settle(IniFile& ini, int inclinometer, const QString& oldest, QString* error) {
+    const QString kept = stored(ini, inclinometer);
+    if (!kept.isEmpty())
+        return kept;
+    if (oldest.isEmpty())
+        return {};
+    store(ini, inclinometer, oldest, error);
+    return oldest;
+}
+
+bool hasReadingFrom(const QString& latest, const QString& baseDate) {
+    if (latest.isEmpty())
         return false;
     // Compared as date-times: the latest reading may be written as its date alone (at midnight).
-    const QDateTime latest = parseDateTimeText(dates.last());
+    const QDateTime last = parseDateTimeText(latest);
     const QDateTime base = parseDateTimeText(baseDate);
-    if (latest.isValid() && base.isValid())
-        return latest >= base;
-    return dates.last() >= baseDate;
+    if (last.isValid() && base.isValid())
+        return last >= base;
+    return latest >= baseDate;
 }
 
 bool store(IniFile& ini, int inclinometer, const QString& date, QString* error) {

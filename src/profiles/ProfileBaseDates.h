@@ -10,14 +10,17 @@ namespace ProfileBaseDates {
 
 QString key(int inclinometer);
 
-// The base date to use for an inclinometer whose reading dates are dates (oldest first): the stored one,
-// or, when none is stored (or it is empty) and there are dates, the oldest date, which is then stored.
-// Returns empty when there is neither. error receives a failure to write the file.
-QString settle(IniFile& ini, int inclinometer, const QStringList& dates, QString* error = nullptr);
+// The stored base date of an inclinometer; empty when none is stored.
+QString stored(const IniFile& ini, int inclinometer);
 
-// Whether a reading lies at or after the base date, given the reading dates (oldest first): without
-// one the base readings are missing and the displacements are the raw readings.
-bool hasReadingFrom(const QStringList& dates, const QString& baseDate);
+// The base date to use for an inclinometer whose oldest reading is oldest (empty without readings): the
+// stored one, or, when none is stored (or it is empty) and there is a reading, the oldest, which is then
+// stored. Returns empty when there is neither. error receives a failure to write the file.
+QString settle(IniFile& ini, int inclinometer, const QString& oldest, QString* error = nullptr);
+
+// Whether a reading lies at or after the base date, given the latest reading (empty without readings):
+// without one the base readings are missing and the displacements are the raw readings.
+bool hasReadingFrom(const QString& latest, const QString& baseDate);
 
 // Stores a chosen base date at once; false with a reason when the file cannot be written.
 bool store(IniFile& ini, int inclinometer, const QString& date, QString* error = nullptr);

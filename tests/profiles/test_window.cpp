@@ -4,7 +4,9 @@
 #include "profiles/DisplacementProfileWindow.h"
 #include "shell/MainWindow.h"
 #include "support/RecordingDialogs.h"
+#include "support/TdsTestServer.h"
 #include "support/TestSite.h"
+#include "work/TaskRunner.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,6 +17,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -47,6 +51,11 @@ template <typename T> T* child(QWidget& view, const char* name) {
     return widget;
 }
 
+// Reads and drawing run behind the window: a test looks once the window waits for nothing.
+bool waitIdle(const DisplacementProfileWindow& view) {
+    return QTest::qWaitFor([&] { return view.isIdle(); }, 20000);
+}
+
 // A logged-on main window with the displacement window on a private INI file.
 struct Fixture {
     explicit Fixture(bool withReadings = true) {
@@ -59,6 +68,7 @@ struct Fixture {
         view = std::make_unique<DisplacementProfileWindow>(window.context());
         view->start();
         view->show();
+        QVERIFY(waitIdle(*view));
     }
     QString ini() const { return window.chartSettingsPath(); }
     void setPeriod(QDate from, QDate to) {
@@ -68,9 +78,32 @@ struct Fixture {
     void load(bool cumulative) {
         setPeriod(QDate(2026, 3, 2), QDate(2026, 3, 3));
         child<QRadioButton>(*view, cumulative ? "cumulativeModeRadio" : "simpleModeRadio")->click();
+        QVERIFY(waitIdle(*view));
+    }
+    void showData() {
+        child<QPushButton>(*view, "showDataButton")->click();
+        QVERIFY(waitIdle(*view));
     }
     void chooseInclinometer(int index) {
         auto* box = child<QComboBox>(*view, "inclinometerCombo");
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+        QVERIFY(waitIdle(*view));
+    }
+    // Picks a day in the base date's calendar; its reading times then fill the box.
+    void chooseBaseDay(QDate day) {
+        child<QDateEdit>(*view, "baseDayEdit")->setDate(day);
+        QVERIFY(waitIdle(*view));
+    }
+    QStringList baseDateItems() const {
+        auto* box = child<QComboBox>(*view, "baseDateCombo");
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        return items;
+    }
+    void chooseBaseDate(int index) {
+        auto* box = child<QComboBox>(*view, "baseDateCombo");
         box->setCurrentIndex(index);
         emit box->activated(index);
     }
@@ -105,6 +138,37 @@ struct Fixture {
     std::unique_ptr<DisplacementProfileWindow> view;
 };
 
+// Holds the inclinometer's reads back: on the site files an exclusive lock on ST_Data (shorter than a
+// worker's busy timeout), through SQL Server a stall of every statement on its table.
+class HeldReads {
+public:
+    explicit HeldReads(Fixture& f) : fixture_(f) {
+        if (TestMainWindow::throughSqlServer()) {
+            f.window.server()->stallMatching(QStringLiteral("Area_A"), 1.0);
+            return;
+        }
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
+        holder.setDatabaseName(QDir(f.site.folder()).filePath(QStringLiteral("ST_Data.sqlite")));
+        if (!holder.open() || !QSqlQuery(holder).exec(QStringLiteral("BEGIN EXCLUSIVE")))
+            qFatal("cannot lock the site: %s", qPrintable(holder.lastError().text()));
+    }
+    ~HeldReads() { release(); }
+    void release() {
+        if (TestMainWindow::throughSqlServer()) {
+            fixture_.window.server()->reset();
+            return;
+        }
+        if (!QSqlDatabase::contains(kName))
+            return;
+        QSqlDatabase::database(kName, false).close();
+        QSqlDatabase::removeDatabase(kName);
+    }
+
+private:
+    static inline const QString kName = QStringLiteral("profile-read-holder");
+    Fixture& fixture_;
+};
+
 } // namespace
 
 class WindowTest : public QObject {
@@ -115,16 +179,25 @@ private slots:
         QCOMPARE(f.view->baseDate(), QStringLiteral("2026-03-01")); // midnight: the date alone
         IniFile ini(f.ini());
         QCOMPARE(ini.value("BaseDATE", "DATE0"), QStringLiteral("2026-03-01"));
-        auto* dates = child<QComboBox>(*f.view, "baseDateCombo");
-        QCOMPARE(dates->count(), 4);
-        QCOMPARE(dates->itemText(2), QStringLiteral("2026-03-03 23:59:59"));
+        QCOMPARE(child<QDateEdit>(*f.view, "baseDayEdit")->date(), QDate(2026, 3, 1));
+        QCOMPARE(f.baseDateItems(), QStringList{"2026-03-01"});
 
-        dates->setCurrentIndex(1);
-        emit dates->activated(1);
+        // A day lists its own reading times only; choosing one stores it and the next window shows it.
+        f.site.exec("ST_Data", {"INSERT INTO Area_A VALUES ('2026-03-03 08:30:00', 1, 2, 3, 4)"});
+        f.chooseBaseDay(QDate(2026, 3, 3));
+        QCOMPARE(f.baseDateItems(), (QStringList{"2026-03-03 08:30:00", "2026-03-03 23:59:59"}));
+        QCOMPARE(f.view->baseDate(), QStringLiteral("2026-03-01")); // a day alone changes nothing
+        f.chooseBaseDate(1);
+        QCOMPARE(IniFile(f.ini()).value("BaseDATE", "DATE0"), QStringLiteral("2026-03-03 23:59:59"));
+        f.chooseBaseDay(QDate(2026, 3, 5));
+        QCOMPARE(f.baseDateItems(), QStringList());
         f.open();
-        QCOMPARE(f.view->baseDate(), QStringLiteral("2026-03-02"));
-        QCOMPARE(child<QComboBox>(*f.view, "baseDateCombo")->currentText(), QStringLiteral("2026-03-02"));
+        QCOMPARE(f.view->baseDate(), QStringLiteral("2026-03-03 23:59:59"));
+        QCOMPARE(child<QDateEdit>(*f.view, "baseDayEdit")->date(), QDate(2026, 3, 3));
+        QCOMPARE(child<QComboBox>(*f.view, "baseDateCombo")->currentText(),
+                 QStringLiteral("2026-03-03 23:59:59"));
         QVERIFY(f.window.dialogs().messages.isEmpty());
+        QVERIFY(f.window.dialogs().errors.isEmpty());
     }
 
     void loadsThePeriodInBothModes_data() {
@@ -176,21 +249,27 @@ private slots:
     // readings. Between two readings the next one is the base.
     void storedBaseDateIsShownEvenWhenNotListed_data() {
         QTest::addColumn<QString>("stored");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<int>("listed");
         QTest::addColumn<int>("index");
         QTest::addColumn<bool>("noReading");
         QTest::addColumn<QString>("firstX");
         QTest::addColumn<QString>("firstY");
-        QTest::newRow("after every reading") << "2027-01-01" << -1 << true << "11"
+        QTest::newRow("after every reading") << "2027-01-01" << QDate(2027, 1, 1) << 0 << -1 << true << "11"
                                              << "20";
-        QTest::newRow("before the first reading") << "2026-02-15" << -1 << false << "1"
-                                                  << "0";
-        QTest::newRow("between two readings") << "2026-03-01 12:00:00" << -1 << false << "0"
-                                              << "0";
-        QTest::newRow("a listed date") << "2026-03-02" << 1 << false << "0"
+        QTest::newRow("before the first reading")
+            << "2026-02-15" << QDate(2026, 2, 15) << 0 << -1 << false << "1"
+            << "0";
+        QTest::newRow("between two readings")
+            << "2026-03-01 12:00:00" << QDate(2026, 3, 1) << 1 << -1 << false << "0"
+            << "0";
+        QTest::newRow("a listed date") << "2026-03-02" << QDate(2026, 3, 2) << 1 << 0 << false << "0"
                                        << "0";
     }
     void storedBaseDateIsShownEvenWhenNotListed() {
         QFETCH(QString, stored);
+        QFETCH(QDate, day);
+        QFETCH(int, listed);
         QFETCH(int, index);
         QFETCH(bool, noReading);
         QFETCH(QString, firstX);
@@ -202,7 +281,8 @@ private slots:
         f.open();
         QCOMPARE(f.view->baseDate(), stored);
         auto* dates = child<QComboBox>(*f.view, "baseDateCombo");
-        QCOMPARE(dates->count(), 4);
+        QCOMPARE(child<QDateEdit>(*f.view, "baseDayEdit")->date(), day);
+        QCOMPARE(dates->count(), listed);
         QCOMPARE(dates->currentIndex(), index);
         if (index < 0) {
             QCOMPARE(dates->placeholderText(), stored);
@@ -219,15 +299,17 @@ private slots:
         QCOMPARE(f.cell(0, 2), firstY);
         QCOMPARE(IniFile(f.ini()).value("BaseDATE", "DATE0"), stored);
 
-        dates->setCurrentIndex(0); // picking a listed date ends the note
-        emit dates->activated(0);
+        f.chooseBaseDay(QDate(2026, 3, 2)); // picking a listed date ends the note
+        QVERIFY(note->isVisible() == noReading);
+        f.chooseBaseDate(0);
         QVERIFY(!note->isVisible());
+        QCOMPARE(IniFile(f.ini()).value("BaseDATE", "DATE0"), QStringLiteral("2026-03-02"));
     }
 
     void emptyPeriodAndEmptyTable() {
         Fixture f;
         f.setPeriod(QDate(2025, 1, 1), QDate(2025, 1, 2));
-        child<QPushButton>(*f.view, "showDataButton")->click();
+        f.showData();
         QCOMPARE(f.view->resultModel().rowCount(), 0);
         QCOMPARE(f.view->resultModel().columnCount(), 5);
         QVERIFY(f.window.dialogs().messages.isEmpty());
@@ -237,7 +319,7 @@ private slots:
         Fixture none(false);
         QCOMPARE(none.view->baseDate(), QString());
         QVERIFY(!IniFile(none.ini()).contains("BaseDATE", "DATE0"));
-        child<QPushButton>(*none.view, "showDataButton")->click();
+        none.showData();
         QCOMPARE(none.window.dialogs().messages, QStringList{"데이터가 없습니다."});
         QCOMPARE(none.view->resultModel().columnCount(), 5);
     }
@@ -274,7 +356,7 @@ private slots:
         QCOMPARE(f.legend(), QStringList{"2026-03-03 23:59:59"});
 
         f.chooseInclinometer(1);
-        child<QPushButton>(*f.view, "showDataButton")->click();
+        f.showData();
         QCOMPARE(f.window.dialogs().messages, QStringList{"데이터가 없습니다."});
         QCOMPARE(f.legend(), QStringList());
         QCOMPARE(f.activeSeries(), 0);
@@ -390,8 +472,7 @@ private slots:
         QCOMPARE(depth->maximum(), 0.0);
         child<QPushButton>(*f.view, "zoomOutDepthButton")->click();
         QVERIFY(qFuzzyCompare(depth->minimum(), -72.775) && qFuzzyCompare(depth->maximum(), 1.775));
-        child<QComboBox>(*f.view, "inclinometerCombo")->setCurrentIndex(1);
-        emit child<QComboBox>(*f.view, "inclinometerCombo")->activated(1);
+        f.chooseInclinometer(1);
         QCOMPARE(depth->minimum(), -71.0);
         child<QPushButton>(*f.view, "zoomInDepthButton")->click();
         QVERIFY(qFuzzyCompare(depth->minimum(), -69.225) && qFuzzyCompare(depth->maximum(), -1.775));
@@ -484,6 +565,122 @@ private slots:
                 QVERIFY2(controls->viewport()->rect().contains(inView), name);
             }
         }
+    }
+
+    // Closing the window while its load waits on the database: the load is given up and nothing of it
+    // reaches the closed window or the user afterwards.
+    void closingCancelsTheLoad() {
+        Fixture f;
+        f.setPeriod(QDate(2026, 3, 2), QDate(2026, 3, 3));
+        {
+            HeldReads held(f);
+            child<QPushButton>(*f.view, "showDataButton")->click();
+            QVERIFY(f.view->loadRunner().isBusy());
+            QCOMPARE(f.view->cursor().shape(), Qt::BusyCursor);
+            f.view.reset();
+        }
+        QTest::qWait(1500); // longer than the held reads
+        QVERIFY(f.window.dialogs().messages.isEmpty());
+        QVERIFY(f.window.dialogs().errors.isEmpty());
+    }
+
+    // A second "데이터 보기" while the first load runs replaces it: only the second result is shown.
+    void aNewLoadReplacesTheRunningOne() {
+        Fixture f;
+        QList<quint64> ended;
+        connect(&f.view->loadRunner(), &TaskRunner::workerEnded,
+                [&](quint64 generation, TaskOutcome) { ended << generation; });
+        {
+            HeldReads held(f);
+            f.setPeriod(QDate(2026, 3, 2), QDate(2026, 3, 3));
+            child<QRadioButton>(*f.view, "simpleModeRadio")->click();
+            const quint64 first = f.view->loadRunner().generation();
+            f.setPeriod(QDate(2026, 3, 1), QDate(2026, 3, 1));
+            child<QRadioButton>(*f.view, "cumulativeModeRadio")->click();
+            QCOMPARE(f.view->loadRunner().generation(), first + 1);
+            QVERIFY(f.view->loadRunner().isBusy());
+            QCOMPARE(f.view->resultModel().rowCount(), 0);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, 20000);
+        QVERIFY(waitIdle(*f.view));
+        QCOMPARE(f.view->resultModel().rowCount(), 1);
+        QCOMPARE(f.cell(0, 0), QStringLiteral("2026-03-01"));
+        QCOMPARE(f.view->chartWidget().chart().title(), QStringLiteral("누적 변위"));
+        QVERIFY(f.window.dialogs().messages.isEmpty());
+        QVERIFY(f.window.dialogs().errors.isEmpty());
+    }
+
+    // A read that fails in the background reaches the user as an error; the shown result stays.
+    void aFailedLoadIsReported() {
+        Fixture f;
+        f.load(false);
+        QCOMPARE(f.view->resultModel().rowCount(), 2);
+        f.site.exec("ST_Data", {"DROP TABLE Area_A"});
+        f.showData();
+        QCOMPARE(f.window.dialogs().errors.size(), 1);
+        QVERIFY2(f.window.dialogs().errors[0].contains(QStringLiteral("Area_A")),
+                 qPrintable(f.window.dialogs().errors[0]));
+        QVERIFY(f.window.dialogs().messages.isEmpty());
+        QCOMPARE(f.view->resultModel().rowCount(), 2);
+
+        // Choosing a day for the base date fails the same way.
+        f.chooseBaseDay(QDate(2026, 3, 2));
+        QCOMPARE(f.window.dialogs().errors.size(), 2);
+    }
+
+    // Ctrl+A over thousands of rows draws them a slice per event-loop turn; beyond the limit every k-th
+    // row with the first and the last, and the window says so.
+    void selectingAllOfManyRowsKeepsTheWindowTurning_data() {
+        QTest::addColumn<int>("extraRows");
+        QTest::addColumn<int>("step");
+        QTest::newRow("under the limit") << 400 << 1;
+        QTest::newRow("over the limit") << 2498 << 5;
+    }
+    void selectingAllOfManyRowsKeepsTheWindowTurning() {
+        QFETCH(int, extraRows);
+        QFETCH(int, step);
+        Fixture f;
+        // A reading every minute of 03-02 after its midnight one.
+        f.site.exec("ST_Data",
+                    {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                    "WHERE i < %1) INSERT INTO Area_A SELECT datetime('2026-03-02 "
+                                    "00:00:00', '+' || i || ' minutes'), i, i, i, i FROM n")
+                         .arg(extraRows)});
+        f.load(false);
+        const int rows = f.view->resultModel().rowCount();
+        QCOMPARE(rows, extraRows + 2);
+        auto* grid = child<QTableView>(*f.view, "resultGrid");
+        int turnsWhileDrawing = 0;
+        QTimer turns;
+        connect(&turns, &QTimer::timeout, [&] { turnsWhileDrawing += f.view->isDrawing() ? 1 : 0; });
+        turns.start(0);
+        QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(f.view->isDrawing());
+        QVERIFY(waitIdle(*f.view));
+        QVERIFY(turnsWhileDrawing > 0);
+
+        const int expected = step == 1 ? rows : (rows + step - 1) / step + ((rows - 1) % step != 0 ? 1 : 0);
+        QCOMPARE(f.view->drawnRowCount(), expected);
+        QCOMPARE(f.activeSeries(), expected);
+        for (int row : {0, step, rows - 1})
+            QVERIFY2(f.view->xSeries(row) && f.view->xSeries(row)->isActive(),
+                     qPrintable(QString::number(row)));
+        if (step > 1)
+            QVERIFY(!f.view->xSeries(1) || !f.view->xSeries(1)->isActive());
+        auto* note = child<QLabel>(*f.view, "drawnRowsNoteLabel");
+        QCOMPARE(note->isVisible(), step > 1);
+        if (step > 1)
+            QVERIFY2(note->text().contains(QString::number(rows)) &&
+                         note->text().contains(QString::number(expected)),
+                     qPrintable(note->text()));
+
+        // Back to a few rows: the rest leave the chart at once and the note goes.
+        grid->clearSelection();
+        f.selectRows({1, 2});
+        QVERIFY(waitIdle(*f.view));
+        QCOMPARE(f.activeSeries(), 2);
+        QCOMPARE(f.view->drawnRowCount(), 2);
+        QVERIFY(!note->isVisible());
     }
 
     void exportNamesTheSheetByMode() {
