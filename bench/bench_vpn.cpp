@@ -122,10 +122,14 @@ void benchVpn(const BenchContext& context) {
     const Inclinometer& inclinometer = inclinometers().front();
     const Measured load = measure(server, [&] {
         const auto sensors = ProfileQueries::sensors(session.catalogue(), inclinometer);
-        ProfileQueries::baseReadings(session.dbConnection(), session.dialect(), inclinometer, sensors,
-                                     dateTimeText(QDateTime(start, QTime(0, 0))));
-        ProfileQueries::periodReadings(session.dbConnection(), session.dialect(), inclinometer, sensors,
-                                       start, end);
+        const QSqlDatabase db = session.dbConnection();
+        ProfileQueries::firstRowReadings(
+            db,
+            ProfileQueries::baseReadings(session.dialect(), inclinometer, sensors,
+                                         dateTimeText(QDateTime(start, QTime(0, 0)))),
+            int(sensors.size()));
+        ProfileQueries::readingColumns(
+            db, ProfileQueries::periodReadings(session.dialect(), inclinometer, sensors, start, end));
     });
     printRequestFigure(QStringLiteral("vpn: one-year displacement load"), load.milliseconds, load.requests,
                        4);
