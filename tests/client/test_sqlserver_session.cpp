@@ -4,6 +4,7 @@
 #include "data/ReadingQueries.h"
 #include "data/Statements.h"
 #include "demo/DemoSite.h"
+#include "search/DataSearch.h"
 #include "support/TdsTestServer.h"
 
 #include <QElapsedTimer>
@@ -165,6 +166,34 @@ private slots:
                                  ReadingQueries::latestRows(db, session.dialect(), tables,
                                                             [&](int, const ReadingColumns&) { ++reached; }));
         QCOMPARE(reached, 3);
+    }
+
+    // On a server whose collation has no Korean (code page 1252), with the texts in Unicode columns, the
+    // catalogue, the search of a Korean area and its readings still work: no text travels as a narrow
+    // parameter and every statement goes as Unicode.
+    void koreanWorksOnAServerWithoutKoreanCodePage() {
+        TdsTestServer::Options options;
+        options.collation = QStringLiteral("SQL_Latin1_General_CP1_CI_AS");
+        options.textType = QStringLiteral("nvarchar");
+        TdsTestServer latin(site_.path(), options);
+        QVERIFY2(latin.isRunning(), qPrintable(latin.error()));
+        ServerSession session;
+        const QStringList messages = connect(session, latin.login());
+        QVERIFY2(session.loggedIn(), qPrintable(messages.join('\n')));
+        const std::optional<AreaRow> area = session.catalogue().areaById(QStringLiteral("C"));
+        QVERIFY(area);
+        QCOMPARE(area->name, QStringLiteral("출입구1"));
+        SearchRequest request;
+        request.areaName = area->name;
+        request.typeName = QStringLiteral("하중계");
+        request.allTypes = false;
+        request.start = QDate(2026, 3, 1);
+        request.end = QDate(2026, 3, 2);
+        const SearchResult result =
+            DataSearch(session.catalogue(), session.dbConnection(), session.dialect()).run(request);
+        QCOMPARE(result.outcome, SearchResult::Outcome::Found);
+        QVERIFY(result.readings.rowCount() > 10);
+        QVERIFY(!result.channels.isEmpty());
     }
 
     // The catalogue is read table by table, once per session: every further look-up is answered from
