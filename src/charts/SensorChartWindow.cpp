@@ -10,6 +10,7 @@
 #include "data/SqlDialect.h"
 #include "plot/PlotTime.h"
 #include "ui/UserDialogs.h"
+#include "ui/WindowPlacement.h"
 #include "ui_SensorChartWindow.h"
 #include "work/BusyIndicator.h"
 #include "work/TaskRunner.h"
@@ -258,21 +259,7 @@ void SensorChartWindow::fillChannelTable() {
 }
 
 void SensorChartWindow::applyDesignSize() {
-    // The design size is the outer size of the window; inside the main window that is its MDI frame,
-    // kept within the free area when the main window is smaller.
-    QSize size(960, 650);
-    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
-    QWidget* area = frame ? frame->parentWidget() : nullptr;
-    if (!area || !area->isVisible()) {
-        (frame ? frame : static_cast<QWidget*>(this))->resize(size);
-        return;
-    }
-    size = size.boundedTo(area->size());
-    frame->resize(size);
-    // A cascaded position could put the lower part of the window out of sight.
-    const QPoint fitted(std::clamp(frame->x(), 0, area->width() - size.width()),
-                        std::clamp(frame->y(), 0, area->height() - size.height()));
-    frame->move(fitted);
+    placeInsideMdiArea(this, QSize(960, 650));
 }
 
 void SensorChartWindow::readAreaFields() {

@@ -15,6 +15,7 @@
 #include "profiles/ProfileQueries.h"
 #include "profiles/ProfileRules.h"
 #include "ui/UserDialogs.h"
+#include "ui/WindowPlacement.h"
 #include "ui_DisplacementProfileWindow.h"
 #include "work/BusyIndicator.h"
 #include "work/RunningStatement.h"
@@ -247,20 +248,7 @@ void DisplacementProfileWindow::start() {
 }
 
 void DisplacementProfileWindow::applyDesignSize() {
-    // The design size is the window's outer size; inside the main window that is its MDI frame, which
-    // is kept within the visible area when the main window is smaller.
-    QSize size(1000, 800);
-    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
-    QWidget* area = frame ? frame->parentWidget() : nullptr;
-    if (!area || !area->isVisible()) {
-        (frame ? frame : static_cast<QWidget*>(this))->resize(size);
-        return;
-    }
-    size = size.boundedTo(area->size());
-    frame->resize(size);
-    // A cascaded position could put the lower part of the window out of sight.
-    frame->move(std::clamp(frame->x(), 0, area->width() - size.width()),
-                std::clamp(frame->y(), 0, area->height() - size.height()));
+    placeInsideMdiArea(this, QSize(1000, 800));
 }
 
 void DisplacementProfileWindow::resetDisplacementAxes() {

@@ -11,6 +11,7 @@
 #include "shell/MainMenuLayout.h"
 #include "status/StatusBoardWindow.h"
 #include "ui/UserDialogs.h"
+#include "ui/WindowPlacement.h"
 
 #include <algorithm>
 #include <functional>
@@ -289,14 +290,7 @@ void MainWindow::refreshStatusBoard() {
 }
 
 void MainWindow::keepInsideMdiArea(QWidget* view) const {
-    auto* frame = view ? qobject_cast<QMdiSubWindow*>(view->parentWidget()) : nullptr;
-    if (!frame || !frame->isVisible() || frame->isMaximized())
-        return;
-    // A cascaded place could put part of a new window out of sight (its buttons off the right or bottom).
-    const QSize area = mdiArea_->viewport()->size();
-    frame->resize(frame->size().boundedTo(area));
-    frame->move(std::clamp(frame->x(), 0, std::max(0, area.width() - frame->width())),
-                std::clamp(frame->y(), 0, std::max(0, area.height() - frame->height())));
+    placeInsideMdiArea(view);
 }
 
 QWidget* MainWindow::openSensorChart() {
