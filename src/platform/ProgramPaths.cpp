@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -27,9 +28,22 @@ QString programPathWithExtension(const QString& extension) {
     return QDir(program.absolutePath()).filePath(base + extension);
 }
 
+QString settingsPathIn(const QString& besideProgram, const QString& userFolder, bool besideProgramWritable) {
+    if (besideProgramWritable)
+        return besideProgram;
+    const QString userCopy = QDir(userFolder).filePath(QFileInfo(besideProgram).fileName());
+    // A file beside the program that cannot be written still holds the installation's settings (base
+    // dates, colours): the user's own copy starts from it instead of from nothing.
+    if (!QFileInfo::exists(userCopy) && QFileInfo::exists(besideProgram)) {
+        QDir().mkpath(userFolder);
+        if (QFile::copy(besideProgram, userCopy))
+            QFile::setPermissions(userCopy, QFile::permissions(userCopy) | QFileDevice::WriteOwner);
+    }
+    return userCopy;
+}
+
 QString writableSettingsPath(const QString& extension) {
     const QString besideProgram = programPathWithExtension(extension);
-    if (canWriteFile(QFileInfo(besideProgram).filesystemAbsoluteFilePath()))
-        return besideProgram;
-    return QDir(userConfigFolder()).filePath(QFileInfo(besideProgram).fileName());
+    return settingsPathIn(besideProgram, userConfigFolder(),
+                          canWriteFile(QFileInfo(besideProgram).filesystemAbsoluteFilePath()));
 }

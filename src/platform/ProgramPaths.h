@@ -10,3 +10,7 @@ QString programFileName();
 QString programPathWithExtension(const QString& extension);
 // A settings file beside the program when that folder is writable, otherwise in the user's config folder.
 QString writableSettingsPath(const QString& extension);
+
+// Where a settings file goes: beside the program when that file can be written, else in the user's
+// folder, where a copy of the one beside the program (if any) is made the first time.
+QString settingsPathIn(const QString& besideProgram, const QString& userFolder, bool besideProgramWritable);

@@ -1,0 +1,38 @@
+#include "platform/ProgramPaths.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class ProgramPathsTest : public QObject {
+    Q_OBJECT
+private slots:
+    // A settings file beside the program that cannot be written is not ignored: the user's copy starts
+    // from it, and a copy the user already has is kept.
+    void readOnlySettingsBesideTheProgramAreCopiedOnce() {
+        QTemporaryDir program;
+        QTemporaryDir user;
+        const QString beside = program.filePath(QStringLiteral("Client.INI"));
+        QFile file(beside);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[BaseDATE]\nDATE0=2026-03-01\n");
+        file.close();
+        QFile::setPermissions(beside, QFileDevice::ReadOwner);
+
+        QCOMPARE(settingsPathIn(beside, user.path(), true), beside);
+        const QString copy = settingsPathIn(beside, user.filePath(QStringLiteral("cfg")), false);
+        QCOMPARE(copy, user.filePath(QStringLiteral("cfg/Client.INI")));
+        QFile copied(copy);
+        QVERIFY(copied.open(QIODevice::ReadWrite));
+        QVERIFY(copied.readAll().contains("DATE0=2026-03-01"));
+        copied.resize(0);
+        copied.write("[BaseDATE]\nDATE0=2026-04-01\n");
+        copied.close();
+        settingsPathIn(beside, user.filePath(QStringLiteral("cfg")), false);
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QVERIFY(copied.readAll().contains("2026-04-01"));
+    }
+};
+
+QTEST_MAIN(ProgramPathsTest)
+#include "test_program_paths.moc"
