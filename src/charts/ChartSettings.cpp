@@ -31,12 +31,12 @@ ChartRange loadChartRange(const QString& iniPath, double axisMinimum, double axi
     return range;
 }
 
-void saveChartRange(const QString& iniPath, const ChartRange& range) {
+bool saveChartRange(const QString& iniPath, const ChartRange& range, QString* error) {
     IniFile ini(iniPath);
     ini.setValue(kRange, kVMax, ChartLogic::decimalText(range.vMax));
     ini.setValue(kRange, kVMin, ChartLogic::decimalText(range.vMin));
     ini.setValue(kRange, kMTime, QString::number(range.mTime));
-    ini.save();
+    return ini.save(error);
 }
 
 struct SeriesColors::Data {

@@ -18,7 +18,8 @@ struct ChartRange {
 // Reads "ChartRange"; on the first run (no "VMax") writes and returns -24, 24 and 60. Missing or
 // unreadable values take the given axis range and 60 minutes.
 ChartRange loadChartRange(const QString& iniPath, double axisMinimum, double axisMaximum);
-void saveChartRange(const QString& iniPath, const ChartRange& range);
+// False and a reason (with the file's path) when the file could not be written.
+bool saveChartRange(const QString& iniPath, const ChartRange& range, QString* error = nullptr);
 
 // Series colours, section "<letter>Series Color", key = sensor code. A channel without a key gets a new
 // colour from the series palette, unlike those of its area, which is written so it keeps it from then on.

@@ -309,7 +309,9 @@ void SensorChartWindow::createSeries() {
             areaSlots[std::size_t(j)] = series;
         }
     }
-    colors.save();
+    QString error;
+    if (!colors.save(&error))
+        context_.dialogs().error(this, error);
 }
 
 void SensorChartWindow::onItemChanged(QTreeWidgetItem* item) {
@@ -756,8 +758,11 @@ void SensorChartWindow::saveOnClose() {
     if (closed_)
         return;
     closed_ = true;
-    saveChartRange(iniPath_,
-                   {ui_->valueMinSpin->value(), ui_->valueMaxSpin->value(), ui_->timeSpanSpin->value()});
+    QString error;
+    if (!saveChartRange(iniPath_,
+                        {ui_->valueMinSpin->value(), ui_->valueMaxSpin->value(), ui_->timeSpanSpin->value()},
+                        &error))
+        context_.dialogs().error(this, error);
 }
 
 void SensorChartWindow::closeEvent(QCloseEvent* event) {

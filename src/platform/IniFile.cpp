@@ -59,6 +59,8 @@ bool IniFile::save(QString* error) const {
             return true;
     }
     if (error)
-        *error = file.errorString();
+        *error =
+            QStringLiteral("설정 파일을 저장하지 못했습니다. 폴더에 쓸 수 있는지 확인해 주십시오.\n\n%1\n%2")
+                .arg(QDir::toNativeSeparators(path_), file.errorString());
     return false;
 }

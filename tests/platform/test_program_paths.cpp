@@ -1,5 +1,7 @@
+#include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -31,6 +33,21 @@ private slots:
         settingsPathIn(beside, user.filePath(QStringLiteral("cfg")), false);
         QVERIFY(copied.open(QIODevice::ReadOnly));
         QVERIFY(copied.readAll().contains("2026-04-01"));
+    }
+
+    // A settings file that cannot be written says so, with its path.
+    void unwritableSettingsFileIsReportedWithItsPath() {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("not-a-folder")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString path = dir.filePath(QStringLiteral("not-a-folder/Client.INI"));
+        IniFile ini(path);
+        ini.setValue(QStringLiteral("ChartRange"), QStringLiteral("VMax"), QStringLiteral("24"));
+        QString error;
+        QVERIFY(!ini.save(&error));
+        QVERIFY2(error.startsWith(QStringLiteral("설정 파일을 저장하지 못했습니다.")), qPrintable(error));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
     }
 };
 
