@@ -57,7 +57,9 @@ void setUp(PlotChart& chart, ColorBand*& xBand, ColorBand*& yBand) {
     chart.setPrintMargins(QMarginsF(8, 5, 6, 5), false);
 
     PlotLegend* legend = chart.legend();
-    legend->setOverlay(true, QPointF(15, 8), 50);
+    // Beside the plot, scrolling when the dates do not fit: as an overlay it covered the profiles.
+    legend->setOverlay(false);
+    legend->setScrollBarAlwaysVisible(false);
     legend->setVisible(true);
 
     PlotAxis* depth = chart.verticalAxis();

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPrintPreviewDialog>
+#include <QRegularExpression>
 
 namespace {
 
@@ -22,6 +23,13 @@ public:
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilters(request.filters);
         dialog.setDefaultSuffix(request.defaultSuffix);
+        // A name typed without an ending takes the ending of the filter chosen, not always the first one.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+            const QRegularExpressionMatch ending =
+                QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
+            if (ending.hasMatch())
+                dialog.setDefaultSuffix(ending.captured(1));
+        });
         if (!request.suggestedName.isEmpty())
             dialog.selectFile(request.suggestedName);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -338,6 +338,11 @@ private slots:
         QCOMPARE(x0->color(), QColor(130, 155, 254));
         QCOMPARE(f.view->xSeries(1)->color(), QColor(252, 209, 36));
         QCOMPARE(f.legend(), (QStringList{"2026-03-02", "2026-03-03 23:59:59"}));
+        // The legend sits beside the plot areas and covers none of them.
+        const PlotLayout layout = f.view->chartWidget().chart().layout(QRect(0, 0, 800, 600));
+        QVERIFY(!layout.legendRect.isEmpty());
+        for (const QRect& area : layout.areaRects)
+            QVERIFY(!area.intersects(layout.legendRect));
 
         child<QTableView>(*f.view, "resultGrid")
             ->selectionModel()
