@@ -1,5 +1,7 @@
 #include "work/TaskRunner.h"
 
+#include "core/ThreadHandOver.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
@@ -8,6 +10,10 @@
 #include <utility>
 
 namespace {
+
+// Tokens of the hand-overs to a worker and back (see core/ThreadHandOver.h).
+int kPoolHandOver = 0;
+int kDeliveryHandOver = 0;
 
 // Database tasks spend their time waiting on a server, so they get a pool of their own rather than a
 // thread per runner or Qt's global pool (which the plot fills with CPU work): a statement that a stalled
@@ -97,7 +103,8 @@ quint64 TaskRunner::start(ErasedWork work, ErasedDelivery deliver) {
     if (!superseded.phase.isEmpty())
         emit phaseChanged(QString());
 
-    workerPool().pool().start([control, work = std::move(work), mailbox = mailbox_]() mutable {
+    std::function<void()> job = [control, work = std::move(work), mailbox = mailbox_]() mutable {
+        receiveHandOver(&kPoolHandOver);
         Ending ending;
         ending.generation = control->generation();
         try {
@@ -125,9 +132,17 @@ quint64 TaskRunner::start(ErasedWork work, ErasedDelivery deliver) {
         QMutexLocker lock(&mailbox->mutex);
         if (TaskRunner* runner = mailbox->receiver) {
             QMetaObject::invokeMethod(
-                runner, [runner, ending = std::move(ending)] { runner->end(ending); }, Qt::QueuedConnection);
+                runner,
+                [runner, ending = std::move(ending)] {
+                    receiveHandOver(&kDeliveryHandOver);
+                    runner->end(ending);
+                },
+                Qt::QueuedConnection);
+            announceHandOver(&kDeliveryHandOver);
         }
-    });
+    };
+    announceHandOver(&kPoolHandOver);
+    workerPool().pool().start(std::move(job));
     return generation;
 }
 

@@ -1,3 +1,4 @@
+#include "core/ThreadHandOver.h"
 #include "work/RunningStatement.h"
 #include "work/TaskRunner.h"
 
@@ -151,9 +152,11 @@ private slots:
             reused = sameSettings.connection(DbConnection::Data).connectionName();
             replacement = afterReconnect.connection(DbConnection::Data).connectionName();
             firstGone = !QSqlDatabase::contains(first);
+            announceHandOver(&firstGone);
         });
         thread->start();
         QVERIFY(thread->wait(kEndWaitMs));
+        receiveHandOver(&firstGone); // QThread::wait is invisible to ThreadSanitizer
         delete thread;
         QCOMPARE(reused, first);
         QVERIFY(replacement != first);
