@@ -31,7 +31,6 @@
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QScrollBar>
-#include <QSqlQuery>
 #include <QTimer>
 
 namespace {
@@ -46,17 +45,6 @@ const QString kCumulative = QStringLiteral("누적 변위");
 // How much one turn of drawing selected rows may do, so that the window thread keeps turning.
 constexpr qint64 kDrawSliceMs = 15;
 constexpr std::size_t kRowsPerDrawTurn = 100;
-
-// Lets a cancel stop the data layer's statements on a task's SQLite connection (they share its
-// handlers); on a server the statement runs out and its result is dropped.
-class SqliteCancelGuard {
-public:
-    SqliteCancelGuard(TaskControl& task, const QSqlDatabase& db) : query_(db), running_(task, query_) {}
-
-private:
-    QSqlQuery query_;
-    RunningStatement running_;
-};
 
 // What a load needs, taken on the window thread before it starts.
 struct LoadRequest {
@@ -74,7 +62,7 @@ struct LoadOutcome {
 
 LoadOutcome loadDisplacements(TaskControl& task, const LoadRequest& request) {
     const QSqlDatabase db = task.connection(DbConnection::Data);
-    const SqliteCancelGuard guard(task, db);
+    const ConnectionCancelGuard guard(task, db);
     LoadOutcome outcome;
     outcome.result.sensorNames = request.sensorNames;
     const auto sensorCount = std::size_t(request.sensorNames.size());
@@ -305,7 +293,7 @@ void DisplacementProfileWindow::selectInclinometer() {
     baseDates_->run(
         [extent](TaskControl& task) {
             const QSqlDatabase db = task.connection(DbConnection::Data);
-            const SqliteCancelGuard guard(task, db);
+            const ConnectionCancelGuard guard(task, db);
             const QStringList times = ProfileQueries::readingTimes(db, extent);
             return times.isEmpty() ? ReadingEnds{} : ReadingEnds{times.first(), times.last()};
         },
@@ -353,7 +341,7 @@ void DisplacementProfileWindow::readBaseDay(QDate day) {
     baseDay_->run(
         [read](TaskControl& task) {
             const QSqlDatabase db = task.connection(DbConnection::Data);
-            const SqliteCancelGuard guard(task, db);
+            const ConnectionCancelGuard guard(task, db);
             return ProfileQueries::readingTimes(db, read);
         },
         [this](const QStringList& times) { showBaseDayTimes(times); });

@@ -19,7 +19,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiSubWindow>
-#include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -196,8 +195,7 @@ void StatusBoardWindow::refreshValues() {
             QSqlDatabase db = task.connection(DbConnection::Data);
             // Guards every statement of the read on this connection: on the embedded site a cancel ends
             // the wait for a locked file and interrupts a running statement.
-            QSqlQuery guarded(db);
-            RunningStatement running(task, guarded);
+            ConnectionCancelGuard guard(task, db);
             return readBoardReadings(db, *dialect);
         },
         [this](const BoardReadings& readings) { showReadings(readings); });

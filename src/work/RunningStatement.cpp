@@ -140,3 +140,11 @@ int RunningStatement::sqliteBusy(void* wait, int attempt) {
 int RunningStatement::sqliteProgress(void* task) {
     return static_cast<TaskControl*>(task)->isCancelled() ? 1 : 0;
 }
+
+ConnectionCancelGuard::ConnectionCancelGuard(TaskControl& task, const QSqlDatabase& db)
+    : query_(std::make_unique<QSqlQuery>(db)), running_(std::make_unique<RunningStatement>(task, *query_)) {}
+
+ConnectionCancelGuard::~ConnectionCancelGuard() {
+    running_.reset();
+    query_.reset();
+}

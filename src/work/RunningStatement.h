@@ -2,7 +2,9 @@
 
 #include "work/TaskControl.h"
 
+#include <memory>
 #include <QElapsedTimer>
+#include <QSqlDatabase>
 
 class QSqlQuery;
 struct sqlite3;
@@ -46,4 +48,20 @@ private:
     sqlite3* sqlite_ = nullptr;
     bool ownsSqliteHandlers_ = false;
     SqliteWait sqliteWait_;
+};
+
+// Makes every statement of a task on one connection cancellable where the driver allows it without a
+// handle of each statement: on SQLite a cancel interrupts the running statement and ends a wait on a
+// locked file. On a server the statements run out (bounded by the query timeout) and the task's result
+// is dropped. Keep it for as long as the task reads.
+class ConnectionCancelGuard {
+public:
+    ConnectionCancelGuard(TaskControl& task, const QSqlDatabase& db);
+    ~ConnectionCancelGuard();
+    ConnectionCancelGuard(const ConnectionCancelGuard&) = delete;
+    ConnectionCancelGuard& operator=(const ConnectionCancelGuard&) = delete;
+
+private:
+    std::unique_ptr<QSqlQuery> query_;
+    std::unique_ptr<RunningStatement> running_;
 };
