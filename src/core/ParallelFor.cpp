@@ -1,25 +1,13 @@
 #include "core/ParallelFor.h"
 
+#include "core/ThreadHandOver.h"
+
 #include <algorithm>
 #include <atomic>
 #include <memory>
 #include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
-
-// Qt's locks are invisible to ThreadSanitizer unless Qt itself was built with it: the hand-over between
-// the calling thread and its helpers is announced to it explicitly.
-#if defined(__SANITIZE_THREAD__)
-#define GEO_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define GEO_TSAN 1
-#endif
-#endif
-#ifdef GEO_TSAN
-extern "C" void __tsan_acquire(void* address);
-extern "C" void __tsan_release(void* address);
-#endif
 
 namespace {
 
@@ -28,15 +16,11 @@ namespace {
 [[maybe_unused]] int handOver = 0;
 
 void announceRelease() {
-#ifdef GEO_TSAN
-    __tsan_release(&handOver);
-#endif
+    announceHandOver(&handOver);
 }
 
 void announceAcquire() {
-#ifdef GEO_TSAN
-    __tsan_acquire(&handOver);
-#endif
+    receiveHandOver(&handOver);
 }
 
 // What the calling thread and its helpers share; it outlives the call while a helper still holds it.
