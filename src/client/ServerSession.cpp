@@ -68,7 +68,6 @@ void ServerSession::connectServer(const LoginSettings& login,
     catalogue_.reset();
     ++epoch_;
     login_ = login;
-    defaultDatabases_ = {};
     bool ok = true;
     QString error;
     for (int i = 0; i < 3 && ok; ++i) {
@@ -95,8 +94,6 @@ void ServerSession::connectServer(const LoginSettings& login,
             LoginSettings onDatabase = login_;
             onDatabase.database = wanted;
             ok = backend_->open(db, onDatabase, &error);
-            if (ok)
-                defaultDatabases_[line.connection] = wanted;
         }
     }
     if (ok) {

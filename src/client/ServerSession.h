@@ -63,7 +63,6 @@ private:
     std::unique_ptr<SiteCatalogue> catalogue_;
     LoginSettings login_;
     std::array<QString, 3> names_;
-    std::array<QString, 3> defaultDatabases_;
     bool connected_ = false;
     bool loggedIn_ = false;
     quint64 epoch_ = 0;

@@ -77,11 +77,11 @@ void latestRows(const QSqlDatabase& db, const SqlDialect& dialect, const QString
         statements << dialect.latestRowStatement(table);
     std::vector<ReadingColumns> rows(std::size_t(tableNames.size()));
     QSqlError error;
-    const bool batched = withReconnect(db, [&] {
-        return runBatch(
-            db, statements, [&](int i, QSqlQuery& query) { rows[std::size_t(i)] = readCurrentResult(query); },
-            &error);
-    });
+    // A batch that fails for any reason (a missing table, a lost link) is read table by table below,
+    // where each read has its own reconnect.
+    const bool batched = runBatch(
+        db, statements, [&](int i, QSqlQuery& query) { rows[std::size_t(i)] = readCurrentResult(query); },
+        &error);
     if (batched) {
         for (int i = 0; i < tableNames.size(); ++i)
             read(i, rows[std::size_t(i)]);
@@ -100,18 +100,16 @@ QList<QStringList> tableFieldsOfAll(const QSqlDatabase& db, const SqlDialect& di
         statements << Statements::readingFields(dialect, table);
     QList<QStringList> fields(tableNames.size());
     QSqlError error;
-    const bool batched = withReconnect(db, [&] {
-        return runBatch(
-            db, statements,
-            [&](int i, QSqlQuery& query) {
-                const QSqlRecord record = query.record();
-                QStringList names;
-                for (int c = 0; c < record.count(); ++c)
-                    names << record.fieldName(c);
-                fields[i] = names;
-            },
-            &error);
-    });
+    const bool batched = runBatch(
+        db, statements,
+        [&](int i, QSqlQuery& query) {
+            const QSqlRecord record = query.record();
+            QStringList names;
+            for (int c = 0; c < record.count(); ++c)
+                names << record.fieldName(c);
+            fields[i] = names;
+        },
+        &error);
     if (batched)
         return fields;
     if (DatabaseError::causeOf(error) == DatabaseError::Cause::Timeout)

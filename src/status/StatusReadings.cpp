@@ -10,10 +10,6 @@
 #include <algorithm>
 #include <cmath>
 
-ReadingColumns readLatestAreaRow(const QSqlDatabase& db, const SqlDialect& dialect, const QString& letter) {
-    return ReadingQueries::latestRow(db, dialect, areaTableName(letter));
-}
-
 QList<ChannelReading> latestChannelReadings(const ReadingColumns& latest, const QString& letter) {
     QList<ChannelReading> readings;
     const bool hasRow = latest.rowCount() > 0;

@@ -19,10 +19,6 @@ struct ChannelReading {
     double value;
 };
 
-// Reads only the latest row (in time order) of an area's reading table. Throws DatabaseError, e.g. when
-// the table is missing.
-ReadingColumns readLatestAreaRow(const QSqlDatabase& db, const SqlDialect& dialect, const QString& letter);
-
 // The channels of an area in a latest-row result, in column order: the columns whose first character is
 // the area letter (exact case) and whose characters 2-3 are a type number. Other columns (the time, other
 // areas, names that only start with the letter) are no channels. Without a row every channel reads 0.
