@@ -67,12 +67,13 @@ void ServerSession::connectServer(const LoginSettings& login,
     backend_ = siteBackendFor(login.serverAddress);
     catalogue_.reset();
     ++epoch_;
-    login_ = login;
-    bool ok = true;
+    // A login the driver cannot carry is refused with its own reason, before any traffic.
+    const QString problem = backend_->loginProblem(login);
+    bool ok = problem.isEmpty();
     QString error;
     for (int i = 0; i < 3 && ok; ++i) {
         QSqlDatabase db = prepareConnection(static_cast<Connection>(i));
-        ok = backend_->open(db, login_, &error);
+        ok = backend_->open(db, login, &error);
     }
     if (ok) {
         emit stateTextChanged(kConnectedText);
@@ -91,7 +92,7 @@ void ServerSession::connectServer(const LoginSettings& login,
             }
             // The database goes with the login, so that a reconnect lands in it too.
             QSqlDatabase db = connection(line.connection);
-            LoginSettings onDatabase = login_;
+            LoginSettings onDatabase = login;
             onDatabase.database = wanted;
             ok = backend_->open(db, onDatabase, &error);
         }
@@ -100,8 +101,6 @@ void ServerSession::connectServer(const LoginSettings& login,
         loggedIn_ = true;
         return;
     }
-    // A login the driver cannot carry is refused with its own reason; any other failure with the fixed text.
-    const QString problem = backend_->loginProblem(login_);
     notify(problem.isEmpty() ? kSystemDatabaseMessage : problem);
     emit stateTextChanged(kDisconnectedText);
     loggedIn_ = false;

@@ -34,7 +34,6 @@ public:
     // A connection as it is: a closed one stays closed until the next connect (nothing reopens it
     // behind the user's back).
     QSqlDatabase connection(Connection which) const;
-    QSqlDatabase sensorIdConnection() const { return connection(SensorID); }
     QSqlDatabase dbConnection() const { return connection(Data); }
     QSqlDatabase rawDbConnection() const { return connection(RawData); }
     bool isOpen(Connection which) const;
@@ -61,7 +60,6 @@ private:
 
     std::unique_ptr<SiteBackend> backend_;
     std::unique_ptr<SiteCatalogue> catalogue_;
-    LoginSettings login_;
     std::array<QString, 3> names_;
     bool connected_ = false;
     bool loggedIn_ = false;

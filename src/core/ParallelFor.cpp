@@ -15,14 +15,6 @@ namespace {
 // neither the thread pool's own locking nor its queue (Qt is not built with it).
 [[maybe_unused]] int handOver = 0;
 
-void announceRelease() {
-    announceHandOver(&handOver);
-}
-
-void announceAcquire() {
-    receiveHandOver(&handOver);
-}
-
 // What the calling thread and its helpers share; it outlives the call while a helper still holds it.
 struct Shared {
     std::size_t count = 0;
@@ -42,7 +34,7 @@ class Helper : public QRunnable {
 public:
     explicit Helper(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
     void run() override {
-        announceAcquire(); // before touching anything the calling thread set up
+        receiveHandOver(&handOver); // before touching anything the calling thread set up
         shared_->work();
         shared_->running.fetch_sub(1, std::memory_order_acq_rel);
     }
@@ -72,7 +64,7 @@ void parallelFor(std::size_t count, const std::function<void(std::size_t)>& body
     for (int k = 1; k < workers; ++k) {
         auto* helper = new Helper(shared);
         shared->running.fetch_add(1, std::memory_order_acq_rel);
-        announceRelease();
+        announceHandOver(&handOver);
         if (!pool->tryStart(helper)) {
             shared->running.fetch_sub(1, std::memory_order_acq_rel);
             delete helper;

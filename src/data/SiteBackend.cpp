@@ -175,10 +175,13 @@ QString sqlServerLoginProblem(const LoginSettings& login) {
 SqlServerConnectionParts sqlServerConnectionParts(const LoginSettings& login) {
     const ServerEndpoint endpoint = serverEndpoint(login.serverAddress);
 #ifdef Q_OS_WIN
-    std::vector<std::string> installed;
-    for (const std::wstring& name : win32::installedOdbcDrivers())
-        installed.push_back(QString::fromStdWString(name).toStdString());
-    const SqlServerDriver chosen = chooseSqlServerDriver(installed);
+    // The installed drivers are looked up in the registry once per run, not at every connection.
+    static const SqlServerDriver chosen = [] {
+        std::vector<std::string> installed;
+        for (const std::wstring& name : win32::installedOdbcDrivers())
+            installed.push_back(QString::fromStdWString(name).toStdString());
+        return chooseSqlServerDriver(installed);
+    }();
     const QString driver = QString::fromStdString(chosen.name);
     const QString server =
         QStringLiteral("tcp:%1\\%2,%3").arg(endpoint.host, kInstanceName).arg(endpoint.port);

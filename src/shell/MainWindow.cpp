@@ -160,7 +160,7 @@ void MainWindow::buildMenusAndToolbar() {
                         if (window->isMinimized())
                             window->showNormal();
                         mdiArea_->setActiveSubWindow(window);
-                        keepInsideMdiArea(window->widget());
+                        placeInsideMdiArea(window->widget());
                     });
                 }
             });
@@ -289,24 +289,18 @@ void MainWindow::refreshStatusBoard() {
         latestBoard_->refreshValues();
 }
 
-void MainWindow::keepInsideMdiArea(QWidget* view) const {
-    placeInsideMdiArea(view);
-}
-
 QWidget* MainWindow::openSensorChart() {
     QPointer<SensorChartWindow> view = new SensorChartWindow(*context_);
     addView(view);
-    view->start();
-    keepInsideMdiArea(view);
+    view->start(); // places itself at its design size
     return view;
 }
 
 QWidget* MainWindow::openDataSearch() {
     QPointer<DataSearchWindow> view = new DataSearchWindow(*context_);
-    if (QMdiSubWindow* frame = addView(view))
-        frame->resize(980, 650); // the window's outer size, frame included
+    addView(view);
     view->start();
-    keepInsideMdiArea(view);
+    placeInsideMdiArea(view, QSize(980, 650)); // the window's outer size, frame included
     return view;
 }
 
@@ -316,7 +310,7 @@ QWidget* MainWindow::openStatusBoard() {
     latestBoard_ = board;
     if (!board->start())
         return nullptr;
-    keepInsideMdiArea(board);
+    placeInsideMdiArea(board);
     return board;
 }
 
@@ -329,8 +323,7 @@ QWidget* MainWindow::openDisplacementProfile() {
     }
     QPointer<DisplacementProfileWindow> view = new DisplacementProfileWindow(*context_);
     addView(view);
-    view->start();
-    keepInsideMdiArea(view);
+    view->start(); // places itself at its design size
     return view.data();
 }
 

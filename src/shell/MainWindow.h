@@ -31,11 +31,9 @@ public:
     ClientContext& context() { return *context_; }
     StoredSettings& settings() { return settings_.values(); }
     ServerSession& session() { return *session_; }
-    LoginDialog& loginDialog() { return *loginDialog_; }
     QTimer& refreshTimer() { return refreshTimer_; }
     QMdiArea* mdiArea() const { return mdiArea_; }
     QString statusPanelText(int panel) const { return panelText(panel); }
-    QProgressBar* statusProgress() const { return progress_; }
 
     // The MDI child whose form name is given, searched from the last child down; nullptr if none.
     QWidget* findView(const QString& formName) const;
@@ -68,8 +66,6 @@ private:
     QProgressBar* progressBar() const override { return progress_; }
 
     void loadSettings();
-    // Moves (and if need be shrinks) a new window's frame so that it lies wholly in the visible MDI area.
-    void keepInsideMdiArea(QWidget* view) const;
     void buildMenusAndToolbar();
     void buildStatusBar();
     void connectSignals();
