@@ -20,8 +20,7 @@ bool isEmbedded(const QSqlDatabase& db) {
 // the cancel hooks on the connection the reader uses.
 ReadingColumns readEmbedded(TaskControl& task, const QSqlDatabase& db,
                             const ChannelReadings::AreaRead& read) {
-    QSqlQuery guardQuery(db);
-    RunningStatement guard(task, guardQuery);
+    const ConnectionCancelGuard guard(task, db);
     try {
         return ChannelReadings::read(db, read);
     } catch (const DatabaseError& e) {

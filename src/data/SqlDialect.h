@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -15,6 +16,9 @@ public:
     virtual QString latestRowStatement(const QString& tableName) const = 0;
     // A date-time as the value bound to a date-time parameter.
     virtual QVariant dateTimeParameter(const QDateTime& value) const = 0;
+    // A dialect of the same kind for a background task to own: the session's may be replaced by a
+    // reconnect while the task runs.
+    virtual std::shared_ptr<const SqlDialect> copy() const = 0;
 };
 
 // SQL Server: [name] with ']' doubled; date-time parameters as real date-times.
@@ -23,6 +27,7 @@ public:
     QString quoteIdentifier(const QString& name) const override;
     QString latestRowStatement(const QString& tableName) const override;
     QVariant dateTimeParameter(const QDateTime& value) const override;
+    std::shared_ptr<const SqlDialect> copy() const override { return std::make_shared<SqlServerDialect>(); }
 };
 
 // SQLite cannot escape ']' inside brackets, so identifiers are "name" with '"' doubled; reading times are
@@ -32,4 +37,5 @@ public:
     QString quoteIdentifier(const QString& name) const override;
     QString latestRowStatement(const QString& tableName) const override;
     QVariant dateTimeParameter(const QDateTime& value) const override;
+    std::shared_ptr<const SqlDialect> copy() const override { return std::make_shared<SqliteDialect>(); }
 };

@@ -14,14 +14,6 @@
 
 namespace {
 
-// The dialects hold no state, so a task gets one of its own rather than the session's, which a reconnect
-// may replace while the task runs.
-std::shared_ptr<const SqlDialect> dialectCopy(const SqlDialect& dialect) {
-    if (dynamic_cast<const SqliteDialect*>(&dialect))
-        return std::make_shared<SqliteDialect>();
-    return std::make_shared<SqlServerDialect>();
-}
-
 QString tableOfArea(const SiteCatalogue& catalogue, const QString& areaName) {
     const std::optional<AreaRow> area = catalogue.areaByName(areaName);
     if (!area)
@@ -41,17 +33,6 @@ void enterStep(TaskControl* task, const QString& phase) {
     task->throwIfCancelled();
     task->setPhase(phase);
 }
-
-// Keeps the task's cancel on every statement of an embedded site's connection while it lives (the fast
-// readers run their own statements on the connection's handle). On a server it guards nothing.
-struct ConnectionGuard {
-    ConnectionGuard(TaskControl* task, const QSqlDatabase& db) : query(db) {
-        if (task)
-            running.emplace(*task, query);
-    }
-    QSqlQuery query;
-    std::optional<RunningStatement> running;
-};
 
 bool isEmbedded(const QSqlDatabase& db) {
     return db.driverName() == QLatin1String("QSQLITE");
@@ -127,7 +108,7 @@ SearchPlan DataSearch::plan(const SiteCatalogue& catalogue, const SearchRequest&
     plan.catalogue = catalogue.channels();
     plan.start = request.start;
     plan.end = request.end;
-    plan.dialect = dialectCopy(dialect);
+    plan.dialect = dialect.copy();
     return plan;
 }
 
@@ -137,7 +118,11 @@ SearchResult DataSearch::run(const SearchRequest& request) const {
 
 SearchResult DataSearch::run(const SearchPlan& plan, const QSqlDatabase& readings, TaskControl* task) {
     const SqlDialect& dialect = *plan.dialect;
-    const ConnectionGuard guard(task, readings);
+    // Keeps the task's cancel on every statement of an embedded site's connection (the fast readers run
+    // their own statements on its handle).
+    std::optional<ConnectionCancelGuard> guard;
+    if (task)
+        guard.emplace(*task, readings);
 
     enterStep(task, QStringLiteral("필드 목록 읽는 중"));
     const QStringList fields = fieldsOf(task, readings, dialect, plan.table);

@@ -5,6 +5,7 @@
 #include "core/DateTimeText.h"
 #include "data/DatabaseError.h"
 #include "data/SensorCode.h"
+#include "data/SqlDialect.h"
 #include "status/StatusBoardLayout.h"
 #include "status/StatusReadings.h"
 #include "status/StatusValueCell.h"
@@ -189,7 +190,7 @@ void StatusBoardWindow::refreshValues() {
         return;
     refreshStartedAt_ = QDateTime::currentDateTime();
     // The session may connect elsewhere while the read runs; the read keeps a dialect of its own.
-    const std::shared_ptr<const SqlDialect> dialect = dialectCopy(context_.session().dialect());
+    const std::shared_ptr<const SqlDialect> dialect = context_.session().dialect().copy();
     refreshRunner_->run(
         [dialect](TaskControl& task) {
             QSqlDatabase db = task.connection(DbConnection::Data);

@@ -46,12 +46,6 @@ BoardReadings readBoardReadings(const QSqlDatabase& db, const SqlDialect& dialec
     return board;
 }
 
-std::shared_ptr<const SqlDialect> dialectCopy(const SqlDialect& dialect) {
-    if (dynamic_cast<const SqliteDialect*>(&dialect))
-        return std::make_shared<SqliteDialect>();
-    return std::make_shared<SqlServerDialect>();
-}
-
 QList<QPair<int, QString>> pageCaptionsFromCatalogue(const QList<AreaRow>& rows,
                                                      const QStringList& catalogueNames) {
     QList<QPair<int, QString>> captions;

@@ -44,10 +44,6 @@ struct BoardReadings {
 // The latest row of every area (one request on a server). Safe on any thread that owns `db`.
 BoardReadings readBoardReadings(const QSqlDatabase& db, const SqlDialect& dialect);
 
-// A dialect of the same kind as `dialect` that does not depend on the session that owns `dialect`, so a
-// read on another thread may keep it while the session connects elsewhere.
-std::shared_ptr<const SqlDialect> dialectCopy(const SqlDialect& dialect);
-
 // Page captions from the catalogue: the i-th row (for i below the page count) names the page whose
 // catalogue name is "Area" + its ID, letter case ignored; rows without such a page, and pages past the last
 // row, change nothing. Returns (page index, caption) pairs.
