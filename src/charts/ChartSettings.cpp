@@ -51,14 +51,19 @@ SeriesColors::~SeriesColors() = default;
 
 QColor SeriesColors::colorFor(const QString& areaLetter, const QString& code) {
     const QString section = colorSection(areaLetter);
+    const bool stored = data_->ini.contains(section, code);
+    // A readable stored number is the colour as it stands; only a channel without one needs the area's
+    // colours in use to pick a new one.
+    bool readable = false;
+    const qint64 number = stored ? data_->ini.value(section, code).trimmed().toLongLong(&readable) : 0;
+    if (readable)
+        return ChartLogic::colorFromNumber(number);
     QList<QColor> inUse;
     for (const QString& key : data_->ini.keys(section))
         inUse << ChartLogic::colorFromNumber(ChartLogic::readWhole(data_->ini.value(section, key), 0));
     const QColor fresh = ChartLogic::newSeriesColor(inUse);
-    if (data_->ini.contains(section, code))
-        return ChartLogic::colorFromNumber(
-            ChartLogic::readWhole(data_->ini.value(section, code), ChartLogic::colorNumber(fresh)));
-    setColor(areaLetter, code, fresh);
+    if (!stored)
+        setColor(areaLetter, code, fresh);
     return fresh;
 }
 

@@ -283,7 +283,6 @@ void SensorChartWindow::createSeries() {
         const QString letter = areaLetter(a);
         const QStringList& fields = areaFields_[std::size_t(a)];
         const int n = std::max<int>(0, int(fields.size()) - 1);
-        areaSeriesCount_[std::size_t(a)] = n;
         auto& areaSlots = areaSeries_[std::size_t(a)];
         areaSlots.assign(std::size_t(n), nullptr);
         for (int j = 0; j < n; ++j) {

@@ -44,7 +44,7 @@ public:
     // State for the main window and tests.
     const ChannelTable& channelTable() const { return channels_; }
     const std::vector<PlotSeries*>& areaSeries(int area) const { return areaSeries_[std::size_t(area)]; }
-    int areaSeriesCount(int area) const { return areaSeriesCount_[std::size_t(area)]; }
+    int areaSeriesCount(int area) const { return int(areaSeries_[std::size_t(area)].size()); }
     QString currentSensorCode() const { return currentSensorCode_; }
     QTreeWidgetItem* node(int index) const { return nodes_[std::size_t(index)]; }
     // "area\position\type\sensor\" of a node.
@@ -136,7 +136,6 @@ private:
     ChannelTable channels_;
     ChannelReadings readings_;
     std::array<std::vector<PlotSeries*>, kAreaCount> areaSeries_;
-    std::array<int, kAreaCount> areaSeriesCount_{};
     std::array<QStringList, kAreaCount> areaFields_;
     QString currentSensorCode_;
     QList<SensorTypeRow> sensorTypes_;

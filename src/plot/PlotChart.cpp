@@ -199,11 +199,12 @@ PlotLayout PlotChart::layout(const QRect& bounds) const {
     return layoutChart(*this, bounds);
 }
 
-void PlotChart::render(QPainter& painter, const QRect& bounds) {
+PlotLayout PlotChart::render(QPainter& painter, const QRect& bounds) {
     prepareConcurrently(series_);
     updateAutomaticRanges();
-    const PlotLayout L = layout(bounds);
+    PlotLayout L = layout(bounds);
     ChartPainter(*this, painter, L, layers_, generation_).paint();
+    return L;
 }
 
 void PlotChart::setTipFormatter(TipFormatter formatter) {

@@ -83,8 +83,8 @@ public:
     bool dataExtent(const PlotAxis* axis, double& minimum, double& maximum) const;
 
     PlotLayout layout(const QRect& bounds) const;
-    // Draws the chart filling bounds in the painter's coordinates.
-    void render(QPainter& painter, const QRect& bounds);
+    // Draws the chart filling bounds in the painter's coordinates; returns the layout it drew with.
+    PlotLayout render(QPainter& painter, const QRect& bounds);
 
     // Value <-> pixel conversions of the layout's areas.
     PixelMapping horizontalMapping(const PlotLayout& layout, int area) const;

@@ -48,8 +48,7 @@ void PlotWidget::setTipDelays(int showAfterMs, int hideAfterMs) {
 
 void PlotWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    chart_->render(painter, rect());
-    layout_ = chart_->layout(rect());
+    layout_ = chart_->render(painter, rect());
     if (drag_ == Drag::Zoom) {
         painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
