@@ -49,8 +49,10 @@ Measured measure(TdsTestServer& server, const std::function<void()>& work) {
     return {double(timer.nsecsElapsed()) / 1e6, server.requestCount() - before};
 }
 
-// The site served through the TDS test server with 20 ms added to every request, as over a VPN: the
-// time of what each window does and the requests it takes, through the same calls the windows make.
+// The site served through the TDS test server with 20 ms added to every request, as over a VPN: the time
+// and the requests of each window's reads. Opening the chart window is the window itself; the other
+// figures run the data layer's reads on the window thread, without the task the windows run them in (a
+// tick's read there is prepared, so it may cost one request more than measured here).
 void benchVpn(const BenchContext& context) {
     if (!qEnvironmentVariableIsSet("GEO_SOURCE_DIR"))
         qputenv("GEO_SOURCE_DIR", GEO_SOURCE_TREE);

@@ -42,7 +42,6 @@ public:
 
     // Whole history (nullopt) or the days start..end; forgets everything read so far.
     void setPeriod(std::optional<std::pair<QDate, QDate>> days);
-    const std::optional<std::pair<QDate, QDate>>& period() const { return period_; }
     // Forgets what was read for one area, so its next columns are read afresh.
     void forgetArea(const QString& letter);
 

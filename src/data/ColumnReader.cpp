@@ -138,29 +138,33 @@ QStringList fieldNames(const QSqlDatabase& db, const QString& statement) {
     QSqlQuery query(db);
     if (!runStatement(query, db, statement, {}))
         throw DatabaseError(statement, query.lastError());
+    return fieldNamesOf(query.record());
+}
+
+} // namespace
+
+QStringList fieldNamesOf(const QSqlRecord& record) {
     QStringList names;
-    const QSqlRecord record = query.record();
     for (int c = 0; c < record.count(); ++c)
         names << record.fieldName(c);
     return names;
 }
 
-} // namespace
+double readingValue(const QVariant& value) {
+    bool ok = false;
+    const double number = value.isNull() ? kEmpty : value.toDouble(&ok);
+    return ok ? number : kEmpty;
+}
 
 ReadingColumns readCurrentResult(QSqlQuery& query) {
     ReadingColumns result;
     const QSqlRecord record = query.record();
-    for (int c = 0; c < record.count(); ++c)
-        result.names << record.fieldName(c);
+    result.names = fieldNamesOf(record);
     result.values.resize(record.count() > 0 ? record.count() - 1 : 0);
     while (query.next()) {
         result.times.push_back(variantTime(query.value(0)));
-        for (int c = 1; c < record.count(); ++c) {
-            const QVariant value = query.value(c);
-            bool ok = false;
-            const double number = value.isNull() ? kEmpty : value.toDouble(&ok);
-            result.values[c - 1].push_back(ok ? number : kEmpty);
-        }
+        for (int c = 1; c < record.count(); ++c)
+            result.values[c - 1].push_back(readingValue(query.value(c)));
     }
     return result;
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 #include <vector>
@@ -24,6 +25,11 @@ struct ReadingColumns {
 // site it reads through SQLite directly. Throws DatabaseError.
 ReadingColumns readReadingColumns(const QSqlDatabase& db, const QString& statement,
                                   const QList<QueryParameter>& parameters = {});
+
+// The names of a result's fields, in order.
+QStringList fieldNamesOf(const QSqlRecord& record);
+// A reading as a double: NaN when empty or not a number.
+double readingValue(const QVariant& value);
 
 // The rows of a query's current result set, read to its end (the caller checks lastError()).
 ReadingColumns readCurrentResult(QSqlQuery& query);

@@ -49,6 +49,22 @@ bool runBatch(const QSqlDatabase& db, const QStringList& statements,
     return true;
 }
 
+// Runs the statements as one batch, handing each result set to `fromBatch`, and says so. A batch that
+// fails for any reason but a timeout (a missing table, a lost link) is run statement by statement through
+// `alone` instead, where each read has its own reconnect and the first failure is thrown.
+bool batchOrOneByOne(const QSqlDatabase& db, const QStringList& statements,
+                     const std::function<void(int, QSqlQuery&)>& fromBatch,
+                     const std::function<void(int)>& alone) {
+    QSqlError error;
+    if (runBatch(db, statements, fromBatch, &error))
+        return true;
+    if (DatabaseError::causeOf(error) == DatabaseError::Cause::Timeout)
+        throw DatabaseError(statements.join(QLatin1Char('\n')), error);
+    for (int i = 0; i < statements.size(); ++i)
+        alone(i);
+    return false;
+}
+
 std::vector<double> readFirstRow(const QSqlDatabase& db, const QString& statement,
                                  const QList<QueryParameter>& parameters, int readingCount) {
     QSqlQuery query(db);
@@ -56,12 +72,8 @@ std::vector<double> readFirstRow(const QSqlDatabase& db, const QString& statemen
         throw DatabaseError(statement, query.lastError());
     std::vector<double> readings(std::size_t(std::max(readingCount, 0)), std::nan(""));
     if (query.next()) {
-        for (std::size_t c = 0; c < readings.size(); ++c) {
-            const QVariant reading = query.value(int(c) + 1);
-            bool ok = false;
-            const double number = reading.isNull() ? std::nan("") : reading.toDouble(&ok);
-            readings[c] = reading.isNull() || !ok ? std::nan("") : number;
-        }
+        for (std::size_t c = 0; c < readings.size(); ++c)
+            readings[c] = readingValue(query.value(int(c) + 1));
     } else if (query.lastError().isValid()) {
         throw DatabaseError(statement, query.lastError());
     }
@@ -76,21 +88,12 @@ void latestRows(const QSqlDatabase& db, const SqlDialect& dialect, const QString
     for (const QString& table : tableNames)
         statements << dialect.latestRowStatement(table);
     std::vector<ReadingColumns> rows(std::size_t(tableNames.size()));
-    QSqlError error;
-    // A batch that fails for any reason (a missing table, a lost link) is read table by table below,
-    // where each read has its own reconnect.
-    const bool batched = runBatch(
+    const bool batched = batchOrOneByOne(
         db, statements, [&](int i, QSqlQuery& query) { rows[std::size_t(i)] = readCurrentResult(query); },
-        &error);
-    if (batched) {
+        [&](int i) { read(i, latestRow(db, dialect, tableNames.at(i))); });
+    if (batched)
         for (int i = 0; i < tableNames.size(); ++i)
             read(i, rows[std::size_t(i)]);
-        return;
-    }
-    if (DatabaseError::causeOf(error) == DatabaseError::Cause::Timeout)
-        throw DatabaseError(statements.join(QLatin1Char('\n')), error);
-    for (int i = 0; i < tableNames.size(); ++i)
-        read(i, latestRow(db, dialect, tableNames.at(i)));
 }
 
 QList<QStringList> tableFieldsOfAll(const QSqlDatabase& db, const SqlDialect& dialect,
@@ -99,23 +102,9 @@ QList<QStringList> tableFieldsOfAll(const QSqlDatabase& db, const SqlDialect& di
     for (const QString& table : tableNames)
         statements << Statements::readingFields(dialect, table);
     QList<QStringList> fields(tableNames.size());
-    QSqlError error;
-    const bool batched = runBatch(
-        db, statements,
-        [&](int i, QSqlQuery& query) {
-            const QSqlRecord record = query.record();
-            QStringList names;
-            for (int c = 0; c < record.count(); ++c)
-                names << record.fieldName(c);
-            fields[i] = names;
-        },
-        &error);
-    if (batched)
-        return fields;
-    if (DatabaseError::causeOf(error) == DatabaseError::Cause::Timeout)
-        throw DatabaseError(statements.join(QLatin1Char('\n')), error);
-    for (int i = 0; i < tableNames.size(); ++i)
-        fields[i] = tableFields(db, dialect, tableNames.at(i));
+    batchOrOneByOne(
+        db, statements, [&](int i, QSqlQuery& query) { fields[i] = fieldNamesOf(query.record()); },
+        [&](int i) { fields[i] = tableFields(db, dialect, tableNames.at(i)); });
     return fields;
 }
 

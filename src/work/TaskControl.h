@@ -27,7 +27,6 @@ public:
     void throwIfCancelled() const;
     // A connection of the calling thread; see ConnectionSource.
     QSqlDatabase connection(DbConnection which);
-    ConnectionSource& connections() { return *connections_; }
     quint64 generation() const { return generation_; }
 
     // --- window side

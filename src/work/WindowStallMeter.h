@@ -19,7 +19,6 @@ public:
     void start();
     // Stops, counting the gap up to now as well.
     void stop();
-    bool isRunning() const { return timer_.isActive(); }
 
     double longestStallMs() const { return longestNs_ / 1e6; }
     qint64 ticks() const { return ticks_; }
