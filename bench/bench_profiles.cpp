@@ -33,7 +33,7 @@ public:
     explicit BenchDialogs(QString site) : site_(std::move(site)) {}
     void message(QWidget*, const QString& text) override { printNote(QStringLiteral("message: ") + text); }
     void error(QWidget*, const QString& text) override { printNote(QStringLiteral("error: ") + text); }
-    QString saveFileName(QWidget*, const SaveFileRequest&) override { return {}; }
+    QString saveFileName(QWidget*, const SaveFileRequest&) override { return saveAnswer; }
     void printPreview(QWidget*, const QString&, const std::function<void(QPrinter*)>&) override {}
     int execDialog(QDialog& dialog) override {
         dialog.findChild<QLineEdit*>(QStringLiteral("serverEdit"))->setText(site_);
@@ -41,6 +41,8 @@ public:
         QMetaObject::invokeMethod(&dialog, "confirmLogin");
         return dialog.result();
     }
+
+    QString saveAnswer; // the file every save dialog answers with; empty = cancelled
 
 private:
     QString site_;
@@ -126,6 +128,13 @@ void run(const BenchContext& context) {
     printBudgetFigure(QStringLiteral("profiles: whole-site load into the grid"), load, 1000);
     const double loadStall = stallOf([&] { view.loadProfiles(); }, [&] { return view.isIdle(); });
     printBudgetFigure(QStringLiteral("profiles: stall: displacement load, whole site"), loadStall,
+                      WindowStallMeter::kBudgetMs);
+
+    // The workbook of the whole period, written behind the window.
+    dialogs.saveAnswer = QDir(scratch.path()).filePath(QStringLiteral("profiles.xlsx"));
+    const double exportStall = stallOf([&] { view.saveWorkbook(); }, [&] { return view.isIdle(); });
+    dialogs.saveAnswer.clear();
+    printBudgetFigure(QStringLiteral("profiles: stall: workbook export, whole site"), exportStall,
                       WindowStallMeter::kBudgetMs);
 
     auto* grid = view.findChild<QTableView*>(QStringLiteral("resultGrid"));

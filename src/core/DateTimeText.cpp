@@ -1,5 +1,6 @@
 #include "core/DateTimeText.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -85,6 +86,16 @@ double wallClockMilliseconds(const QDateTime& value) {
 QDateTime fromWallClockMilliseconds(double milliseconds) {
     const QDateTime utc = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(milliseconds), Qt::UTC);
     return QDateTime(utc.date(), utc.time());
+}
+
+QString wallClockText(double milliseconds) {
+    if (!std::isfinite(milliseconds))
+        return {};
+    // Read as UTC, the clock face is formatted as it is: no zone rule can move it.
+    const QDateTime face = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(milliseconds), Qt::UTC);
+    if (face.time() == QTime(0, 0))
+        return face.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return face.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 std::optional<double> parseWallClockMilliseconds(QStringView text) {

@@ -17,6 +17,9 @@ QString storedDateTimeText(const QDateTime& value);
 // were UTC: no time zone or daylight-saving rule can shift or fold them.
 double wallClockMilliseconds(const QDateTime& value);
 QDateTime fromWallClockMilliseconds(double milliseconds);
+// The program's date-time text of a wall-clock reading time, formatted without the local time zone, so
+// that a time in an hour the local clock skips or repeats keeps its clock face. Empty when not finite.
+QString wallClockText(double milliseconds);
 
 // Fast reader for "yyyy-MM-dd[ HH:mm:ss[.zzz]]" (also with 'T'); no general date parser per row.
 std::optional<double> parseWallClockMilliseconds(QStringView text);

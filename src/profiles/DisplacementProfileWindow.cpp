@@ -25,10 +25,8 @@
 #include <optional>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMdiSubWindow>
-#include <QProgressBar>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTimer>
@@ -39,6 +37,8 @@ const QString kNotConnected = QStringLiteral("시스템 데이터 베이스에 �
 const QString kNoData = QStringLiteral("데이터가 없습니다.");
 const QString kNothingSelected = QStringLiteral("선택된 항목이 없습니다.");
 const QString kSaved = QStringLiteral("엑셀 파일로 저장했습니다.");
+const QString kWritingRows = QStringLiteral("엑셀 파일로 저장하는 중입니다...");
+const QString kFinishingWorkbook = QStringLiteral("엑셀 파일 마무리 중...");
 const QString kSimple = QStringLiteral("단순 변위");
 const QString kCumulative = QStringLiteral("누적 변위");
 
@@ -127,6 +127,14 @@ DisplacementProfileWindow::DisplacementProfileWindow(ClientContext& context, QWi
     new BusyIndicator(*loading_, this, context_.statusBar().progressBar());
     new BusyIndicator(*baseDates_, ui_->controlBar);
     new BusyIndicator(*baseDay_, ui_->baseDateCombo);
+    // The export needs no connection; it shows its progress on the status bar and its step beside "취소".
+    exporting_ = new TaskRunner(QStringLiteral("엑셀 파일 저장"), this);
+    connect(exporting_, &TaskRunner::failed, this,
+            [this](const TaskError& error) { context_.dialogs().error(this, error.text); });
+    connect(exporting_, &TaskRunner::busyChanged, this, &DisplacementProfileWindow::showExportWork);
+    connect(exporting_, &TaskRunner::phaseChanged, ui_->exportPhaseLabel, &QLabel::setText);
+    new BusyIndicator(*exporting_, ui_->gridPane, context_.statusBar().progressBar(),
+                      ui_->cancelExportButton);
     drawTimer_ = new QTimer(this);
     drawTimer_->setSingleShot(true);
     drawTimer_->setInterval(0);
@@ -141,7 +149,8 @@ PlotWidget& DisplacementProfileWindow::chartWidget() const {
 }
 
 bool DisplacementProfileWindow::isIdle() const {
-    return !loading_->isBusy() && !baseDates_->isBusy() && !baseDay_->isBusy() && !isDrawing();
+    return !loading_->isBusy() && !baseDates_->isBusy() && !baseDay_->isBusy() && !exporting_->isBusy() &&
+           !isDrawing();
 }
 
 int DisplacementProfileWindow::drawnRowCount() const {
@@ -700,21 +709,42 @@ void DisplacementProfileWindow::saveWorkbook() {
     if (path.isEmpty())
         return;
     const QString sheet = ui_->simpleModeRadio->isChecked() ? kSimple : kCumulative;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const ProfileWorkbookSource source(model_->result());
-    QProgressBar* bar = context_.statusBar().progressBar();
-    const WorkbookResult written = writeWorkbook(path, sheet, source, [bar](qint64 done, qint64 total) {
-        if (bar && total > 0)
-            bar->setValue(int(done * 100 / total));
-        return true;
-    });
-    if (bar)
-        bar->setValue(0);
-    QGuiApplication::restoreOverrideCursor();
-    if (written.written())
-        context_.dialogs().message(this, kSaved);
-    else if (written.outcome == WorkbookResult::Outcome::Failed)
-        context_.dialogs().error(this, written.message);
+    // The export shares the shown result: a load started meanwhile replaces the grid's, not this one.
+    exporting_->run(
+        [path, sheet, result = model_->sharedResult()](TaskControl& task) {
+            task.setPhase(kWritingRows);
+            WorkbookOptions options;
+            options.progress = [&task](qint64 done, qint64 total) {
+                task.setProgress(done, total);
+                return !task.isCancelled();
+            };
+            options.finishing = [&task] {
+                // The file is completed in one step without news: a moving bar meanwhile.
+                task.setProgress(0, 0);
+                task.setPhase(kFinishingWorkbook);
+            };
+            return writeWorkbook(path, sheet, ProfileWorkbookSource(*result), options);
+        },
+        [this](const WorkbookResult& written) {
+            if (written.written())
+                context_.dialogs().message(this, kSaved);
+            else if (written.outcome == WorkbookResult::Outcome::Failed)
+                context_.dialogs().error(this, written.message);
+        });
+}
+
+void DisplacementProfileWindow::showExportWork(bool busy) {
+    ui_->exportPhaseLabel->setVisible(busy);
+    ui_->cancelExportButton->setVisible(busy);
+    ui_->saveWorkbookButton->setEnabled(!busy);
+    if (!busy)
+        ui_->exportPhaseLabel->clear();
+}
+
+void DisplacementProfileWindow::closeEvent(QCloseEvent* event) {
+    // Closing gives up the export; its unfinished file goes when the worker ends, an older file stays.
+    exporting_->cancel();
+    QWidget::closeEvent(event);
 }
 
 void DisplacementProfileWindow::withoutLimitBands(const std::function<void()>& output) {

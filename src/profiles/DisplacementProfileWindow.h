@@ -48,9 +48,11 @@ public:
     TaskRunner& loadRunner() const { return *loading_; }
     TaskRunner& baseDatesRunner() const { return *baseDates_; }
     TaskRunner& baseDayRunner() const { return *baseDay_; }
+    // The workbook export, written off the window thread.
+    TaskRunner& exportRunner() const { return *exporting_; }
     // True while selected rows wait to be drawn.
     bool isDrawing() const { return pendingNext_ < pendingRows_.size(); }
-    // Neither a read nor drawing is under way.
+    // Neither a read, an export nor drawing is under way.
     bool isIdle() const;
     // Rows whose profiles are shown (all selected rows, or the reduced choice of a large selection).
     int drawnRowCount() const;
@@ -82,6 +84,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void connectSignals();
@@ -103,6 +106,7 @@ private:
     void applyAxisChoice(int tag);
     void discardSeries();
     void showResult(ProfileResult result, const InclinometerGeometry& geometry);
+    void showExportWork(bool busy);
     void withoutLimitBands(const std::function<void()>& output);
     void bandResized(ColorBand* band, class QDoubleSpinBox* box, double& limit);
     class PlotAxis* chosenDisplacementAxis() const;
@@ -129,6 +133,7 @@ private:
     TaskRunner* loading_;
     TaskRunner* baseDates_;
     TaskRunner* baseDay_;
+    TaskRunner* exporting_;
     QString latestReading_;
     // Per result row: whether its profiles are shown; the rows still to draw, from pendingNext_ on.
     std::vector<char> drawnRows_;

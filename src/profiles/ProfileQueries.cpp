@@ -77,7 +77,7 @@ QStringList readingTimes(const QSqlDatabase& db, const PreparedRead& read) {
     QStringList texts;
     texts.reserve(qsizetype(dates.rowCount()));
     for (double ms : dates.times)
-        texts.append(dateTimeText(fromWallClockMilliseconds(ms)));
+        texts.append(wallClockText(ms));
     return texts;
 }
 

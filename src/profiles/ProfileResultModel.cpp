@@ -9,20 +9,20 @@ const QString kDateHeading = QStringLiteral("날짜");
 
 void ProfileResultModel::setResult(ProfileResult result) {
     beginResetModel();
-    result_ = std::move(result);
+    result_ = std::make_shared<const ProfileResult>(std::move(result));
     endResetModel();
 }
 
 int ProfileResultModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(result_.table.rowCount());
+    return parent.isValid() ? 0 : int(result_->table.rowCount());
 }
 
 int ProfileResultModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(result_.sensorNames.size()) + 1;
+    return parent.isValid() ? 0 : int(result_->sensorNames.size()) + 1;
 }
 
 QString ProfileResultModel::dateText(int row) const {
-    return dateTimeText(fromWallClockMilliseconds(result_.table.times[std::size_t(row)]));
+    return wallClockText(result_->table.times[std::size_t(row)]);
 }
 
 QVariant ProfileResultModel::data(const QModelIndex& index, int role) const {
@@ -34,7 +34,7 @@ QVariant ProfileResultModel::data(const QModelIndex& index, int role) const {
         return {};
     if (index.column() == 0)
         return dateText(index.row());
-    const auto& column = result_.table.columns[std::size_t(index.column() - 1)];
+    const auto& column = result_->table.columns[std::size_t(index.column() - 1)];
     return ProfileRules::displacementText(column[std::size_t(index.row())]);
 }
 
@@ -43,7 +43,7 @@ QVariant ProfileResultModel::headerData(int section, Qt::Orientation orientation
         return {};
     if (orientation == Qt::Vertical)
         return section + 1;
-    return section == 0 ? kDateHeading : result_.sensorNames.value(section - 1);
+    return section == 0 ? kDateHeading : result_->sensorNames.value(section - 1);
 }
 
 QString ProfileWorkbookSource::heading(int column) const {

@@ -3,6 +3,7 @@
 #include "export/WorkbookSource.h"
 #include "profiles/ProfileComputation.h"
 
+#include <memory>
 #include <QAbstractTableModel>
 #include <QStringList>
 
@@ -20,7 +21,9 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     void setResult(ProfileResult result);
-    const ProfileResult& result() const { return result_; }
+    const ProfileResult& result() const { return *result_; }
+    // The shown result for work off the window thread: a later result replaces the model's, not this.
+    std::shared_ptr<const ProfileResult> sharedResult() const { return result_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -31,7 +34,7 @@ public:
     QString dateText(int row) const;
 
 private:
-    ProfileResult result_;
+    std::shared_ptr<const ProfileResult> result_ = std::make_shared<const ProfileResult>();
 };
 
 // The result as the workbook writers read it: 날짜 as dates, displacements as numbers.
@@ -44,6 +47,8 @@ public:
     qint64 rowCount() const override { return qint64(result_.table.rowCount()); }
     double number(qint64 row, int column) const override;
     QDateTime date(qint64 row, int column) const override;
+    // The reading times as they are, so that no time zone drops a time the local clock skips.
+    double wallClockDate(qint64 row, int) const override { return result_.table.times[std::size_t(row)]; }
 
 private:
     const ProfileResult& result_;

@@ -25,6 +25,11 @@
 
 namespace {
 
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // Inclinometer A with two levels (X and Y each); names with blanks must still select their columns.
 // Base reading on 03-01; the 03-04 midnight reading lies after a period ending on 03-03.
 void addInclinometerSite(TestSite& site, bool withReadings = true) {
@@ -123,6 +128,13 @@ struct Fixture {
             if (s->inLegend())
                 titles << s->title();
         return titles;
+    }
+
+    // Answers the save dialog with path and waits for the export to end.
+    void saveWorkbook(const QString& path) {
+        window.dialogs().saveAnswers.push_back(path);
+        child<QPushButton>(*view, "saveWorkbookButton")->click();
+        QVERIFY(waitIdle(*view));
     }
 
     int activeSeries() const {
@@ -693,8 +705,7 @@ private slots:
         f.load(true);
         QTemporaryDir out;
         const QString path = out.filePath("profiles.XLS");
-        f.window.dialogs().saveAnswers.push_back(path);
-        child<QPushButton>(*f.view, "saveWorkbookButton")->click();
+        f.saveWorkbook(path);
         QCOMPARE(f.window.dialogs().messages, QStringList{"엑셀 파일로 저장했습니다."});
         QString error;
         const QList<readback::Sheet> sheets = readback::read(path, &error);
@@ -705,6 +716,87 @@ private slots:
                  (QStringList{"s:날짜", "s:INC A00 X", "s:INC A00 Y", "s:INC A02 X", "s:INC A02 Y"}));
         QCOMPARE(sheets[0].rows[1].value(0), QStringLiteral("d:2026-03-02 00:00:00"));
         QCOMPARE(sheets[0].rows[1].value(1), QStringLiteral("n:1.5"));
+    }
+
+    // The export runs behind the window: "취소" gives the window back at once, the unfinished file goes
+    // when the worker ends and the workbook that was there stays as it was.
+    void exportCancelledKeepsTheOldFile() {
+        Fixture f;
+        // Enough rows that the export still runs when "취소" is clicked.
+        f.site.exec("ST_Data",
+                    {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+                     "INSERT INTO Area_A SELECT datetime('2026-03-02 00:00:00', '+' || i || ' seconds'), "
+                     "i, i, i, i FROM n"});
+        f.load(false);
+        QVERIFY(f.view->resultModel().rowCount() > 30000);
+        QTemporaryDir out;
+        const QString path = out.filePath("profiles.XLS");
+        const QByteArray before("the workbook of yesterday");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(before);
+        }
+        f.window.dialogs().saveAnswers.push_back(path);
+        QSignalSpy ended(&f.view->exportRunner(), &TaskRunner::workerEnded);
+        auto* save = child<QPushButton>(*f.view, "saveWorkbookButton");
+        auto* cancel = child<QPushButton>(*f.view, "cancelExportButton");
+        save->click();
+        QVERIFY(f.view->exportRunner().isBusy());
+        QVERIFY(!save->isEnabled());
+        QVERIFY(cancel->isVisible() && cancel->isEnabled());
+        QVERIFY(child<QLabel>(*f.view, "exportPhaseLabel")->isVisible());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(!f.view->exportRunner().isBusy());
+        QVERIFY(save->isEnabled());
+        QVERIFY(!cancel->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{"profiles.XLS"});
+        QCOMPARE(contentOf(path), before);
+        QCOMPARE(f.window.dialogs().messages, QStringList{});
+        QCOMPARE(f.window.dialogs().errors, QStringList{});
+    }
+
+    // A file that cannot be written is reported through the error seam, with no confirmation.
+    void exportFailureIsReported() {
+        Fixture f;
+        f.load(false);
+        QTemporaryDir out;
+        f.saveWorkbook(out.filePath("missing/profiles.XLS"));
+        QCOMPARE(f.window.dialogs().errors.size(), 1);
+        QVERIFY2(f.window.dialogs().errors[0].startsWith(QStringLiteral("엑셀 파일을 저장하지 못했습니다.")),
+                 qPrintable(f.window.dialogs().errors[0]));
+        QVERIFY(f.window.dialogs().messages.isEmpty());
+    }
+
+    // Reading times are wall-clock times: a reading in the hour that the local clock skips in spring keeps
+    // its date in the grid and in the workbook.
+    void readingInASkippedHourKeepsItsDate() {
+        const QByteArray zone = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", "America/New_York");
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            if (hadZone)
+                qputenv("TZ", zone);
+            else
+                qunsetenv("TZ");
+            tzset();
+        });
+        Fixture f;
+        f.site.exec("ST_Data", {"INSERT INTO Area_A VALUES ('2026-03-08 02:30:00', 1, 2, 3, 4)"});
+        f.setPeriod(QDate(2026, 3, 8), QDate(2026, 3, 8));
+        f.showData();
+        QCOMPARE(f.window.dialogs().errors, QStringList{});
+        QCOMPARE(f.view->resultModel().rowCount(), 1);
+        QCOMPARE(f.cell(0, 0), QStringLiteral("2026-03-08 02:30:00"));
+        QTemporaryDir out;
+        const QString path = out.filePath("profiles.XLS");
+        f.saveWorkbook(path);
+        QString error;
+        const QList<readback::Sheet> sheets = readback::read(path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(sheets.value(0).rows.value(1).value(0), QStringLiteral("d:2026-03-08 02:30:00"));
     }
 };
 
