@@ -93,10 +93,15 @@ private:
 // zone with a little surface creep, grows steadily and speeds up while the ground is wet.
 class InclinometerModel final : public SensorModel {
 public:
-    InclinometerModel(int levels, Random& p)
+    InclinometerModel(int levels, Random& p, const DemoCreepOptions& creep)
         : mmPerStep_(p.uniform(3, 9) / (kDaysPerYear * kStepsPerDay)), direction_(p.uniform(0, kTwoPi)) {
-        const double zone = p.uniform(14, 46);
-        const double width = p.uniform(1.5, 3.5);
+        // Every parameter is drawn, set or not, so that a set one leaves the others as they were.
+        const double zone = creep.shearDepth.value_or(p.uniform(14, 46));
+        const double width = creep.shearWidth.value_or(p.uniform(1.5, 3.5));
+        if (creep.mmPerYear) {
+            mmPerStep_ = *creep.mmPerYear / (kDaysPerYear * kStepsPerDay);
+            steady_ = true;
+        }
         std::vector<double> shear(levels);
         double total = 0.0;
         for (int k = 0; k < levels; ++k) {
@@ -112,7 +117,7 @@ public:
     }
     int channels() const override { return static_cast<int>(shares_.size()) * 2; }
     void sample(const Moment& m, Random& noise, double* out) override {
-        movement_ += mmPerStep_ * (0.6 + 0.8 * std::min(1.0, m.wetness));
+        movement_ += steady_ ? mmPerStep_ : mmPerStep_ * (0.6 + 0.8 * std::min(1.0, m.wetness));
         const double x = movement_ * std::cos(direction_);
         const double y = movement_ * std::sin(direction_);
         for (std::size_t k = 0; k < shares_.size(); ++k) {
@@ -123,6 +128,7 @@ public:
 
 private:
     double mmPerStep_, direction_;
+    bool steady_ = false;
     double movement_ = 0.0;
     std::vector<double> shares_;
     std::vector<std::array<double, 2>> offsets_;
@@ -160,8 +166,8 @@ void Weather::advanceRain(double season) {
     }
 }
 
-std::vector<std::unique_ptr<SensorModel>> makeSensorModels(const QList<SensorInfo>& sensors,
-                                                           Random& parameters) {
+std::vector<std::unique_ptr<SensorModel>>
+makeSensorModels(const QList<SensorInfo>& sensors, Random& parameters, const DemoCreepOptions& creep) {
     std::vector<std::unique_ptr<SensorModel>> models;
     int levels = 0;
     for (const SensorInfo& sensor : sensors) {
@@ -182,15 +188,15 @@ std::vector<std::unique_ptr<SensorModel>> makeSensorModels(const QList<SensorInf
     }
     // The levels of an area form one string; they come last in column order (type 20 sorts after the rest).
     if (levels > 0) {
-        models.push_back(std::make_unique<InclinometerModel>(levels, parameters));
+        models.push_back(std::make_unique<InclinometerModel>(levels, parameters, creep));
     }
     return models;
 }
 
-AreaModel::AreaModel(const QString& areaId, std::uint64_t seed)
+AreaModel::AreaModel(const QString& areaId, std::uint64_t seed, const DemoCreepOptions& creep)
     : noise_(streamSeed(seed, 2 * static_cast<std::uint64_t>(areaId.at(0).unicode()) + 1)) {
     Random parameters(streamSeed(seed, 2 * static_cast<std::uint64_t>(areaId.at(0).unicode())));
-    sensors_ = makeSensorModels(sensorsOf(areaId), parameters);
+    sensors_ = makeSensorModels(sensorsOf(areaId), parameters, creep);
     for (const auto& sensor : sensors_) {
         columns_ += sensor->channels();
     }

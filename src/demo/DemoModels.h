@@ -2,6 +2,7 @@
 
 #include "demo/DemoLayout.h"
 #include "demo/DemoRandom.h"
+#include "demo/DemoSite.h"
 
 #include <cstdint>
 #include <memory>
@@ -45,13 +46,13 @@ public:
 };
 
 // The instruments of one area in column order; their settings are drawn from parameters.
-std::vector<std::unique_ptr<SensorModel>> makeSensorModels(const QList<SensorInfo>& sensors,
-                                                           Random& parameters);
+std::vector<std::unique_ptr<SensorModel>>
+makeSensorModels(const QList<SensorInfo>& sensors, Random& parameters, const DemoCreepOptions& creep = {});
 
 // The channel columns of one area in table order, with a few empty readings (NaN) scattered in.
 class AreaModel {
 public:
-    AreaModel(const QString& areaId, std::uint64_t seed);
+    AreaModel(const QString& areaId, std::uint64_t seed, const DemoCreepOptions& creep = {});
     int columns() const { return columns_; }
     void sample(const Moment& moment, bool allowGaps, double* out);
 

@@ -44,8 +44,9 @@ QString quoted(const QString& identifier) {
 // One reading table: its model, its insert statement and the unit transform of each column.
 class AreaTable {
 public:
-    AreaTable(SqliteFile& db, const QString& areaId, std::uint64_t seed, ReadingUnits units)
-        : model_(areaId, seed), values_(model_.columns()) {
+    AreaTable(SqliteFile& db, const QString& areaId, std::uint64_t seed, ReadingUnits units,
+              const DemoCreepOptions& creep)
+        : model_(areaId, seed, creep), values_(model_.columns()) {
         const QString table = quoted(QStringLiteral("Area_") + areaId);
         QString columns = QStringLiteral("\"날짜\" TEXT NOT NULL");
         QString parameters = QStringLiteral("?");
@@ -98,12 +99,12 @@ void prepareForBulkWrite(SqliteFile& db) {
 } // namespace
 
 void writeReadings(const QString& path, const DemoClock& clock, std::uint64_t seed, ReadingUnits units,
-                   const BatchDone& batchDone) {
+                   const BatchDone& batchDone, const DemoCreepOptions& creep) {
     SqliteFile db(path);
     prepareForBulkWrite(db);
     std::vector<std::unique_ptr<AreaTable>> tables;
     for (const AreaInfo& area : areas()) {
-        tables.push_back(std::make_unique<AreaTable>(db, area.id, seed, units));
+        tables.push_back(std::make_unique<AreaTable>(db, area.id, seed, units, creep));
     }
 
     Weather weather(streamSeed(seed, kWeatherSalt));

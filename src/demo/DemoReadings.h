@@ -1,6 +1,7 @@
 #pragma once
 
 #include "demo/DemoClock.h"
+#include "demo/DemoSite.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,6 @@ using BatchDone = std::function<bool(std::int64_t rows)>;
 // Writes the reading tables Area_A .. Area_G with an index on 날짜 into a new file at path. Converted and
 // raw files of one seed hold the same readings, the raw ones through a linear transform per channel.
 void writeReadings(const QString& path, const DemoClock& clock, std::uint64_t seed, ReadingUnits units,
-                   const BatchDone& batchDone);
+                   const BatchDone& batchDone, const DemoCreepOptions& creep = {});
 
 } // namespace demo

@@ -75,11 +75,13 @@ void writeBothReadings(const QDir& dir, const demo::DemoClock& clock, const Demo
     std::exception_ptr rawFailure;
     JobThread raw([&] {
         try {
-            demo::writeReadings(partPath(dir, QStringLiteral("ST_DataRaw")), clock, options.seed,
-                                demo::ReadingUnits::Raw, [&](std::int64_t rows) {
-                                    rawRows = rows;
-                                    return !stop.load();
-                                });
+            demo::writeReadings(
+                partPath(dir, QStringLiteral("ST_DataRaw")), clock, options.seed, demo::ReadingUnits::Raw,
+                [&](std::int64_t rows) {
+                    rawRows = rows;
+                    return !stop.load();
+                },
+                options.creep);
         } catch (...) {
             rawFailure = std::current_exception();
             stop = true;
@@ -97,7 +99,7 @@ void writeBothReadings(const QDir& dir, const demo::DemoClock& clock, const Demo
     std::exception_ptr convertedFailure;
     try {
         demo::writeReadings(partPath(dir, QStringLiteral("ST_Data")), clock, options.seed,
-                            demo::ReadingUnits::Converted, converted);
+                            demo::ReadingUnits::Converted, converted, options.creep);
     } catch (...) {
         convertedFailure = std::current_exception();
         stop = true;

@@ -1,9 +1,19 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+// How the inclinometers move: a shear zone where most of the movement happens and the rate of the casing
+// top. What is left unset is drawn from the seed as before, so the rest of the site stays the same.
+struct DemoCreepOptions {
+    std::optional<double> shearDepth; // metres below the top level, the centre of the zone
+    std::optional<double> shearWidth; // metres, the zone's spread
+    // Of every casing top; a set rate is steady, without the speed-up of wet ground.
+    std::optional<double> mmPerYear;
+};
 
 // The demo site: an embedded site folder with Sensor_ID.sqlite, ST_Data.sqlite and ST_DataRaw.sqlite
 // for the installation's seven areas, every channel of the status board and of the sensor tree, and a
@@ -15,6 +25,7 @@ struct DemoSiteOptions {
     QDateTime end;    // time of the last reading, rounded down to 10 minutes; invalid = now
     // Told the percentage done after each batch of rows; returning false stops and fails the run.
     std::function<bool(int percent)> progress;
+    DemoCreepOptions creep;
 };
 
 // Writes the site. Files are written under temporary names and renamed only when all three are complete,

@@ -16,15 +16,22 @@ DisplacementTable computeDisplacements(const std::vector<double>& times,
     const std::size_t rows = times.size();
     const std::size_t sensors = readings.size();
     table.columns.assign(sensors, std::vector<double>(rows, 0.0));
+    table.mode = mode;
     const int levels = int(sensors / 2);
+    table.gaps.assign(std::size_t(levels), std::vector<std::uint8_t>(rows, 0));
     auto baseOf = [&](std::size_t sensor) { return sensor < base.size() ? orZero(base[sensor]) : 0.0; };
 
     for (std::size_t r = 0; r < rows; ++r) {
         double dX = 0.0;
         double dY = 0.0;
+        bool gapBelow = false;
         for (int k = levels - 1; k >= 0; --k) {
             const std::size_t xs = std::size_t(2 * k);
             const std::size_t ys = xs + 1;
+            const bool gap = !std::isfinite(readings[xs][r]) || !std::isfinite(readings[ys][r]) ||
+                             !std::isfinite(baseOf(xs)) || !std::isfinite(baseOf(ys));
+            gapBelow = gap || (mode == DisplacementMode::Cumulative && gapBelow);
+            table.gaps[std::size_t(k)][r] = gapBelow;
             const double simpleX = orZero(readings[xs][r]) - baseOf(xs);
             const double simpleY = orZero(readings[ys][r]) - baseOf(ys);
             if (!std::isfinite(simpleX) || !std::isfinite(simpleY)) {

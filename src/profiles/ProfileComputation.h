@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 // Depth layout of one inclinometer. Depths are metres below its top, carried as negative numbers.
@@ -24,6 +25,10 @@ enum class DisplacementMode { Simple, Cumulative };
 struct DisplacementTable {
     std::vector<double> times;                // one per reading, wall-clock milliseconds
     std::vector<std::vector<double>> columns; // columns[sensor][row]
+    // gaps[level][row] is 1 where the level's displacement rests on an empty or non-finite reading (in
+    // cumulative mode also one of a lower level): the grid shows 0 there, movement over time skips it.
+    std::vector<std::vector<std::uint8_t>> gaps;
+    DisplacementMode mode = DisplacementMode::Simple;
 
     std::size_t rowCount() const { return times.size(); }
     int levelCount() const { return int(columns.size() / 2); }

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "profiles/ProfileComputation.h"
+
+#include <vector>
+
+// Movement of an inclinometer over time, worked out from the displacement table the window holds.
+// Directions: X is the A-B sensor, Y the C-D sensor. Every function is free of widgets and threads.
+namespace Movement {
+
+// Magnitude sqrt(X^2 + Y^2) of a displacement; NaN when either part is not finite.
+double resultant(double x, double y);
+// Direction of a displacement in degrees from the X axis, counter-clockwise towards Y, in [0, 360);
+// NaN without a direction (no movement, or a part not finite).
+double azimuthDegrees(double x, double y);
+
+// One level's displacement at every reading of the table: X, Y and their resultant, NaN where the
+// level's displacement rests on an empty or non-finite reading.
+struct LevelHistory {
+    std::vector<double> x;
+    std::vector<double> y;
+    std::vector<double> resultant;
+};
+LevelHistory levelHistory(const DisplacementTable& table, int level);
+
+// The casing top's displacement at every reading (the sum of every level's movement): level 0 of a
+// cumulative table, the sum of a simple table's levels. NaN where any level has a gap.
+LevelHistory topHistory(const DisplacementTable& table);
+
+// Least-squares slope, in value units per day, of the finite values whose times (wall-clock ms) fall in
+// [from, to]; NaN with fewer than two such values or when they share one time.
+double slopePerDay(const std::vector<double>& times, const std::vector<double>& values, double from,
+                   double to);
+
+// The rate at every reading: the least-squares slope (per day) over the readings of the closed window
+// [t - windowDays, t]. NaN at a reading whose own value is not finite, and where the window's finite
+// readings are fewer than two or span less than half the window (the first readings of a period).
+// Empty and non-finite readings are skipped, never counted as zero. Times must be ascending.
+std::vector<double> rollingRate(const std::vector<double>& times, const std::vector<double>& values,
+                                double windowDays);
+
+// The last finite value of a series and its index; index -1 when there is none.
+struct Latest {
+    int index = -1;
+    double value = 0.0;
+};
+Latest latestFinite(const std::vector<double>& values);
+
+// The level whose resultant displacement at its latest known reading is the largest; -1 without any.
+int levelOfLargestMovement(const DisplacementTable& table);
+
+// A displacement path in plan view (X across, Y up) in time order.
+struct PlanPath {
+    std::vector<double> times;
+    std::vector<double> x;
+    std::vector<double> y;
+};
+// The path reduced to at most maxPoints points: readings are pooled into equal spans of time and each
+// span gives the mean time and position of its finite readings; spans without any are left out.
+PlanPath thinnedPath(const std::vector<double>& times, const std::vector<double>& x,
+                     const std::vector<double>& y, int maxPoints);
+// The path cut into runs along which Y strictly rises or strictly falls; consecutive runs share their
+// joining point. Drawn as lines ordered by Y (how the chart layer joins profile points), the runs
+// together retrace the path in time order.
+std::vector<PlanPath> monotonicRuns(const PlanPath& path);
+
+} // namespace Movement

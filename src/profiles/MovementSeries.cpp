@@ -1,0 +1,61 @@
+#include "profiles/MovementSeries.h"
+
+#include <cmath>
+
+namespace {
+
+Movement::LevelHistory ratesOf(const std::vector<double>& times, const Movement::LevelHistory& history,
+                               double windowDays) {
+    return {Movement::rollingRate(times, history.x, windowDays),
+            Movement::rollingRate(times, history.y, windowDays),
+            Movement::rollingRate(times, history.resultant, windowDays)};
+}
+
+double latestOf(const std::vector<double>& rates) {
+    const Movement::Latest latest = Movement::latestFinite(rates);
+    return latest.index < 0 ? std::nan("") : latest.value;
+}
+
+} // namespace
+
+MovementSeries computeMovementSeries(const DisplacementTable& table, const InclinometerGeometry& geometry,
+                                     const std::vector<int>& pickedLevels, double windowDays,
+                                     const std::function<bool()>& cancelled) {
+    MovementSeries series;
+    series.windowDays = windowDays;
+    series.times = std::make_shared<const std::vector<double>>(table.times);
+    const int levels = table.levelCount();
+    const auto stop = [&] { return cancelled && cancelled(); };
+    for (int level : pickedLevels) {
+        if (level < 0 || level >= levels || stop())
+            continue;
+        MovementSeries::PickedLevel picked;
+        picked.level = level;
+        picked.depth = geometry.levelDepth(level, levels);
+        picked.displacement = Movement::levelHistory(table, level);
+        picked.rate = ratesOf(table.times, picked.displacement, windowDays);
+        series.picked.push_back(std::move(picked));
+    }
+    for (int level = 0; level < levels && !stop(); ++level) {
+        const Movement::LevelHistory rates =
+            ratesOf(table.times, Movement::levelHistory(table, level), windowDays);
+        series.latest.push_back({level, geometry.levelDepth(level, levels), latestOf(rates.x),
+                                 latestOf(rates.y), latestOf(rates.resultant)});
+    }
+    if (stop())
+        return series;
+    const Movement::LevelHistory top = Movement::topHistory(table);
+    series.topPath = Movement::thinnedPath(table.times, top.x, top.y, kMostPlanPoints);
+    series.topRuns = Movement::monotonicRuns(series.topPath);
+    return series;
+}
+
+std::vector<int> defaultPickedLevels(const DisplacementTable& table) {
+    std::vector<int> levels;
+    const int moved = Movement::levelOfLargestMovement(table);
+    if (moved >= 0)
+        levels.push_back(moved);
+    if (table.levelCount() > 0 && moved != 0)
+        levels.push_back(0);
+    return levels;
+}
