@@ -10,10 +10,12 @@
 #include "plot/AxisRules.h"
 #include "plot/PlotExport.h"
 #include "plot/PlotWidget.h"
+#include "profiles/MovementPage.h"
 #include "profiles/ProfileBaseDates.h"
 #include "profiles/ProfileChart.h"
 #include "profiles/ProfileQueries.h"
 #include "profiles/ProfileRules.h"
+#include "profiles/ProfileWorkbookExport.h"
 #include "ui/UserDialogs.h"
 #include "ui/WindowPlacement.h"
 #include "ui_DisplacementProfileWindow.h"
@@ -29,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace {
@@ -36,9 +39,6 @@ const QString kNotLoggedIn = QStringLiteral("로그인 되어 있지 않습니�
 const QString kNotConnected = QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다.");
 const QString kNoData = QStringLiteral("데이터가 없습니다.");
 const QString kNothingSelected = QStringLiteral("선택된 항목이 없습니다.");
-const QString kSaved = QStringLiteral("엑셀 파일로 저장했습니다.");
-const QString kWritingRows = QStringLiteral("엑셀 파일로 저장하는 중입니다...");
-const QString kFinishingWorkbook = QStringLiteral("엑셀 파일 마무리 중...");
 const QString kSimple = QStringLiteral("단순 변위");
 const QString kCumulative = QStringLiteral("누적 변위");
 
@@ -112,6 +112,13 @@ DisplacementProfileWindow::DisplacementProfileWindow(ClientContext& context, QWi
     grid->verticalHeader()->setDefaultSectionSize(20);
 
     ProfileChart::setUp(ui_->profilePlot->chart(), xBand_, yBand_);
+    // The profiles by depth and the movement over time are two pages over the same controls and result.
+    auto* pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("pageTabs"));
+    ui_->mainLayout->replaceWidget(ui_->chartGridSplitter, pages);
+    pages->addTab(ui_->chartGridSplitter, QStringLiteral("심도별 변위"));
+    movement_ = new MovementPage(context_.dialogs(), context_.statusBar().progressBar(), pages);
+    pages->addTab(movement_, QStringLiteral("변위 이력"));
     ui_->profilePlot->setTipDelays(300, 3000);
 
     loading_ = new TaskRunner(QStringLiteral("변위 읽기"), this);
@@ -150,7 +157,7 @@ PlotWidget& DisplacementProfileWindow::chartWidget() const {
 
 bool DisplacementProfileWindow::isIdle() const {
     return !loading_->isBusy() && !baseDates_->isBusy() && !baseDay_->isBusy() && !exporting_->isBusy() &&
-           !isDrawing();
+           !movement_->isBusy() && !isDrawing();
 }
 
 int DisplacementProfileWindow::drawnRowCount() const {
@@ -445,6 +452,7 @@ void DisplacementProfileWindow::showResult(ProfileResult result, const Inclinome
     ui_->drawnRowsNoteLabel->hide();
     loadedGeometry_ = geometry;
     model_->setResult(std::move(result));
+    movement_->setResult(model_->sharedResult(), geometry);
     ui_->resultGrid->resizeColumnToContents(0);
     loaded_ = true;
 }
@@ -452,6 +460,7 @@ void DisplacementProfileWindow::showResult(ProfileResult result, const Inclinome
 void DisplacementProfileWindow::setProfileVisible(int row, bool selected) {
     if (row < 0 || row >= model_->rowCount() || std::size_t(row) >= xSeries_.size())
         return;
+    movement_->showProfile(row, selected);
     PlotChart& chart = ui_->profilePlot->chart();
     const bool xOn = selected && chart.horizontalAxis(0)->isVisible();
     const bool yOn = selected && chart.horizontalAxis(1)->isVisible();
@@ -710,27 +719,10 @@ void DisplacementProfileWindow::saveWorkbook() {
         return;
     const QString sheet = ui_->simpleModeRadio->isChecked() ? kSimple : kCumulative;
     // The export shares the shown result: a load started meanwhile replaces the grid's, not this one.
-    exporting_->run(
-        [path, sheet, result = model_->sharedResult()](TaskControl& task) {
-            task.setPhase(kWritingRows);
-            WorkbookOptions options;
-            options.progress = [&task](qint64 done, qint64 total) {
-                task.setProgress(done, total);
-                return !task.isCancelled();
-            };
-            options.finishing = [&task] {
-                // The file is completed in one step without news: a moving bar meanwhile.
-                task.setProgress(0, 0);
-                task.setPhase(kFinishingWorkbook);
-            };
-            return writeWorkbook(path, sheet, ProfileWorkbookSource(*result), options);
-        },
-        [this](const WorkbookResult& written) {
-            if (written.written())
-                context_.dialogs().message(this, kSaved);
-            else if (written.outcome == WorkbookResult::Outcome::Failed)
-                context_.dialogs().error(this, written.message);
-        });
+    const std::shared_ptr<const ProfileResult> result = model_->sharedResult();
+    std::shared_ptr<const WorkbookSource> source(new ProfileWorkbookSource(*result),
+                                                 [result](const WorkbookSource* s) { delete s; });
+    startWorkbookExport(*exporting_, path, sheet, std::move(source), context_.dialogs(), this);
 }
 
 void DisplacementProfileWindow::showExportWork(bool busy) {
@@ -744,6 +736,7 @@ void DisplacementProfileWindow::showExportWork(bool busy) {
 void DisplacementProfileWindow::closeEvent(QCloseEvent* event) {
     // Closing gives up the export; its unfinished file goes when the worker ends, an older file stays.
     exporting_->cancel();
+    movement_->cancelWork();
     QWidget::closeEvent(event);
 }
 

@@ -17,6 +17,7 @@ class DisplacementProfileWindow;
 }
 class ClientContext;
 class ColorBand;
+class MovementPage;
 class PlotSeries;
 class PlotWidget;
 class QTimer;
@@ -50,6 +51,8 @@ public:
     TaskRunner& baseDayRunner() const { return *baseDay_; }
     // The workbook export, written off the window thread.
     TaskRunner& exportRunner() const { return *exporting_; }
+    // The second page: movement over time of the shown result.
+    MovementPage& movementPage() const { return *movement_; }
     // True while selected rows wait to be drawn.
     bool isDrawing() const { return pendingNext_ < pendingRows_.size(); }
     // Neither a read, an export nor drawing is under way.
@@ -134,6 +137,7 @@ private:
     TaskRunner* baseDates_;
     TaskRunner* baseDay_;
     TaskRunner* exporting_;
+    MovementPage* movement_;
     QString latestReading_;
     // Per result row: whether its profiles are shown; the rows still to draw, from pendingNext_ on.
     std::vector<char> drawnRows_;

@@ -1,0 +1,342 @@
+#include "profiles/MovementPage.h"
+
+#include "core/DateTimeText.h"
+#include "plot/PlotExport.h"
+#include "plot/PlotWidget.h"
+#include "profiles/MovementChart.h"
+#include "profiles/MovementTables.h"
+#include "profiles/ProfileWorkbookExport.h"
+#include "ui/UserDialogs.h"
+#include "work/BusyIndicator.h"
+#include "work/TaskRunner.h"
+
+#include <cmath>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kDisplacementTitle = QStringLiteral("변위(mm)");
+const QString kRateTitle = QStringLiteral("속도(mm/일)");
+// The rate windows offered, in days; the second is chosen at first.
+constexpr int kRateWindows[] = {1, 7, 30};
+const QColor kPathColor(41, 56, 214);
+
+template <typename T> T* named(T* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+} // namespace
+
+MovementPage::MovementPage(UserDialogs& dialogs, QProgressBar* statusProgress, QWidget* parent)
+    : QWidget(parent), dialogs_(dialogs) {
+    setObjectName(QStringLiteral("movementPage"));
+    computing_ = new TaskRunner(QStringLiteral("변위 이력 계산"), this);
+    exporting_ = new TaskRunner(QStringLiteral("변위 이력 저장"), this);
+    for (TaskRunner* runner : {computing_, exporting_})
+        connect(runner, &TaskRunner::failed, this,
+                [this](const TaskError& error) { dialogs_.error(this, error.text); });
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(makeControls());
+
+    chartTabs_ = named(new QTabWidget(this), "movementChartTabs");
+    historyPlot_ = named(new PlotWidget(chartTabs_), "historyPlot");
+    ratePlot_ = named(new PlotWidget, "ratePlot");
+    resultantPlot_ = named(new PlotWidget(chartTabs_), "resultantPlot");
+    planPlot_ = named(new PlotWidget(chartTabs_), "planPlot");
+    latestRateGrid_ = named(new QTableView, "latestRateGrid");
+    latestRates_ = new LatestRateModel(this);
+    latestRateGrid_->setModel(latestRates_);
+    latestRateGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    latestRateGrid_->setAlternatingRowColors(true);
+    latestRateGrid_->verticalHeader()->hide();
+    latestRateGrid_->verticalHeader()->setDefaultSectionSize(20);
+    latestRateGrid_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    latestRateGrid_->setMinimumWidth(300);
+    auto* rateSplitter = named(new QSplitter(Qt::Horizontal), "rateSplitter");
+    rateSplitter->addWidget(ratePlot_);
+    rateSplitter->addWidget(latestRateGrid_);
+    rateSplitter->setStretchFactor(0, 1);
+    rateSplitter->setStretchFactor(1, 0);
+    chartTabs_->addTab(historyPlot_, QStringLiteral("시간별 변위"));
+    chartTabs_->addTab(rateSplitter, QStringLiteral("변위 속도"));
+    chartTabs_->addTab(resultantPlot_, QStringLiteral("합성 변위"));
+    chartTabs_->addTab(planPlot_, QStringLiteral("평면 궤적"));
+    layout->addWidget(chartTabs_, 1);
+
+    MovementChart::setUpTimeChart(historyPlot_->chart(), QStringLiteral("시간별 변위"), kDisplacementTitle);
+    MovementChart::setUpTimeChart(ratePlot_->chart(), QStringLiteral("변위 속도"), kRateTitle);
+    MovementChart::setUpResultantChart(resultantPlot_->chart(), geometry_.bottomDepth());
+    MovementChart::setUpPlanChart(planPlot_->chart());
+
+    connect(exporting_, &TaskRunner::busyChanged, this, &MovementPage::showExportWork);
+    connect(exporting_, &TaskRunner::phaseChanged, exportPhaseLabel_, &QLabel::setText);
+    new BusyIndicator(*exporting_, this, statusProgress, cancelExportButton_);
+    new BusyIndicator(*computing_, chartTabs_);
+}
+
+MovementPage::~MovementPage() = default;
+
+QWidget* MovementPage::makeControls() {
+    auto* controls = named(new QWidget(this), "movementControls");
+    controls->setFixedWidth(190);
+    auto* column = new QVBoxLayout(controls);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new QLabel(QStringLiteral("심도 선택"), controls));
+    levelList_ = named(new QListWidget(controls), "levelList");
+    column->addWidget(levelList_, 1);
+
+    auto* display = named(new QGroupBox(QStringLiteral("표시"), controls), "displayGroup");
+    auto* displayRow = new QHBoxLayout(display);
+    partsRadio_ = named(new QRadioButton(QStringLiteral("X, Y"), display), "partsRadio");
+    resultantRadio_ = named(new QRadioButton(QStringLiteral("합성"), display), "resultantRadio");
+    partsRadio_->setChecked(true);
+    displayRow->addWidget(partsRadio_);
+    displayRow->addWidget(resultantRadio_);
+    column->addWidget(display);
+
+    column->addWidget(new QLabel(QStringLiteral("속도 구간"), controls));
+    rateWindowCombo_ = named(new QComboBox(controls), "rateWindowCombo");
+    for (int days : kRateWindows)
+        rateWindowCombo_->addItem(QStringLiteral("%1일").arg(days), days);
+    rateWindowCombo_->setCurrentIndex(1);
+    column->addWidget(rateWindowCombo_);
+
+    saveButton_ = named(new QPushButton(QStringLiteral("엑셀 저장"), controls), "saveMovementButton");
+    auto* print = named(new QPushButton(QStringLiteral("챠트 프린트"), controls), "printMovementButton");
+    auto* picture = named(new QPushButton(QStringLiteral("챠트 출력"), controls), "exportMovementButton");
+    exportPhaseLabel_ = named(new QLabel(controls), "movementExportPhaseLabel");
+    exportPhaseLabel_->setWordWrap(true);
+    exportPhaseLabel_->hide();
+    cancelExportButton_ =
+        named(new QPushButton(QStringLiteral("취소"), controls), "cancelMovementExportButton");
+    cancelExportButton_->hide();
+    for (QWidget* widget : {static_cast<QWidget*>(saveButton_), static_cast<QWidget*>(exportPhaseLabel_),
+                            static_cast<QWidget*>(cancelExportButton_), static_cast<QWidget*>(print),
+                            static_cast<QWidget*>(picture)})
+        column->addWidget(widget);
+
+    connect(levelList_, &QListWidget::itemChanged, this, &MovementPage::recompute);
+    connect(rateWindowCombo_, &QComboBox::activated, this, &MovementPage::recompute);
+    connect(partsRadio_, &QRadioButton::clicked, this, &MovementPage::showDisplayChoice);
+    connect(resultantRadio_, &QRadioButton::clicked, this, &MovementPage::showDisplayChoice);
+    connect(saveButton_, &QPushButton::clicked, this, &MovementPage::saveWorkbook);
+    connect(print, &QPushButton::clicked, this, &MovementPage::printChart);
+    connect(picture, &QPushButton::clicked, this, &MovementPage::exportChartPicture);
+    return controls;
+}
+
+bool MovementPage::isBusy() const {
+    return computing_->isBusy() || exporting_->isBusy();
+}
+
+void MovementPage::cancelWork() {
+    computing_->cancel();
+    exporting_->cancel();
+}
+
+void MovementPage::setResult(std::shared_ptr<const ProfileResult> result,
+                             const InclinometerGeometry& geometry) {
+    result_ = std::move(result);
+    geometry_ = geometry;
+    PlotChart& resultant = resultantPlot_->chart();
+    for (const auto& [magnitude, azimuth] : profiles_) {
+        if (magnitude) {
+            resultant.removeSeries(magnitude);
+            resultant.removeSeries(azimuth);
+        }
+    }
+    profiles_.assign(result_->table.rowCount(), {nullptr, nullptr});
+    resultant.verticalAxis()->setRange(geometry_.bottomDepth() - 1, 0);
+    fillLevelList();
+    pickLevels(defaultPickedLevels(result_->table));
+}
+
+void MovementPage::fillLevelList() {
+    const QSignalBlocker blocker(levelList_);
+    levelList_->clear();
+    const int levels = result_->table.levelCount();
+    for (int level = 0; level < levels; ++level) {
+        auto* item = new QListWidgetItem(levelCaption(geometry_.levelDepth(level, levels)), levelList_);
+        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        item->setCheckState(Qt::Unchecked);
+    }
+}
+
+void MovementPage::pickLevels(const std::vector<int>& levels) {
+    {
+        const QSignalBlocker blocker(levelList_);
+        for (int row = 0; row < levelList_->count(); ++row)
+            levelList_->item(row)->setCheckState(Qt::Unchecked);
+        for (int level : levels)
+            if (QListWidgetItem* item = levelList_->item(level))
+                item->setCheckState(Qt::Checked);
+    }
+    recompute();
+}
+
+std::vector<int> MovementPage::pickedLevels() const {
+    std::vector<int> levels;
+    for (int row = 0; row < levelList_->count(); ++row)
+        if (levelList_->item(row)->checkState() == Qt::Checked)
+            levels.push_back(row);
+    return levels;
+}
+
+void MovementPage::recompute() {
+    if (result_->table.rowCount() == 0) {
+        computing_->cancel();
+        series_.reset();
+        clearCharts();
+        latestRates_->setRates({});
+        return;
+    }
+    const double windowDays = rateWindowCombo_->currentData().toDouble();
+    computing_->run(
+        [result = result_, geometry = geometry_, levels = pickedLevels(), windowDays](TaskControl& task) {
+            MovementSeries series = computeMovementSeries(result->table, geometry, levels, windowDays,
+                                                          [&task] { return task.isCancelled(); });
+            task.throwIfCancelled();
+            return series;
+        },
+        [this](MovementSeries series) { showSeries(std::move(series)); });
+}
+
+void MovementPage::clearCharts() {
+    for (PlotWidget* plot : {historyPlot_, ratePlot_, planPlot_})
+        plot->chart().clearSeries();
+    partSeries_.clear();
+    resultantSeries_.clear();
+}
+
+void MovementPage::showSeries(MovementSeries computed) {
+    series_ = std::make_shared<const MovementSeries>(std::move(computed));
+    clearCharts();
+    const MovementSeries& series = *series_;
+    for (std::size_t pick = 0; pick < series.picked.size(); ++pick) {
+        const MovementSeries::PickedLevel& level = series.picked[pick];
+        const QString caption = levelCaption(level.depth);
+        for (PlotWidget* plot : {historyPlot_, ratePlot_}) {
+            const Movement::LevelHistory& values = plot == historyPlot_ ? level.displacement : level.rate;
+            PlotChart& chart = plot->chart();
+            // X carries the level's legend entry; Y beside it has the same colour.
+            partSeries_.push_back(
+                MovementChart::addTimeSeries(chart, 0, int(pick), caption, series.times, values.x));
+            partSeries_.push_back(MovementChart::addTimeSeries(
+                chart, 1, int(pick), caption + QStringLiteral(" Y"), series.times, values.y));
+            resultantSeries_.push_back(
+                MovementChart::addTimeSeries(chart, 0, int(pick), caption, series.times, values.resultant));
+        }
+    }
+    PlotChart& plan = planPlot_->chart();
+    for (std::size_t run = 0; run < series.topRuns.size(); ++run)
+        MovementChart::addPlanSeries(plan, run == 0 ? QStringLiteral("궤적") : QString(), kPathColor,
+                                     series.topRuns[run].x, series.topRuns[run].y);
+    const Movement::PlanPath& path = series.topPath;
+    if (!path.x.empty()) {
+        MovementChart::addPlanSeries(plan, QStringLiteral("처음 ") + wallClockText(path.times.front()),
+                                     QColor(90, 134, 0), {path.x.front()}, {path.y.front()});
+        MovementChart::addPlanSeries(plan, QStringLiteral("마지막 ") + wallClockText(path.times.back()),
+                                     QColor(226, 78, 33), {path.x.back()}, {path.y.back()});
+    }
+    MovementChart::fitPlanAxes(plan);
+    latestRates_->setRates(series.latest);
+    showDisplayChoice();
+}
+
+void MovementPage::showDisplayChoice() {
+    const bool parts = partsRadio_->isChecked();
+    for (PlotWidget* plot : {historyPlot_, ratePlot_})
+        MovementChart::showParts(plot->chart(), parts);
+    for (PlotSeries* series : partSeries_) {
+        series->setActive(parts);
+        series->setInLegend(parts && series->area() == 0);
+    }
+    for (PlotSeries* series : resultantSeries_) {
+        series->setActive(!parts);
+        series->setInLegend(!parts);
+    }
+}
+
+void MovementPage::showProfile(int row, bool shown) {
+    if (row < 0 || std::size_t(row) >= profiles_.size())
+        return;
+    auto& [magnitude, azimuth] = profiles_[std::size_t(row)];
+    if (!magnitude && !shown)
+        return;
+    if (!magnitude) {
+        // The row's profile from the bottom point up; a level whose reading was empty is left out.
+        const DisplacementTable& table = result_->table;
+        const int levels = table.levelCount();
+        std::vector<double> size{0.0}, direction{std::nan("")}, depth{geometry_.bottomDepth()};
+        for (int level = levels - 1; level >= 0; --level) {
+            const bool gap =
+                std::size_t(level) < table.gaps.size() && table.gaps[std::size_t(level)][std::size_t(row)];
+            const double x = gap ? std::nan("") : table.columns[std::size_t(2 * level)][std::size_t(row)];
+            const double y = gap ? std::nan("") : table.columns[std::size_t(2 * level + 1)][std::size_t(row)];
+            size.push_back(Movement::resultant(x, y));
+            direction.push_back(Movement::azimuthDegrees(x, y));
+            depth.push_back(geometry_.levelDepth(level, levels));
+        }
+        const QString title = wallClockText(table.times[std::size_t(row)]);
+        PlotChart& chart = resultantPlot_->chart();
+        magnitude = MovementChart::addProfileSeries(chart, 0, row, title, std::move(size), depth);
+        azimuth =
+            MovementChart::addProfileSeries(chart, 1, row, title, std::move(direction), std::move(depth));
+    }
+    magnitude->setActive(shown);
+    azimuth->setActive(shown);
+    magnitude->setInLegend(shown);
+}
+
+void MovementPage::saveWorkbook() {
+    if (!series_ || series_->picked.empty()) {
+        dialogs_.message(this, QStringLiteral("선택된 항목이 없습니다."));
+        return;
+    }
+    SaveFileRequest request;
+    request.title = QStringLiteral("엑셀 저장");
+    request.defaultSuffix = QStringLiteral("XLS");
+    request.filters = QStringList{QStringLiteral("엑셀파일(*.XLS)"), QStringLiteral("모든파일(*.*)")};
+    const QString path = dialogs_.saveFileName(this, request);
+    if (path.isEmpty())
+        return;
+    startWorkbookExport(*exporting_, path, QStringLiteral("변위 이력"),
+                        std::make_shared<const MovementWorkbookSource>(series_), dialogs_, this);
+}
+
+void MovementPage::showExportWork(bool busy) {
+    exportPhaseLabel_->setVisible(busy);
+    cancelExportButton_->setVisible(busy);
+    saveButton_->setEnabled(!busy);
+    if (!busy)
+        exportPhaseLabel_->clear();
+}
+
+PlotWidget* MovementPage::currentPlot() const {
+    const QWidget* page = chartTabs_->currentWidget();
+    return page == historyPlot_     ? historyPlot_
+           : page == resultantPlot_ ? resultantPlot_
+           : page == planPlot_      ? planPlot_
+                                    : ratePlot_;
+}
+
+void MovementPage::printChart() {
+    currentPlot()->printPreview(dialogs_, QStringLiteral("그래프 출력"));
+}
+
+void MovementPage::exportChartPicture() {
+    exportChart(*currentPlot(), dialogs_);
+}

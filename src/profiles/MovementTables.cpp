@@ -1,0 +1,90 @@
+#include "profiles/MovementTables.h"
+
+#include "core/DateTimeText.h"
+
+#include <cmath>
+
+namespace {
+QString rateText(double value) {
+    return std::isfinite(value) ? QString::number(value, 'f', 4) : QString();
+}
+} // namespace
+
+QString levelCaption(double depth) {
+    return QStringLiteral("%1 m").arg(depth, 0, 'f', 1);
+}
+
+void LatestRateModel::setRates(std::vector<MovementSeries::LatestRate> rates) {
+    beginResetModel();
+    rates_ = std::move(rates);
+    endResetModel();
+}
+
+int LatestRateModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rates_.size());
+}
+
+int LatestRateModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 4;
+}
+
+QVariant LatestRateModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    if (role == Qt::TextAlignmentRole)
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    const MovementSeries::LatestRate& rate = rates_[std::size_t(index.row())];
+    switch (index.column()) {
+    case 0:
+        return QString::number(rate.depth, 'f', 1);
+    case 1:
+        return rateText(rate.x);
+    case 2:
+        return rateText(rate.y);
+    default:
+        return rateText(rate.resultant);
+    }
+}
+
+QVariant LatestRateModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+        return {};
+    static const QStringList headings{QStringLiteral("심도(m)"), QStringLiteral("X(mm/일)"),
+                                      QStringLiteral("Y(mm/일)"), QStringLiteral("합성(mm/일)")};
+    return headings.value(section);
+}
+
+QString MovementWorkbookSource::heading(int column) const {
+    if (column == 0)
+        return QStringLiteral("날짜");
+    static const QStringList parts{QStringLiteral("X(mm)"),         QStringLiteral("Y(mm)"),
+                                   QStringLiteral("합성(mm)"),      QStringLiteral("X 속도(mm/일)"),
+                                   QStringLiteral("Y 속도(mm/일)"), QStringLiteral("합성 속도(mm/일)")};
+    const auto& level = series_->picked[std::size_t((column - 1) / kColumnsPerLevel)];
+    return levelCaption(level.depth) + QLatin1Char(' ') + parts[(column - 1) % kColumnsPerLevel];
+}
+
+double MovementWorkbookSource::number(qint64 row, int column) const {
+    const auto& level = series_->picked[std::size_t((column - 1) / kColumnsPerLevel)];
+    const auto r = std::size_t(row);
+    switch ((column - 1) % kColumnsPerLevel) {
+    case 0:
+        return level.displacement.x[r];
+    case 1:
+        return level.displacement.y[r];
+    case 2:
+        return level.displacement.resultant[r];
+    case 3:
+        return level.rate.x[r];
+    case 4:
+        return level.rate.y[r];
+    default:
+        return level.rate.resultant[r];
+    }
+}
+
+QDateTime MovementWorkbookSource::date(qint64 row, int) const {
+    return fromWallClockMilliseconds((*series_->times)[std::size_t(row)]);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "export/WorkbookSource.h"
+#include "profiles/MovementSeries.h"
+
+#include <memory>
+#include <QAbstractTableModel>
+
+// The latest rate of every level: 심도, then X, Y and the resultant in mm/day.
+class LatestRateModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setRates(std::vector<MovementSeries::LatestRate> rates);
+    const std::vector<MovementSeries::LatestRate>& rates() const { return rates_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    std::vector<MovementSeries::LatestRate> rates_;
+};
+
+// The picked levels over time as the workbook writers read them: 날짜, then for each level its X, Y and
+// resultant displacement and their rates. Empty where a reading was empty or no rate could be fitted.
+class MovementWorkbookSource : public WorkbookSource {
+public:
+    explicit MovementWorkbookSource(std::shared_ptr<const MovementSeries> series)
+        : series_(std::move(series)) {}
+    int columnCount() const override { return 1 + kColumnsPerLevel * int(series_->picked.size()); }
+    QString heading(int column) const override;
+    CellKind kind(int column) const override { return column == 0 ? CellKind::Date : CellKind::Number; }
+    qint64 rowCount() const override { return qint64(series_->times->size()); }
+    double number(qint64 row, int column) const override;
+    QDateTime date(qint64 row, int column) const override;
+    double wallClockDate(qint64 row, int) const override { return (*series_->times)[std::size_t(row)]; }
+
+    static constexpr int kColumnsPerLevel = 6;
+
+private:
+    std::shared_ptr<const MovementSeries> series_;
+};
+
+// "-20.0 m": how the page names a level.
+QString levelCaption(double depth);

@@ -1,0 +1,263 @@
+#include "demo/DemoSite.h"
+#include "export/WorkbookReadBack.h"
+#include "plot/PlotExport.h"
+#include "plot/PlotWidget.h"
+#include "profiles/DisplacementProfileWindow.h"
+#include "profiles/MovementPage.h"
+#include "profiles/MovementTables.h"
+#include "shell/MainWindow.h"
+#include "support/RecordingDialogs.h"
+#include "support/TestSite.h"
+#include "work/TaskRunner.h"
+
+#include <cmath>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// The demo site's inclinometers creep steadily at 1 mm a day at the top, most of it in a shear zone
+// centred 20 m below the top level.
+constexpr double kShearDepth = 20.0;
+constexpr double kTopMmPerDay = 1.0;
+constexpr int kDays = 30;
+
+template <typename T> T* child(QWidget& view, const char* name) {
+    T* widget = view.findChild<T*>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("no widget %s", name);
+    return widget;
+}
+
+bool waitIdle(const DisplacementProfileWindow& view) {
+    return QTest::qWaitFor([&] { return view.isIdle(); }, 60000);
+}
+
+} // namespace
+
+class MovementWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        DemoSiteOptions options;
+        options.folder = siteDir_.path();
+        options.days = kDays;
+        options.end = QDateTime(QDate(2024, 5, 10), QTime(12, 0));
+        options.creep.shearDepth = kShearDepth;
+        options.creep.shearWidth = 2.0;
+        options.creep.mmPerYear = kTopMmPerDay * 365.2425;
+        QString error;
+        QVERIFY2(writeDemoSite(options, &error), qPrintable(error));
+        first_ = demoFirstReading(options).date();
+        last_ = options.end.date();
+    }
+
+    void init() {
+        main_ = std::make_unique<TestMainWindow>();
+        main_->connect(siteDir_.path());
+        main_->dialogs().clear();
+        view_ = std::make_unique<DisplacementProfileWindow>(main_->context());
+        view_->start();
+        view_->resize(1400, 900);
+        view_->show();
+        QVERIFY(waitIdle(*view_));
+        child<QDateEdit>(*view_, "startDateEdit")->setDate(first_);
+        child<QDateEdit>(*view_, "endDateEdit")->setDate(last_);
+    }
+
+    void cleanup() {
+        view_.reset();
+        main_.reset();
+    }
+
+    // From the readings alone the page finds the shear zone's depth and the casing top's rate, in both
+    // modes: in simple mode the zone is the level that moves fastest and the top moves by the sum of the
+    // levels; in cumulative mode the top carries the whole movement and the rate drops most below the
+    // zone. The level that moved most and the top are picked, and their rates are drawn.
+    void findsTheShearZoneAndItsRate_data() {
+        QTest::addColumn<bool>("cumulative");
+        QTest::addColumn<QString>("windowCaption");
+        QTest::newRow("simple, 7 days") << false << "7일";
+        QTest::newRow("cumulative, 7 days") << true << "7일";
+        QTest::newRow("cumulative, 1 day") << true << "1일";
+        QTest::newRow("simple, 30 days") << false << "30일";
+    }
+    void findsTheShearZoneAndItsRate() {
+        QFETCH(bool, cumulative);
+        QFETCH(QString, windowCaption);
+        MovementPage& page = view_->movementPage();
+        auto* window = child<QComboBox>(page, "rateWindowCombo");
+        window->setCurrentIndex(window->findText(windowCaption));
+        emit window->activated(window->currentIndex());
+        child<QRadioButton>(*view_, cumulative ? "cumulativeModeRadio" : "simpleModeRadio")->click();
+        QVERIFY(waitIdle(*view_));
+        QCOMPARE(main_->dialogs().errors, QStringList{});
+        QVERIFY(view_->resultModel().rowCount() > kDays * 144 - 200);
+
+        const std::vector<MovementSeries::LatestRate>& rates = page.latestRates().rates();
+        QCOMPARE(int(rates.size()), 35);
+        int zone = 0;
+        double topX = 0, topY = 0;
+        for (int level = 0; level < 35; ++level) {
+            const auto& rate = rates[std::size_t(level)];
+            QVERIFY2(std::isfinite(rate.x) && std::isfinite(rate.y), qPrintable(QString::number(level)));
+            if (cumulative) {
+                const double below = level + 1 < 35 ? rates[std::size_t(level + 1)].resultant : 0.0;
+                const double zoneBelow = zone + 1 < 35 ? rates[std::size_t(zone + 1)].resultant : 0.0;
+                if (rate.resultant - below > rates[std::size_t(zone)].resultant - zoneBelow)
+                    zone = level;
+            } else {
+                topX += rate.x;
+                topY += rate.y;
+                if (rate.resultant > rates[std::size_t(zone)].resultant)
+                    zone = level;
+            }
+        }
+        if (cumulative) {
+            topX = rates[0].x;
+            topY = rates[0].y;
+            QVERIFY(std::fabs(rates[0].resultant - kTopMmPerDay) < 0.03 * kTopMmPerDay);
+        }
+        QCOMPARE(rates[std::size_t(zone)].depth, -kShearDepth);
+        const double topRate = std::hypot(topX, topY);
+        QVERIFY2(std::fabs(topRate - kTopMmPerDay) < 0.03 * kTopMmPerDay,
+                 qPrintable(QString::number(topRate)));
+
+        // The top and the level that moved most are picked (the top moved most in cumulative mode).
+        const std::vector<int> expectedPicks = cumulative ? std::vector<int>{0} : std::vector<int>{0, zone};
+        QCOMPARE(page.pickedLevels(), expectedPicks);
+        const MovementSeries* series = page.series();
+        QVERIFY(series);
+        QCOMPARE(int(series->picked.size()), int(expectedPicks.size()));
+        // The rate chart holds X, Y and the resultant of each pick; the latest rate is the table's.
+        QCOMPARE(int(page.ratePlot().chart().series().size()), 3 * int(expectedPicks.size()));
+        const Movement::Latest latest = Movement::latestFinite(series->picked.back().rate.resultant);
+        QCOMPARE(latest.value, rates[std::size_t(expectedPicks.back())].resultant);
+    }
+
+    // Picking a level recomputes from the held result without a new read; "합성" shows the resultant
+    // over the whole width in place of X and Y side by side.
+    void pickingLevelsAndTheResultant() {
+        child<QRadioButton>(*view_, "simpleModeRadio")->click();
+        QVERIFY(waitIdle(*view_));
+        const quint64 reads = view_->loadRunner().generation();
+        MovementPage& page = view_->movementPage();
+        auto* levels = child<QListWidget>(page, "levelList");
+        levels->item(34)->setCheckState(Qt::Checked);
+        QVERIFY(waitIdle(*view_));
+        QCOMPARE(view_->loadRunner().generation(), reads);
+        QCOMPARE(int(page.series()->picked.size()), 3);
+        QCOMPARE(page.series()->picked.back().depth, -68.0);
+        PlotChart& history = page.historyPlot().chart();
+        QCOMPARE(int(history.series().size()), 9);
+        auto active = [&](int area) {
+            int count = 0;
+            for (const PlotSeries* s : history.series())
+                count += s->isActive() && s->area() == area ? 1 : 0;
+            return count;
+        };
+        QCOMPARE(active(0), 3);
+        QCOMPARE(active(1), 3);
+        QVERIFY(history.horizontalAxis(1)->isVisible());
+        child<QRadioButton>(page, "resultantRadio")->click();
+        QCOMPARE(active(0), 3);
+        QCOMPARE(active(1), 0);
+        QVERIFY(!history.horizontalAxis(1)->isVisible());
+        QCOMPARE(history.horizontalAxis(0)->endFraction(), 1.0);
+    }
+
+    // The selected dates' resultant profiles follow the grid's selection; their azimuth is that of the
+    // casing's movement, the same at every level of the shear zone.
+    void resultantProfilesFollowTheSelection() {
+        child<QRadioButton>(*view_, "cumulativeModeRadio")->click();
+        QVERIFY(waitIdle(*view_));
+        auto* grid = child<QTableView>(*view_, "resultGrid");
+        const int rows = view_->resultModel().rowCount();
+        for (int row : {rows / 2, rows - 1})
+            grid->selectionModel()->select(grid->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QVERIFY(waitIdle(*view_));
+        PlotChart& chart = view_->movementPage().resultantPlot().chart();
+        QStringList legend;
+        const PlotSeries* azimuth = nullptr;
+        for (const PlotSeries* s : chart.series()) {
+            if (s->inLegend())
+                legend << s->title();
+            if (s->isActive() && s->area() == 1)
+                azimuth = s;
+        }
+        QCOMPARE(legend.size(), 2);
+        QVERIFY(azimuth);
+        // Points from the bottom up: the bottom point has no direction; the top levels all point one way.
+        const double top = azimuth->horizontalAt(azimuth->size() - 1);
+        QVERIFY(top >= 0 && top < 360);
+        for (std::size_t i = azimuth->size() - 5; i < azimuth->size(); ++i)
+            QVERIFY(std::fabs(azimuth->horizontalAt(i) - top) < 1.0);
+        grid->clearSelection();
+        QVERIFY(waitIdle(*view_));
+        for (const PlotSeries* s : chart.series())
+            QVERIFY(!s->isActive());
+    }
+
+    // The picked levels' series go to a workbook behind the window, to pictures and to the printer.
+    void exportsPicturesAndPrinting() {
+        child<QRadioButton>(*view_, "simpleModeRadio")->click();
+        QVERIFY(waitIdle(*view_));
+        MovementPage& page = view_->movementPage();
+        QTemporaryDir out;
+        const QString book = out.filePath("movement.xlsx");
+        main_->dialogs().saveAnswers.push_back(book);
+        child<QPushButton>(page, "saveMovementButton")->click();
+        QVERIFY(view_->movementPage().exportRunner().isBusy());
+        QVERIFY(waitIdle(*view_));
+        QCOMPARE(main_->dialogs().messages, QStringList{"엑셀 파일로 저장했습니다."});
+        QString error;
+        const QList<readback::Sheet> sheets = readback::read(book, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(sheets.size(), 1);
+        const QStringList heading = sheets[0].rows.value(0);
+        QCOMPARE(heading.size(), 1 + 2 * MovementWorkbookSource::kColumnsPerLevel);
+        QCOMPARE(heading[0], QStringLiteral("s:날짜"));
+        QCOMPARE(heading[1], QStringLiteral("s:0.0 m X(mm)"));
+        QCOMPARE(heading[7], QStringLiteral("s:-20.0 m X(mm)"));
+        QCOMPARE(heading[12], QStringLiteral("s:-20.0 m 합성 속도(mm/일)"));
+        QCOMPARE(sheets[0].rows.size(), view_->resultModel().rowCount() + 1);
+        // The first reading is the base: no displacement and, with no window behind it, no rate.
+        QCOMPARE(sheets[0].rows[1].value(3), QStringLiteral("n:0.0"));
+        QCOMPARE(sheets[0].rows[1].value(6), QString());
+        QVERIFY(sheets[0].rows.last().value(12).startsWith(QStringLiteral("n:0.")));
+
+        auto* tabs = child<QTabWidget>(page, "movementChartTabs");
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            const QString picture = out.filePath(QStringLiteral("chart%1.png").arg(tab));
+            main_->dialogs().dialogAnswers.push_back([](QDialog& dialog) {
+                static_cast<ChartExportDialog&>(dialog).setFormat(ChartFileFormat::Png);
+                return int(QDialog::Accepted);
+            });
+            main_->dialogs().saveAnswers.push_back(picture);
+            child<QPushButton>(page, "exportMovementButton")->click();
+            QVERIFY2(QImage(picture).width() > 100, qPrintable(picture));
+            child<QPushButton>(page, "printMovementButton")->click();
+        }
+        QCOMPARE(main_->dialogs().previewPages, tabs->count());
+        QCOMPARE(main_->dialogs().errors, QStringList{});
+    }
+
+private:
+    QTemporaryDir siteDir_;
+    QDate first_;
+    QDate last_;
+    std::unique_ptr<TestMainWindow> main_;
+    std::unique_ptr<DisplacementProfileWindow> view_;
+};
+
+QTEST_MAIN(MovementWindowTest)
+#include "test_movement_window.moc"
