@@ -7,12 +7,14 @@
 #include "platform/RegistryStore.h"
 #include "plot/PlotWidget.h"
 #include "profiles/DisplacementProfileWindow.h"
+#include "profiles/MovementPage.h"
 #include "profiles/ProfileQueries.h"
 #include "shell/LoginDialog.h"
 #include "shell/MainWindow.h"
 #include "ui/UserDialogs.h"
 #include "work/WindowStallMeter.h"
 
+#include <numeric>
 #include <QApplication>
 #include <QDateEdit>
 #include <QDialog>
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -136,6 +139,26 @@ void run(const BenchContext& context) {
     dialogs.saveAnswer.clear();
     printBudgetFigure(QStringLiteral("profiles: stall: workbook export, whole site"), exportStall,
                       WindowStallMeter::kBudgetMs);
+
+    // The movement page works the whole period out behind the window; only the series are made on it.
+    MovementPage& movement = view.movementPage();
+    std::vector<int> everyLevel(std::size_t(view.resultModel().result().table.levelCount()));
+    std::iota(everyLevel.begin(), everyLevel.end(), 0);
+    const InclinometerGeometry geometry;
+    const double allLevels = medianMilliseconds(
+        3, [&] { computeMovementSeries(view.resultModel().result().table, geometry, everyLevel, 7.0); });
+    printFigure(QStringLiteral("profiles: movement series of every level, whole site (worker)"), allLevels,
+                QStringLiteral("raw read of the same rows"), raw);
+    auto* pages = view.findChild<QTabWidget*>(QStringLiteral("pageTabs"));
+    const double pageStall = stallOf([&] { pages->setCurrentIndex(1); }, [&] { return view.isIdle(); });
+    printBudgetFigure(QStringLiteral("profiles: stall: movement page shown, whole site"), pageStall,
+                      WindowStallMeter::kBudgetMs);
+    const double pickStall = stallOf([&] { movement.pickLevels(everyLevel); }, [&] { return view.isIdle(); });
+    printBudgetFigure(QStringLiteral("profiles: stall: movement page picks every level, whole site"),
+                      pickStall, WindowStallMeter::kBudgetMs);
+    movement.pickLevels({0});
+    spinUntil([&] { return view.isIdle(); });
+    pages->setCurrentIndex(0);
 
     auto* grid = view.findChild<QTableView*>(QStringLiteral("resultGrid"));
     const int count = view.resultModel().rowCount();

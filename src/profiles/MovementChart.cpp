@@ -63,9 +63,9 @@ void showParts(PlotChart& chart, bool parts) {
 }
 
 PlotSeries* addTimeSeries(PlotChart& chart, int area, int pick, const QString& title, DataColumn times,
-                          std::vector<double> values) {
+                          DataColumn values) {
     PlotSeries* series = chart.addSeries(SeriesKind::Time, area);
-    series->setData(std::move(times), std::make_shared<const std::vector<double>>(std::move(values)));
+    series->setData(std::move(times), std::move(values));
     series->setTitle(title);
     series->setLineWidth(2);
     series->setColor(ProfileChart::color(pick));

@@ -17,7 +17,7 @@ void setUpTimeChart(PlotChart& chart, const QString& title, const QString& value
 void showParts(PlotChart& chart, bool parts);
 // A picked level's series on one area of a time chart; times are shared by all series of the chart.
 PlotSeries* addTimeSeries(PlotChart& chart, int area, int pick, const QString& title, DataColumn times,
-                          std::vector<double> values);
+                          DataColumn values);
 
 // Resultant profiles of the selected dates: magnitude on the left, azimuth on the right, over depth.
 void setUpResultantChart(PlotChart& chart, double bottomDepth);

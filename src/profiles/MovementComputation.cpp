@@ -30,6 +30,35 @@ int signOf(double step) {
     return (step > 0) - (step < 0);
 }
 
+// The least-squares slope per day of the finite values of n readings with times in [from, to]. Two
+// passes about the mean keep the sums small whatever the dates.
+double slopeOf(const double* times, const double* values, std::size_t n, double from, double to) {
+    const auto counted = [&](std::size_t i) {
+        return times[i] >= from && times[i] <= to && std::isfinite(values[i]) && std::isfinite(times[i]);
+    };
+    double count = 0, meanT = 0, meanV = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!counted(i))
+            continue;
+        ++count;
+        meanT += (times[i] - from) / kMsPerDay;
+        meanV += values[i];
+    }
+    if (count < 2)
+        return kNaN;
+    meanT /= count;
+    meanV /= count;
+    double stt = 0, stv = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!counted(i))
+            continue;
+        const double t = (times[i] - from) / kMsPerDay - meanT;
+        stt += t * t;
+        stv += t * (values[i] - meanV);
+    }
+    return stt > 0 ? stv / stt : kNaN;
+}
+
 } // namespace
 
 double resultant(double x, double y) {
@@ -90,29 +119,7 @@ LevelHistory topHistory(const DisplacementTable& table) {
 
 double slopePerDay(const std::vector<double>& times, const std::vector<double>& values, double from,
                    double to) {
-    const std::size_t n = std::min(times.size(), values.size());
-    // Two passes about the mean keep the sums small whatever the dates.
-    double count = 0, meanT = 0, meanV = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (times[i] < from || times[i] > to || !std::isfinite(values[i]) || !std::isfinite(times[i]))
-            continue;
-        ++count;
-        meanT += (times[i] - from) / kMsPerDay;
-        meanV += values[i];
-    }
-    if (count < 2)
-        return kNaN;
-    meanT /= count;
-    meanV /= count;
-    double stt = 0, stv = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (times[i] < from || times[i] > to || !std::isfinite(values[i]) || !std::isfinite(times[i]))
-            continue;
-        const double t = (times[i] - from) / kMsPerDay - meanT;
-        stt += t * t;
-        stv += t * (values[i] - meanV);
-    }
-    return stt > 0 ? stv / stt : kNaN;
+    return slopeOf(times.data(), values.data(), std::min(times.size(), values.size()), from, to);
 }
 
 std::vector<double> rollingRate(const std::vector<double>& times, const std::vector<double>& values,
@@ -167,6 +174,38 @@ std::vector<double> rollingRate(const std::vector<double>& times, const std::vec
             rates[i] = (k * sTV - sT * sV) / spread;
     }
     return rates;
+}
+
+double latestRate(const std::vector<double>& times, const std::vector<double>& values, double windowDays) {
+    const std::size_t n = std::min(times.size(), values.size());
+    if (!(windowDays > 0))
+        return kNaN;
+    const double windowMs = windowDays * kMsPerDay;
+    std::size_t firstFinite = 0;
+    while (firstFinite < n && !std::isfinite(values[firstFinite]))
+        ++firstFinite;
+    for (std::size_t i = n; i-- > firstFinite;) {
+        if (!std::isfinite(values[i]))
+            continue;
+        // Earlier readings have even less behind them: none of them has a rate either.
+        if (times[i] - times[firstFinite] < windowMs / 2)
+            break;
+        const double from = times[i] - windowMs;
+        std::size_t earliest = i;
+        int count = 0;
+        for (std::size_t j = i + 1; j-- > 0 && times[j] >= from;) {
+            if (std::isfinite(values[j])) {
+                earliest = j;
+                ++count;
+            }
+        }
+        if (count >= 2 && times[i] - times[earliest] >= windowMs / 2) {
+            // Only this window's readings: the slope over [from, times[i]].
+            return slopeOf(times.data() + earliest, values.data() + earliest, i + 1 - earliest, from,
+                           times[i]);
+        }
+    }
+    return kNaN;
 }
 
 Latest latestFinite(const std::vector<double>& values) {

@@ -39,6 +39,10 @@ double slopePerDay(const std::vector<double>& times, const std::vector<double>& 
 std::vector<double> rollingRate(const std::vector<double>& times, const std::vector<double>& values,
                                 double windowDays);
 
+// The rate at the latest reading that has one (what rollingRate would end with), worked out over that
+// reading's window only; NaN when no reading has a rate.
+double latestRate(const std::vector<double>& times, const std::vector<double>& values, double windowDays);
+
 // The last finite value of a series and its index; index -1 when there is none.
 struct Latest {
     int index = -1;

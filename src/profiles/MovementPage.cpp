@@ -203,6 +203,13 @@ void MovementPage::recompute() {
         latestRates_->setRates({});
         return;
     }
+    // Nobody waits for a page nobody sees: the work waits until the page is shown.
+    if (!isVisible()) {
+        computing_->cancel();
+        stale_ = true;
+        return;
+    }
+    stale_ = false;
     const double windowDays = rateWindowCombo_->currentData().toDouble();
     computing_->run(
         [result = result_, geometry = geometry_, levels = pickedLevels(), windowDays](TaskControl& task) {
@@ -212,6 +219,12 @@ void MovementPage::recompute() {
             return series;
         },
         [this](MovementSeries series) { showSeries(std::move(series)); });
+}
+
+void MovementPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (stale_)
+        recompute();
 }
 
 void MovementPage::clearCharts() {
@@ -225,6 +238,8 @@ void MovementPage::showSeries(MovementSeries computed) {
     series_ = std::make_shared<const MovementSeries>(std::move(computed));
     clearCharts();
     const MovementSeries& series = *series_;
+    // The charts draw the computed columns in place: each column keeps the whole series alive.
+    const auto column = [this](const std::vector<double>& values) { return DataColumn(series_, &values); };
     for (std::size_t pick = 0; pick < series.picked.size(); ++pick) {
         const MovementSeries::PickedLevel& level = series.picked[pick];
         const QString caption = levelCaption(level.depth);
@@ -233,11 +248,11 @@ void MovementPage::showSeries(MovementSeries computed) {
             PlotChart& chart = plot->chart();
             // X carries the level's legend entry; Y beside it has the same colour.
             partSeries_.push_back(
-                MovementChart::addTimeSeries(chart, 0, int(pick), caption, series.times, values.x));
+                MovementChart::addTimeSeries(chart, 0, int(pick), caption, series.times, column(values.x)));
             partSeries_.push_back(MovementChart::addTimeSeries(
-                chart, 1, int(pick), caption + QStringLiteral(" Y"), series.times, values.y));
-            resultantSeries_.push_back(
-                MovementChart::addTimeSeries(chart, 0, int(pick), caption, series.times, values.resultant));
+                chart, 1, int(pick), caption + QStringLiteral(" Y"), series.times, column(values.y)));
+            resultantSeries_.push_back(MovementChart::addTimeSeries(chart, 0, int(pick), caption,
+                                                                    series.times, column(values.resultant)));
         }
     }
     PlotChart& plan = planPlot_->chart();

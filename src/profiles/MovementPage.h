@@ -54,11 +54,15 @@ public:
     void cancelWork();
 
 public slots:
+    // Works the series out again, at once when the page is shown, else when it is next shown.
     void recompute();
     void showDisplayChoice();
     void saveWorkbook();
     void printChart();
     void exportChartPicture();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* makeControls();
@@ -72,6 +76,8 @@ private:
     std::shared_ptr<const ProfileResult> result_ = std::make_shared<const ProfileResult>();
     InclinometerGeometry geometry_;
     std::shared_ptr<const MovementSeries> series_;
+    // The shown series belong to an older result, picks or window.
+    bool stale_ = false;
     TaskRunner* computing_;
     TaskRunner* exporting_;
 

@@ -1,7 +1,5 @@
 #include "profiles/MovementSeries.h"
 
-#include <cmath>
-
 namespace {
 
 Movement::LevelHistory ratesOf(const std::vector<double>& times, const Movement::LevelHistory& history,
@@ -9,11 +7,6 @@ Movement::LevelHistory ratesOf(const std::vector<double>& times, const Movement:
     return {Movement::rollingRate(times, history.x, windowDays),
             Movement::rollingRate(times, history.y, windowDays),
             Movement::rollingRate(times, history.resultant, windowDays)};
-}
-
-double latestOf(const std::vector<double>& rates) {
-    const Movement::Latest latest = Movement::latestFinite(rates);
-    return latest.index < 0 ? std::nan("") : latest.value;
 }
 
 } // namespace
@@ -37,10 +30,12 @@ MovementSeries computeMovementSeries(const DisplacementTable& table, const Incli
         series.picked.push_back(std::move(picked));
     }
     for (int level = 0; level < levels && !stop(); ++level) {
-        const Movement::LevelHistory rates =
-            ratesOf(table.times, Movement::levelHistory(table, level), windowDays);
-        series.latest.push_back({level, geometry.levelDepth(level, levels), latestOf(rates.x),
-                                 latestOf(rates.y), latestOf(rates.resultant)});
+        // The table needs the last rate alone: one window per level, not the whole period.
+        const Movement::LevelHistory history = Movement::levelHistory(table, level);
+        series.latest.push_back({level, geometry.levelDepth(level, levels),
+                                 Movement::latestRate(table.times, history.x, windowDays),
+                                 Movement::latestRate(table.times, history.y, windowDays),
+                                 Movement::latestRate(table.times, history.resultant, windowDays)});
     }
     if (stop())
         return series;

@@ -65,6 +65,8 @@ private slots:
             }
         }
         QVERIFY(defined > 0);
+        QVERIFY(std::fabs(Movement::latestRate(times, line(times, mmPerDay, 12.5), windowDays) - mmPerDay) <
+                1e-9);
         QVERIFY(
             std::fabs(Movement::slopePerDay(times, line(times, mmPerDay, 3), times.front(), times.back()) -
                       mmPerDay) < 1e-9);
@@ -105,6 +107,9 @@ private slots:
         for (std::size_t i = 500; i < values.size(); i += std::size_t(every))
             values[i] = bad;
         const auto rates = Movement::rollingRate(times, values, 1.0);
+        // The table's latest rate is the chart's last one, worked out over the last window alone.
+        QVERIFY(std::fabs(Movement::latestRate(times, values, 1.0) - Movement::latestFinite(rates).value) <
+                1e-9);
         for (std::size_t i = 144; i < values.size(); ++i) {
             if (!std::isfinite(values[i]))
                 QVERIFY(std::isnan(rates[i]));
@@ -122,7 +127,14 @@ private slots:
             values[i] = kNaN;
         const auto rates = Movement::rollingRate(times, values, 1.0);
         QVERIFY(std::isnan(rates[24 * 10])); // the first reading after 5 empty days stands alone
-        QVERIFY(std::isfinite(rates[24 * 10 + 12]));
+        // A period shorter than half the window has no latest rate; a last reading standing alone after a
+        // long gap has none either, so the latest rate is that of the last reading before the gap.
+        QVERIFY(std::isnan(Movement::latestRate(times, values, 60.0)));
+        auto ending = values;
+        std::fill(ending.begin() + 24 * 12, ending.end() - 1, kNaN);
+        const Movement::Latest last = Movement::latestFinite(Movement::rollingRate(times, ending, 3.0));
+        QCOMPARE(last.index, 24 * 12 - 1);
+        QVERIFY(std::fabs(Movement::latestRate(times, ending, 3.0) - last.value) < 1e-9);
         QVERIFY(std::isnan(Movement::slopePerDay(times, values, times[24 * 6], times[24 * 9])));
     }
 

@@ -70,6 +70,7 @@ private slots:
         QVERIFY(waitIdle(*view_));
         child<QDateEdit>(*view_, "startDateEdit")->setDate(first_);
         child<QDateEdit>(*view_, "endDateEdit")->setDate(last_);
+        child<QTabWidget>(*view_, "pageTabs")->setCurrentIndex(1);
     }
 
     void cleanup() {
@@ -139,7 +140,23 @@ private slots:
         // The rate chart holds X, Y and the resultant of each pick; the latest rate is the table's.
         QCOMPARE(int(page.ratePlot().chart().series().size()), 3 * int(expectedPicks.size()));
         const Movement::Latest latest = Movement::latestFinite(series->picked.back().rate.resultant);
-        QCOMPARE(latest.value, rates[std::size_t(expectedPicks.back())].resultant);
+        QVERIFY(std::fabs(latest.value - rates[std::size_t(expectedPicks.back())].resultant) < 1e-9);
+    }
+
+    // A hidden page does no work: a result that arrives meanwhile is worked out when the page is shown.
+    void aHiddenPageWaitsUntilShown() {
+        auto* pages = child<QTabWidget>(*view_, "pageTabs");
+        pages->setCurrentIndex(0);
+        child<QRadioButton>(*view_, "cumulativeModeRadio")->click();
+        QVERIFY(waitIdle(*view_));
+        MovementPage& page = view_->movementPage();
+        QCOMPARE(page.computeRunner().generation(), quint64(0));
+        QVERIFY(!page.series());
+        pages->setCurrentIndex(1);
+        QVERIFY(page.computeRunner().isBusy());
+        QVERIFY(waitIdle(*view_));
+        QVERIFY(page.series());
+        QCOMPARE(page.latestRates().rowCount(), 35);
     }
 
     // Picking a level recomputes from the held result without a new read; "합성" shows the resultant
