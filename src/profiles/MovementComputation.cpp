@@ -97,6 +97,22 @@ LevelHistory levelHistory(const DisplacementTable& table, int level) {
     return history;
 }
 
+ResultantProfile resultantProfile(const DisplacementTable& table, std::size_t row,
+                                  const InclinometerGeometry& geometry) {
+    ResultantProfile profile{{0.0}, {kNaN}, {geometry.bottomDepth()}};
+    const int levels = table.levelCount();
+    for (int level = levels - 1; level >= 0; --level) {
+        const auto k = std::size_t(level);
+        const bool gap = k < table.gaps.size() && table.gaps[k][row];
+        const double x = gap ? kNaN : table.columns[2 * k][row];
+        const double y = gap ? kNaN : table.columns[2 * k + 1][row];
+        profile.magnitude.push_back(resultant(x, y));
+        profile.azimuth.push_back(azimuthDegrees(x, y));
+        profile.depth.push_back(geometry.levelDepth(level, levels));
+    }
+    return profile;
+}
+
 LevelHistory topHistory(const DisplacementTable& table) {
     if (table.mode == DisplacementMode::Cumulative || table.levelCount() <= 1)
         return levelHistory(table, 0);

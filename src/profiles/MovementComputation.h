@@ -23,6 +23,17 @@ struct LevelHistory {
 };
 LevelHistory levelHistory(const DisplacementTable& table, int level);
 
+// One reading's resultant profile from the fixed bottom point up, as profilePoints orders a profile:
+// magnitude and azimuth per level, NaN at a level whose displacement rests on an empty reading (and the
+// bottom point's azimuth, which has no movement to point along).
+struct ResultantProfile {
+    std::vector<double> magnitude;
+    std::vector<double> azimuth;
+    std::vector<double> depth;
+};
+ResultantProfile resultantProfile(const DisplacementTable& table, std::size_t row,
+                                  const InclinometerGeometry& geometry);
+
 // The casing top's displacement at every reading (the sum of every level's movement): level 0 of a
 // cumulative table, the sum of a simple table's levels. NaN where any level has a gap.
 LevelHistory topHistory(const DisplacementTable& table);

@@ -10,7 +10,6 @@
 #include "work/BusyIndicator.h"
 #include "work/TaskRunner.h"
 
-#include <cmath>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -292,24 +291,14 @@ void MovementPage::showProfile(int row, bool shown) {
     if (!magnitude && !shown)
         return;
     if (!magnitude) {
-        // The row's profile from the bottom point up; a level whose reading was empty is left out.
         const DisplacementTable& table = result_->table;
-        const int levels = table.levelCount();
-        std::vector<double> size{0.0}, direction{std::nan("")}, depth{geometry_.bottomDepth()};
-        for (int level = levels - 1; level >= 0; --level) {
-            const bool gap =
-                std::size_t(level) < table.gaps.size() && table.gaps[std::size_t(level)][std::size_t(row)];
-            const double x = gap ? std::nan("") : table.columns[std::size_t(2 * level)][std::size_t(row)];
-            const double y = gap ? std::nan("") : table.columns[std::size_t(2 * level + 1)][std::size_t(row)];
-            size.push_back(Movement::resultant(x, y));
-            direction.push_back(Movement::azimuthDegrees(x, y));
-            depth.push_back(geometry_.levelDepth(level, levels));
-        }
+        Movement::ResultantProfile profile = Movement::resultantProfile(table, std::size_t(row), geometry_);
         const QString title = wallClockText(table.times[std::size_t(row)]);
         PlotChart& chart = resultantPlot_->chart();
-        magnitude = MovementChart::addProfileSeries(chart, 0, row, title, std::move(size), depth);
-        azimuth =
-            MovementChart::addProfileSeries(chart, 1, row, title, std::move(direction), std::move(depth));
+        magnitude = MovementChart::addProfileSeries(chart, 0, row, title, std::move(profile.magnitude),
+                                                    profile.depth);
+        azimuth = MovementChart::addProfileSeries(chart, 1, row, title, std::move(profile.azimuth),
+                                                  std::move(profile.depth));
     }
     magnitude->setActive(shown);
     azimuth->setActive(shown);

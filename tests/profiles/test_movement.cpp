@@ -197,6 +197,17 @@ private slots:
         QCOMPARE(casingTop.x[2], 4.0);
         QCOMPARE(casingTop.y[2], 4.0);
         QVERIFY(std::isnan(casingTop.x[1]));
+        // The resultant profile of a reading, bottom point first: the gap leaves its level out.
+        InclinometerGeometry geometry;
+        geometry.levelCount = 2;
+        const Movement::ResultantProfile gapRow = Movement::resultantProfile(table, 1, geometry);
+        QCOMPARE(gapRow.depth, (std::vector<double>{-4.0, -2.0, 0.0}));
+        QVERIFY(std::isnan(gapRow.magnitude[1]) && std::isnan(gapRow.azimuth[1]) &&
+                std::isnan(gapRow.azimuth[0]));
+        QCOMPARE(gapRow.magnitude[2], topHasGap ? std::nan("") : 2.0);
+        const Movement::ResultantProfile full = Movement::resultantProfile(table, 2, geometry);
+        QCOMPARE(full.magnitude[1], std::hypot(1.0, 4.0));
+        QCOMPARE(full.azimuth[2], mode == int(DisplacementMode::Simple) ? 0.0 : 45.0);
     }
 
     // The level that moved most by its latest known reading; an empty last reading does not hide it.

@@ -233,6 +233,7 @@ private slots:
         main_->dialogs().saveAnswers.push_back(book);
         child<QPushButton>(page, "saveMovementButton")->click();
         QVERIFY(view_->movementPage().exportRunner().isBusy());
+        QVERIFY(child<QPushButton>(page, "cancelMovementExportButton")->isVisible());
         QVERIFY(waitIdle(*view_));
         QCOMPARE(main_->dialogs().messages, QStringList{"엑셀 파일로 저장했습니다."});
         QString error;
