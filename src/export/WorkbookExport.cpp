@@ -153,14 +153,23 @@ WorkbookResult writeWorkbook(const QString& path, const QString& sheetBaseName, 
 
 WorkbookResult writeWorkbook(const QString& path, const QString& sheetBaseName, const WorkbookSource& source,
                              const WorkbookOptions& options) {
+    return writeWorkbook(path, {{sheetBaseName, &source}}, options);
+}
+
+WorkbookResult writeWorkbook(const QString& path, const std::vector<WorkbookTable>& tables,
+                             const WorkbookOptions& options) {
     const WorkbookProgress& progress = options.progress;
     const WorkbookFormat format = workbookFormatForPath(path);
     // Declared before the sink so that the sink lets go of the temporary file before it is removed.
     ReplacingFile file(path);
     const std::unique_ptr<WorkbookSink> sink = sinkFor(format);
-    if (source.columnCount() > sink->maxColumns())
-        return failure(QStringLiteral("이 형식의 통합 문서에는 %1개까지의 열만 저장할 수 있습니다.")
-                           .arg(sink->maxColumns()));
+    qint64 total = 0;
+    for (const WorkbookTable& table : tables) {
+        if (table.source->columnCount() > sink->maxColumns())
+            return failure(QStringLiteral("이 형식의 통합 문서에는 %1개까지의 열만 저장할 수 있습니다.")
+                               .arg(sink->maxColumns()));
+        total += table.source->rowCount();
+    }
 
     QString error;
     if (!file.create(&error))
@@ -168,16 +177,23 @@ WorkbookResult writeWorkbook(const QString& path, const QString& sheetBaseName, 
     if (!sink->open(file.temporaryPath()))
         return failure(sink->errorText());
 
-    const qint64 total = source.rowCount();
     const qint64 perSheet = workbook_style::dataRowsPerSheet;
-    // An empty result still gets one sheet with its heading row.
-    const qint64 sheets = std::max<qint64>(1, (total + perSheet - 1) / perSheet);
-    RowPump pump(source, *sink, progress);
     QStringList names;
-    for (qint64 s = 0; s < sheets; ++s) {
-        names.append(nextSheetName(sheetBaseName, names));
-        if (!pump.writeSheet(names.last(), s * perSheet, std::min(total, (s + 1) * perSheet), total))
-            return pump.wasCancelled() ? cancelled() : failure(sink->errorText());
+    qint64 before = 0; // rows of the tables already written
+    for (const WorkbookTable& table : tables) {
+        const qint64 rows = table.source->rowCount();
+        const WorkbookProgress overall = [&](qint64 done, qint64) {
+            return !progress || progress(before + done, total);
+        };
+        // An empty table still gets one sheet with its heading row.
+        const qint64 sheets = std::max<qint64>(1, (rows + perSheet - 1) / perSheet);
+        RowPump pump(*table.source, *sink, overall);
+        for (qint64 s = 0; s < sheets; ++s) {
+            names.append(nextSheetName(table.baseName, names));
+            if (!pump.writeSheet(names.last(), s * perSheet, std::min(rows, (s + 1) * perSheet), rows))
+                return pump.wasCancelled() ? cancelled() : failure(sink->errorText());
+        }
+        before += rows;
     }
     if (progress && !progress(total, total))
         return cancelled();
@@ -195,6 +211,6 @@ WorkbookResult writeWorkbook(const QString& path, const QString& sheetBaseName, 
 
     WorkbookResult result;
     result.outcome = WorkbookResult::Outcome::Written;
-    result.sheetCount = int(sheets);
+    result.sheetCount = int(names.size());
     return result;
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <QString>
+#include <vector>
 
 // Called as rows are written (rows done, rows in all); returning false cancels the export.
 using WorkbookProgress = std::function<bool(qint64 rowsDone, qint64 rowsTotal)>;
@@ -52,3 +53,13 @@ WorkbookResult writeWorkbook(const QString& path, const QString& sheetBaseName, 
                              const WorkbookOptions& options);
 WorkbookResult writeWorkbook(const QString& path, const QString& sheetBaseName, const WorkbookSource& source,
                              const WorkbookProgress& progress = {});
+
+// One table of a workbook of several: its rows go to sheets named after baseName.
+struct WorkbookTable {
+    QString baseName;
+    const WorkbookSource* source = nullptr;
+};
+// The same for several tables, one after the other, each on sheets of its own; progress counts the rows
+// of all tables together.
+WorkbookResult writeWorkbook(const QString& path, const std::vector<WorkbookTable>& tables,
+                             const WorkbookOptions& options);

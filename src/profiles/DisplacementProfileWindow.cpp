@@ -720,9 +720,10 @@ void DisplacementProfileWindow::saveWorkbook() {
     const QString sheet = ui_->simpleModeRadio->isChecked() ? kSimple : kCumulative;
     // The export shares the shown result: a load started meanwhile replaces the grid's, not this one.
     const std::shared_ptr<const ProfileResult> result = model_->sharedResult();
-    std::shared_ptr<const WorkbookSource> source(new ProfileWorkbookSource(*result),
-                                                 [result](const WorkbookSource* s) { delete s; });
-    startWorkbookExport(*exporting_, path, sheet, std::move(source), context_.dialogs(), this);
+    auto source =
+        std::make_shared<const std::pair<std::shared_ptr<const ProfileResult>, ProfileWorkbookSource>>(
+            result, ProfileWorkbookSource(*result));
+    startWorkbookExport(*exporting_, path, {{sheet, &source->second}}, source, context_.dialogs(), this);
 }
 
 void DisplacementProfileWindow::showExportWork(bool busy) {

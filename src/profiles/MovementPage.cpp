@@ -317,8 +317,19 @@ void MovementPage::saveWorkbook() {
     const QString path = dialogs_.saveFileName(this, request);
     if (path.isEmpty())
         return;
-    startWorkbookExport(*exporting_, path, QStringLiteral("변위 이력"),
-                        std::make_shared<const MovementWorkbookSource>(series_), dialogs_, this);
+    // The sources read the shown series in place; the export keeps them and the series alive.
+    struct Sources {
+        MovementWorkbookSource history;
+        LatestRateWorkbookSource latest;
+        PlanPathWorkbookSource path;
+    };
+    auto sources = std::make_shared<const Sources>(Sources{
+        MovementWorkbookSource(series_), LatestRateWorkbookSource(series_), PlanPathWorkbookSource(series_)});
+    startWorkbookExport(*exporting_, path,
+                        {{QStringLiteral("변위 이력"), &sources->history},
+                         {QStringLiteral("최근 속도"), &sources->latest},
+                         {QStringLiteral("평면 궤적"), &sources->path}},
+                        sources, dialogs_, this);
 }
 
 void MovementPage::showExportWork(bool busy) {

@@ -5,6 +5,12 @@
 #include <cmath>
 
 namespace {
+const QStringList& latestRateHeadings() {
+    static const QStringList headings{QStringLiteral("심도(m)"), QStringLiteral("X(mm/일)"),
+                                      QStringLiteral("Y(mm/일)"), QStringLiteral("합성(mm/일)")};
+    return headings;
+}
+
 QString rateText(double value) {
     return std::isfinite(value) ? QString::number(value, 'f', 4) : QString();
 }
@@ -51,9 +57,32 @@ QVariant LatestRateModel::data(const QModelIndex& index, int role) const {
 QVariant LatestRateModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
         return {};
-    static const QStringList headings{QStringLiteral("심도(m)"), QStringLiteral("X(mm/일)"),
-                                      QStringLiteral("Y(mm/일)"), QStringLiteral("합성(mm/일)")};
-    return headings.value(section);
+    return latestRateHeadings().value(section);
+}
+
+QString LatestRateWorkbookSource::heading(int column) const {
+    return latestRateHeadings().value(column);
+}
+
+double LatestRateWorkbookSource::number(qint64 row, int column) const {
+    const MovementSeries::LatestRate& rate = series_->latest[std::size_t(row)];
+    const double values[] = {rate.depth, rate.x, rate.y, rate.resultant};
+    return values[column];
+}
+
+QString PlanPathWorkbookSource::heading(int column) const {
+    static const QStringList headings{QStringLiteral("날짜"), QStringLiteral("A-B(X) 변위(mm)"),
+                                      QStringLiteral("C-D(Y) 변위(mm)")};
+    return headings.value(column);
+}
+
+double PlanPathWorkbookSource::number(qint64 row, int column) const {
+    const auto r = std::size_t(row);
+    return column == 1 ? series_->topPath.x[r] : series_->topPath.y[r];
+}
+
+QDateTime PlanPathWorkbookSource::date(qint64 row, int) const {
+    return fromWallClockMilliseconds(series_->topPath.times[std::size_t(row)]);
 }
 
 QString MovementWorkbookSource::heading(int column) const {

@@ -44,5 +44,37 @@ private:
     std::shared_ptr<const MovementSeries> series_;
 };
 
+// The latest rate of every level as the workbook writers read it, headed as in the page's table.
+class LatestRateWorkbookSource : public WorkbookSource {
+public:
+    explicit LatestRateWorkbookSource(std::shared_ptr<const MovementSeries> series)
+        : series_(std::move(series)) {}
+    int columnCount() const override { return 4; }
+    QString heading(int column) const override;
+    CellKind kind(int) const override { return CellKind::Number; }
+    qint64 rowCount() const override { return qint64(series_->latest.size()); }
+    double number(qint64 row, int column) const override;
+
+private:
+    std::shared_ptr<const MovementSeries> series_;
+};
+
+// The casing top's path as drawn in plan view: 날짜 (the mean time of each pooled span), X and Y.
+class PlanPathWorkbookSource : public WorkbookSource {
+public:
+    explicit PlanPathWorkbookSource(std::shared_ptr<const MovementSeries> series)
+        : series_(std::move(series)) {}
+    int columnCount() const override { return 3; }
+    QString heading(int column) const override;
+    CellKind kind(int column) const override { return column == 0 ? CellKind::Date : CellKind::Number; }
+    qint64 rowCount() const override { return qint64(series_->topPath.times.size()); }
+    double number(qint64 row, int column) const override;
+    QDateTime date(qint64 row, int) const override;
+    double wallClockDate(qint64 row, int) const override { return series_->topPath.times[std::size_t(row)]; }
+
+private:
+    std::shared_ptr<const MovementSeries> series_;
+};
+
 // "-20.0 m": how the page names a level.
 QString levelCaption(double depth);

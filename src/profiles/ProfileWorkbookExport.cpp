@@ -1,6 +1,5 @@
 #include "profiles/ProfileWorkbookExport.h"
 
-#include "export/WorkbookExport.h"
 #include "ui/UserDialogs.h"
 #include "work/TaskRunner.h"
 
@@ -12,11 +11,10 @@ const QString kWritingRows = QStringLiteral("엑셀 파일로 저장하는 중�
 const QString kFinishingWorkbook = QStringLiteral("엑셀 파일 마무리 중...");
 } // namespace
 
-void startWorkbookExport(TaskRunner& runner, const QString& path, const QString& sheetName,
-                         std::shared_ptr<const WorkbookSource> source, UserDialogs& dialogs,
-                         QWidget* window) {
+void startWorkbookExport(TaskRunner& runner, const QString& path, std::vector<WorkbookTable> tables,
+                         std::shared_ptr<const void> keepAlive, UserDialogs& dialogs, QWidget* window) {
     runner.run(
-        [path, sheetName, source = std::move(source)](TaskControl& task) {
+        [path, tables = std::move(tables), keepAlive = std::move(keepAlive)](TaskControl& task) {
             task.setPhase(kWritingRows);
             WorkbookOptions options;
             options.progress = [&task](qint64 done, qint64 total) {
@@ -28,7 +26,7 @@ void startWorkbookExport(TaskRunner& runner, const QString& path, const QString&
                 task.setProgress(0, 0);
                 task.setPhase(kFinishingWorkbook);
             };
-            return writeWorkbook(path, sheetName, *source, options);
+            return writeWorkbook(path, tables, options);
         },
         // The runner belongs to the window: its results arrive only while the window exists.
         [&dialogs, window](const WorkbookResult& written) {

@@ -239,7 +239,16 @@ private slots:
         QString error;
         const QList<readback::Sheet> sheets = readback::read(book, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(sheets.size(), 1);
+        // The history of the picks, the latest rate of every level and the casing top's path.
+        QCOMPARE(sheets.size(), 3);
+        QCOMPARE(sheets[1].name, QStringLiteral("최근 속도"));
+        QCOMPARE(sheets[1].rows.size(), 1 + 35);
+        QCOMPARE(sheets[1].rows[0], (QStringList{"s:심도(m)", "s:X(mm/일)", "s:Y(mm/일)", "s:합성(mm/일)"}));
+        QCOMPARE(sheets[1].rows[11].value(0), QStringLiteral("n:-20.0"));
+        QCOMPARE(sheets[2].name, QStringLiteral("평면 궤적"));
+        QCOMPARE(sheets[2].rows.size(), 1 + int(page.series()->topPath.x.size()));
+        QVERIFY(sheets[2].rows.size() > 100);
+        QCOMPARE(sheets[0].name, QStringLiteral("변위 이력"));
         const QStringList heading = sheets[0].rows.value(0);
         QCOMPARE(heading.size(), 1 + 2 * MovementWorkbookSource::kColumnsPerLevel);
         QCOMPARE(heading[0], QStringLiteral("s:날짜"));
