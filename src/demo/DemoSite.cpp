@@ -69,17 +69,24 @@ private:
 
 // Converted and raw readings are written at once, each on its own thread and connection; progress is
 // that of the slower one and is reported on the calling thread.
+demo::ReadingEvents eventsOf(const DemoSiteOptions& options) {
+    return {options.stoppedArea, std::int64_t(std::max(options.stoppedHours, 0)) * 60 / demo::kStepMinutes,
+            options.alarmChannels, options.alertChannels};
+}
+
 void writeBothReadings(const QDir& dir, const demo::DemoClock& clock, const DemoSiteOptions& options) {
     std::atomic<std::int64_t> rawRows{0};
     std::atomic<bool> stop{false};
     std::exception_ptr rawFailure;
     JobThread raw([&] {
         try {
-            demo::writeReadings(partPath(dir, QStringLiteral("ST_DataRaw")), clock, options.seed,
-                                demo::ReadingUnits::Raw, [&](std::int64_t rows) {
-                                    rawRows = rows;
-                                    return !stop.load();
-                                });
+            demo::writeReadings(
+                partPath(dir, QStringLiteral("ST_DataRaw")), clock, options.seed, demo::ReadingUnits::Raw,
+                [&](std::int64_t rows) {
+                    rawRows = rows;
+                    return !stop.load();
+                },
+                eventsOf(options));
         } catch (...) {
             rawFailure = std::current_exception();
             stop = true;
@@ -97,7 +104,7 @@ void writeBothReadings(const QDir& dir, const demo::DemoClock& clock, const Demo
     std::exception_ptr convertedFailure;
     try {
         demo::writeReadings(partPath(dir, QStringLiteral("ST_Data")), clock, options.seed,
-                            demo::ReadingUnits::Converted, converted);
+                            demo::ReadingUnits::Converted, converted, eventsOf(options));
     } catch (...) {
         convertedFailure = std::current_exception();
         stop = true;
