@@ -71,7 +71,7 @@ QString markOf(StatusBoardWindow& board, const QString& code) {
 //   B: an empty table.   C: hourly, read 2.5 hours ago (fresh by its own interval), strain at alert.
 //   D: every 10 minutes but 45 minutes ago (stale), with a value over the alarm level.
 //   G: a single reading 2 hours ago (fresh by the fallback interval), a type without levels.
-void writeMarkedSite(TestSite& site) {
+void writeMarkedSite(TestSite& site, bool withAreaE = true) {
     site.addEmptyDatabases();
     site.exec("Sensor_ID",
               {"INSERT INTO Sensor_Type VALUES (20, '지중경사계', 140, -50, 50, 1440, 25, 0, 'mm'),"
@@ -82,8 +82,9 @@ void writeMarkedSite(TestSite& site) {
     statements << QStringLiteral("CREATE TABLE Area_B (날짜 TEXT, B2011011 REAL)");
     statements << areaRows("C", {"C0311011"}, timesBefore(21, 60, 150), {"170"});
     statements << areaRows("D", {"D2011011"}, timesBefore(21, 10, 45), {"100"});
-    statements << QStringLiteral("CREATE TABLE Area_E (날짜 TEXT)")
-               << QStringLiteral("CREATE TABLE Area_F (날짜 TEXT)");
+    if (withAreaE)
+        statements << QStringLiteral("CREATE TABLE Area_E (날짜 TEXT)");
+    statements << QStringLiteral("CREATE TABLE Area_F (날짜 TEXT)");
     statements << areaRows("G", {"G0511011"}, timesBefore(1, 10, 120), {"1"});
     site.exec("ST_Data", statements);
 }
@@ -94,8 +95,9 @@ struct MarkedBoard {
     TestMainWindow window;
     StatusBoardWindow* board = nullptr;
 
-    explicit MarkedBoard(const QByteArray& levelFile = "[Alarm Levels]\nA2011031.Alarm=40\n") {
-        writeMarkedSite(site);
+    explicit MarkedBoard(const QByteArray& levelFile = "[Alarm Levels]\nA2011031.Alarm=40\n",
+                         bool withAreaE = true) {
+        writeMarkedSite(site, withAreaE);
         writeLevelFile(window, levelFile);
         window.connect(site.folder());
         board = window.main().latestStatusBoard();
@@ -226,6 +228,21 @@ private slots:
         marked.window.main().refreshStatusBoard();
         QVERIFY(settled(marked.board));
         QCOMPARE(marked.window.dialogs().errors.size(), 1);
+    }
+
+    // A missing table ends the refresh (on a server the batch fails and the tables are read one by one):
+    // the areas before it are still judged by their own recent times, those after it are not judged.
+    void missingTableLeavesTheAreasBeforeItMarked() {
+        MarkedBoard marked("", false);
+        QVERIFY(settled(marked.board));
+        QCOMPARE(marked.window.dialogs().errors.size(), 1);
+        QCOMPARE(markOf(*marked.board, "A2011012"), QStringLiteral("alarm"));
+        QCOMPARE(markOf(*marked.board, "C0311011"), QStringLiteral("alert")); // hourly: fresh at 2.5 hours
+        QCOMPARE(markOf(*marked.board, "D2011011"), QStringLiteral("stale"));
+        QCOMPARE(markOf(*marked.board, "G0511011"), QStringLiteral(""));
+        QCOMPARE(marked.board->cell("G0511011")->text(), QStringLiteral("0.00"));
+        QCOMPARE(marked.board->levelSummary(),
+                 (LevelSummary{2, 2, 2, 0})); // A2011031 over the catalogue level
     }
 
     void statusBarSummaryLeadsToTheFirstFlaggedPage() {
