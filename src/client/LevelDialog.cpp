@@ -117,19 +117,19 @@ LevelDialog::LevelDialog(const LevelSettings& settings, QList<LevelTypeChoice> t
     showType(typeChoice_->currentIndex());
 }
 
-void LevelDialog::keepTypeFields() {
+void LevelDialog::takeTypeFields(LevelSettings& into) const {
     if (shownType_ < 0 || shownType_ >= types_.size())
         return;
-    LevelChoice choice{levelIn(typeAlert_->text()), levelIn(typeAlarm_->text())};
+    const LevelChoice choice{levelIn(typeAlert_->text()), levelIn(typeAlarm_->text())};
     const int id = types_.at(shownType_).id;
     if (choice.isEmpty())
-        settings_.levels.types.remove(id);
+        into.levels.types.remove(id);
     else
-        settings_.levels.types.insert(id, choice);
+        into.levels.types.insert(id, choice);
 }
 
 void LevelDialog::showType(int index) {
-    keepTypeFields();
+    takeTypeFields(settings_);
     shownType_ = index;
     if (index < 0 || index >= types_.size())
         return;
@@ -192,9 +192,8 @@ void LevelDialog::removeSelectedChannels() {
 }
 
 LevelSettings LevelDialog::settings() const {
-    auto* self = const_cast<LevelDialog*>(this);
-    self->keepTypeFields();
     LevelSettings result = settings_;
+    takeTypeFields(result);
     result.levels.channels.clear();
     for (int row = 0; row < channelTable_->rowCount(); ++row) {
         const auto text = [&](int column) {

@@ -43,7 +43,8 @@ public slots:
 
 private:
     void showType(int index);
-    void keepTypeFields();
+    // The type fields as shown into the settings of the type they show.
+    void takeTypeFields(LevelSettings& into) const;
     void buildChannelRows();
 
     LevelSettings settings_;
