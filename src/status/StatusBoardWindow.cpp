@@ -383,6 +383,8 @@ void StatusBoardWindow::markPage(int page, const AreaFreshness* freshness) {
     if (label)
         label->setToolTip(toolTip);
     areaPages_->setTabIcon(page, stale ? staleIcon() : QIcon());
+    // Greyed, so the caption reads as "not current" beside the clock; an invalid colour is the default.
+    areaPages_->tabBar()->setTabTextColor(page, stale ? QColor(0x80, 0x80, 0x80) : QColor());
     areaPages_->setTabToolTip(page, toolTip);
 }
 

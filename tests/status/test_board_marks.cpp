@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QToolButton>
@@ -152,8 +153,10 @@ private slots:
         // Stale pages carry a mark on their tab and say so on their reading line; fresh ones do not.
         QTabWidget* pages = board->areaPages();
         const QList<bool> staleTabs{false, true, false, true, true, true, false};
-        for (int page = 0; page < pages->count(); ++page)
+        for (int page = 0; page < pages->count(); ++page) {
             QVERIFY2(pages->tabIcon(page).isNull() != staleTabs[page], qPrintable(pages->tabText(page)));
+            QCOMPARE(pages->tabBar()->tabTextColor(page).isValid(), staleTabs[page]);
+        }
         auto lineOf = [&](int page) {
             return pages->widget(page)->findChild<QLabel*>(QStringLiteral("latestReadingLabel"))->text();
         };
