@@ -3,14 +3,21 @@
 #include "client/ServerSession.h"
 #include "data/AreaLetters.h"
 #include "data/ColumnReader.h"
+#include "data/ReadingQueries.h"
+#include "data/SqlDialect.h"
 #include "data/Statements.h"
+#include "levels/AlarmLevels.h"
+#include "levels/Freshness.h"
 #include "platform/RegistryStore.h"
 #include "shell/MainWindow.h"
 #include "status/StatusBoardWindow.h"
+#include "status/StatusMarks.h"
 #include "status/StatusReadings.h"
 #include "ui/UserDialogs.h"
 #include "work/TaskRunner.h"
 #include "work/WindowStallMeter.h"
+
+#include "core/DateTimeText.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -77,6 +84,23 @@ void benchStatusRefresh(const BenchContext& context) {
     printBudgetFigure(QStringLiteral("status board refresh, 7 areas"), refresh, 100.0);
     printBudgetFigure(QStringLiteral("stall: board refresh, 7 areas"), longestStall,
                       WindowStallMeter::kBudgetMs);
+    // What the levels and the freshness add: the recent reading times in the same read, then marking every
+    // cell, against the read of the latest rows alone.
+    const std::shared_ptr<const SqlDialect> dialect = main.session().dialect().copy();
+    QStringList tables;
+    for (int area = 0; area < kAreaCount; ++area)
+        tables << areaTableName(areaLetter(area));
+    const double latestOnly = medianMilliseconds(
+        15, [&] { ReadingQueries::latestRows(db, *dialect, tables, [](int, const ReadingColumns&) {}); });
+    BoardReadings readings;
+    const double withTimes = medianMilliseconds(15, [&] { readings = readBoardReadings(db, *dialect); });
+    const double now = wallClockMilliseconds(QDateTime::currentDateTime());
+    const double marking = medianMilliseconds(
+        15, [&] { markBoard(readings, LevelTable{}, FreshnessRule{}, now, [](int) { return 25.0; }, {}); });
+    printFigure(QStringLiteral("status board read with the recent times, 7 areas"), withTimes,
+                QStringLiteral("latest rows only"), latestOnly);
+    printFigure(QStringLiteral("status board read and marking of every cell"), withTimes + marking,
+                QStringLiteral("latest rows only"), latestOnly);
     printNote(QStringLiteral("status: %1 rows per full read of the 7 areas; cell A2011011 shows %2")
                   .arg(rows / 3)
                   .arg(board.cell(QStringLiteral("A2011011"))->text()));

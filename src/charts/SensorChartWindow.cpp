@@ -3,11 +3,14 @@
 #include "charts/ChartLogic.h"
 #include "charts/SensorTreeLayout.h"
 #include "client/ClientContext.h"
+#include "client/LevelDialog.h"
 #include "client/ServerSession.h"
 #include "data/DatabaseError.h"
 #include "data/ReadingQueries.h"
 #include "data/SensorCode.h"
 #include "data/SqlDialect.h"
+#include "levels/AlarmLevels.h"
+#include "levels/Freshness.h"
 #include "plot/PlotTime.h"
 #include "ui/UserDialogs.h"
 #include "ui/WindowPlacement.h"
@@ -22,6 +25,8 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <set>
 
 namespace {
 
@@ -125,6 +130,67 @@ void SensorChartWindow::setUpChart() {
     limitBand_->setRange(2.5, -2.5);
     chart.setTipFormatter(
         [this](const PlotSeries& series, double x, double y) { return markTipText(series, x, y); });
+
+    auto* levels = new QPushButton(QStringLiteral("경보 수준..."), ui_->alarmLimitGroup);
+    levels->setObjectName(QStringLiteral("editLevelsButton"));
+    ui_->limitLayout->addWidget(levels, 2, 0, 1, 2);
+    connect(levels, &QPushButton::clicked, this, &SensorChartWindow::editLevels);
+}
+
+QList<ColorBand*> SensorChartWindow::levelLines() const {
+    QList<ColorBand*> active;
+    for (ColorBand* band : levelBands_)
+        if (band->isActive())
+            active << band;
+    return active;
+}
+
+void SensorChartWindow::showLevelLines() {
+    // Distinct levels of the shown series; several channels of one type share theirs.
+    std::set<std::pair<double, bool>> wanted; // (level, is alarm)
+    const LevelSettings& settings = context_.levelSettings(this);
+    for (const auto& areaSlots : areaSeries_) {
+        for (const PlotSeries* series : areaSlots) {
+            if (!series || !series->isActive())
+                continue;
+            const QString code = series->objectName();
+            const int type = sensorTypeOf(code).value_or(0);
+            double limit = std::numeric_limits<double>::quiet_NaN();
+            try {
+                if (const auto row = context_.session().catalogue().sensorTypeById(type))
+                    limit = row->limit;
+            } catch (const DatabaseError&) {
+                // Without the catalogue only the levels the user set are drawn.
+            }
+            const ChannelLevels levels = settings.levels.levelsOf(code, type, limit);
+            if (isLevel(levels.alert))
+                wanted.insert({levels.alert, false});
+            if (isLevel(levels.alarm))
+                wanted.insert({levels.alarm, true});
+        }
+    }
+    std::size_t used = 0;
+    for (const auto& [level, alarm] : wanted) {
+        if (used == levelBands_.size()) {
+            ColorBand* band = ui_->chart->chart().addBand(ui_->chart->chart().verticalAxis());
+            band->setFillColor(Qt::transparent);
+            band->setEdgesDraggable(false);
+            levelBands_.push_back(band);
+        }
+        ColorBand* band = levelBands_[used++];
+        // Dark red and a lighter amber: the two read apart in grey print too.
+        band->setObjectName(alarm ? QStringLiteral("alarmLevelLine") : QStringLiteral("alertLevelLine"));
+        band->setEdgeColor(alarm ? QColor(0xA3, 0x00, 0x1B) : QColor(0xE0, 0x9A, 0x10));
+        band->setRange(level, -level);
+        band->setActive(true);
+    }
+    for (; used < levelBands_.size(); ++used)
+        levelBands_[used]->setActive(false);
+    ui_->chart->update();
+}
+
+void SensorChartWindow::editLevels() {
+    ::editLevels(context_, this, currentSensorCode_);
 }
 
 void SensorChartWindow::connectSignals() {
@@ -150,6 +216,7 @@ void SensorChartWindow::connectSignals() {
     connect(ui_->chart, &PlotWidget::panned, this, &SensorChartWindow::followChartPan);
     connect(ui_->applyAlarmLimitButton, &QPushButton::clicked, this, &SensorChartWindow::applyAlarmLimit);
     connect(limitBand_, &ColorBand::resized, this, &SensorChartWindow::applyDraggedLimit);
+    connect(&context_.levelBook(), &LevelBook::changed, this, &SensorChartWindow::showLevelLines);
     connect(ui_->applyPointOptionsButton, &QPushButton::clicked, this, &SensorChartWindow::applyPointOptions);
     connect(ui_->printChartButton, &QPushButton::clicked, this, &SensorChartWindow::printChart);
     connect(ui_->seriesColorSelector, &ColorSelector::colorSelected, this,
@@ -336,6 +403,7 @@ void SensorChartWindow::applyNodeCheckState(QTreeWidgetItem* node, Qt::CheckStat
         const int type = sensorTypeOf(currentSensorCode_).value_or(0);
         const QStringList codes = ChartLogic::leafChannelCodes(currentSensorCode_, type);
         showChannels(area, codes, newState == Qt::Checked);
+        showLevelLines();
         // The handler leaves the last channel it reached as the current code.
         if (type == SensorType::LoadCell)
             currentSensorCode_ = ChartLogic::withChannel(currentSensorCode_, 3);
@@ -459,6 +527,7 @@ void SensorChartWindow::takeReadings(std::vector<ChannelReadTask::AreaResult> re
         requested.clear();
     showHeldSeries();
     showLatestReadingTime();
+    showLevelLines();
     requestMissingReadings();
 }
 
@@ -563,6 +632,7 @@ void SensorChartWindow::hideAllSeries() {
                 s->setInLegend(false);
                 s->setData(std::vector<double>{}, std::vector<double>{});
             }
+    showLevelLines();
 }
 
 void SensorChartWindow::loadPeriod(std::optional<std::pair<QDate, QDate>> days) {
@@ -750,7 +820,16 @@ QString SensorChartWindow::markTipText(const PlotSeries& series, double x, doubl
     } catch (const DatabaseError&) {
         // Without the catalogue the value is shown without its unit.
     }
-    return ChartLogic::markTipText(series.title(), x, y, unit);
+    QString text = ChartLogic::markTipText(series.title(), x, y, unit);
+    // The series' latest reading, and how old it is, beside the reading under the mouse.
+    const auto& times = series.keys();
+    const auto last = std::find_if(times.rbegin(), times.rend(), [](double t) { return !std::isnan(t); });
+    if (last != times.rend()) {
+        const double age = wallClockMilliseconds(QDateTime::currentDateTime()) - *last;
+        text += QStringLiteral("\n최근 데이터: %1 (%2 전)")
+                    .arg(dateTimeText(wallClockOf(*last)), ageText(std::max(age, 0.0)));
+    }
+    return text;
 }
 
 void SensorChartWindow::saveOnClose() {

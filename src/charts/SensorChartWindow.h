@@ -50,6 +50,8 @@ public:
     // "area\position\type\sensor\" of a node.
     QString nodePath(int index) const;
     ColorBand* limitBand() const { return limitBand_; }
+    // The alert and alarm levels of the shown series, each drawn as a pair of lines at +level and -level.
+    QList<ColorBand*> levelLines() const;
     // The reads of readings for ticked series.
     TaskRunner* readRunner() const { return reading_; }
     // Whether ticked series still wait for their readings (a read is due or runs).
@@ -90,6 +92,10 @@ public slots:
     // The colour picked for the current sensor: its series is recoloured and the colour stored.
     void applySeriesColor(const QColor& color);
     void leaveSensorTree();
+    // The level dialog, offered the current sensor's channel.
+    void editLevels();
+    // Draws the levels of the shown series again (after a tick or a change of the levels).
+    void showLevelLines();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -143,6 +149,8 @@ private:
     std::vector<QTreeWidgetItem*> nodes_;
     std::vector<int> lastStates_; // -1 for nodes without a check box
     ColorBand* limitBand_ = nullptr;
+    // Reused from one set of shown series to the next; those not needed are inactive.
+    std::vector<ColorBand*> levelBands_;
     TaskRunner* reading_ = nullptr;
     // Starts a read once the ticks of one tree change (an area node ticks all its leaves) are in.
     QTimer readTimer_;

@@ -25,3 +25,17 @@ void ClientContext::saveLimits(QWidget* parent) const {
     if (!settings_.saveLimits(&error))
         dialogs_.error(parent, error);
 }
+
+LevelBook& ClientContext::levelBook() const {
+    if (!levelBook_)
+        levelBook_ = std::make_unique<LevelBook>(levelSettingsPath(chartSettingsPath_));
+    return *levelBook_;
+}
+
+const LevelSettings& ClientContext::levelSettings(QWidget* parent) const {
+    LevelBook& book = levelBook();
+    const LevelSettings& settings = book.settings();
+    if (const QStringList notes = book.takeNotes(); !notes.isEmpty())
+        dialogs_.error(parent, notes.join(QLatin1Char('\n')));
+    return settings;
+}

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "client/SettingsStore.h"
+#include "levels/LevelSettings.h"
+#include "levels/LevelSummary.h"
 
 #include <memory>
 #include <QString>
@@ -19,6 +21,8 @@ public:
     virtual void setPanelText(int panel, const QString& text) = 0;
     virtual QString panelText(int panel) const = 0;
     virtual QProgressBar* progressBar() const = 0;
+    // The status board's count of channels in alert, in alarm and stale; shown where the frame has room.
+    virtual void showLevelSummary(const LevelSummary& summary) { (void)summary; }
 };
 
 // The per-user settings of the program: the stored connection values and limits, loaded at start-up and
@@ -61,10 +65,18 @@ public:
     // Writes the limits and reports a failure through the error report.
     void saveLimits(QWidget* parent) const;
 
+    // The alert and alarm levels and the freshness rule the windows share, kept in an INI file beside the
+    // chart settings.
+    LevelBook& levelBook() const;
+    // The level settings; values the file held but that could not be read are reported (once per run)
+    // through the error report.
+    const LevelSettings& levelSettings(QWidget* parent) const;
+
 private:
     ServerSession& session_;
     ClientSettings& settings_;
     UserDialogs& dialogs_;
     StatusBarPanels& statusBar_;
     QString chartSettingsPath_;
+    mutable std::unique_ptr<LevelBook> levelBook_;
 };

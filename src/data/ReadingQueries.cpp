@@ -96,6 +96,27 @@ void latestRows(const QSqlDatabase& db, const SqlDialect& dialect, const QString
             read(i, rows[std::size_t(i)]);
 }
 
+void latestRowsWithRecentTimes(
+    const QSqlDatabase& db, const SqlDialect& dialect, const QStringList& tableNames, int timeCount,
+    const std::function<void(int table, const ReadingColumns& row, const std::vector<double>& times)>& read) {
+    // Two statements per table: its latest row, then its recent times.
+    QStringList statements;
+    for (const QString& table : tableNames)
+        statements << dialect.latestRowStatement(table) << dialect.recentTimesStatement(table, timeCount);
+    std::vector<ReadingColumns> results(std::size_t(statements.size()));
+    const auto readAlone = [&](int i) {
+        results[std::size_t(i)] = readReadingColumns(db, statements.at(i));
+        if (i % 2 == 1)
+            read(i / 2, results[std::size_t(i - 1)], results[std::size_t(i)].times);
+    };
+    const bool batched = batchOrOneByOne(
+        db, statements, [&](int i, QSqlQuery& query) { results[std::size_t(i)] = readCurrentResult(query); },
+        readAlone);
+    if (batched)
+        for (int i = 0; i < tableNames.size(); ++i)
+            read(i, results[std::size_t(2 * i)], results[std::size_t(2 * i + 1)].times);
+}
+
 QList<QStringList> tableFieldsOfAll(const QSqlDatabase& db, const SqlDialect& dialect,
                                     const QStringList& tableNames) {
     QStringList statements;

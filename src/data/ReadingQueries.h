@@ -28,6 +28,12 @@ ReadingColumns latestRow(const QSqlDatabase& db, const SqlDialect& dialect, cons
 void latestRows(const QSqlDatabase& db, const SqlDialect& dialect, const QStringList& tableNames,
                 const std::function<void(int table, const ReadingColumns& row)>& read);
 
+// As latestRows, and with each latest row the times of the table's latest `timeCount` rows (newest
+// first): still one request on a server.
+void latestRowsWithRecentTimes(
+    const QSqlDatabase& db, const SqlDialect& dialect, const QStringList& tableNames, int timeCount,
+    const std::function<void(int table, const ReadingColumns& row, const std::vector<double>& times)>& read);
+
 // The fields of each table, in order; on a server as one batch.
 QList<QStringList> tableFieldsOfAll(const QSqlDatabase& db, const SqlDialect& dialect,
                                     const QStringList& tableNames);

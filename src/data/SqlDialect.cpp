@@ -13,6 +13,13 @@ QString SqlServerDialect::latestRowStatement(const QString& tableName) const {
         .arg(quoteIdentifier(tableName), quoteIdentifier(QStringLiteral("날짜")));
 }
 
+QString SqlServerDialect::recentTimesStatement(const QString& tableName, int count) const {
+    const QString time = quoteIdentifier(QStringLiteral("날짜"));
+    return QStringLiteral("SELECT TOP %1 %2 FROM %3 ORDER BY %2 DESC;")
+        .arg(count)
+        .arg(time, quoteIdentifier(tableName));
+}
+
 QVariant SqlServerDialect::dateTimeParameter(const QDateTime& value) const {
     return value;
 }
@@ -26,6 +33,13 @@ QString SqliteDialect::quoteIdentifier(const QString& name) const {
 QString SqliteDialect::latestRowStatement(const QString& tableName) const {
     return QStringLiteral("SELECT * FROM %1 ORDER BY %2 DESC LIMIT 1;")
         .arg(quoteIdentifier(tableName), quoteIdentifier(QStringLiteral("날짜")));
+}
+
+QString SqliteDialect::recentTimesStatement(const QString& tableName, int count) const {
+    const QString time = quoteIdentifier(QStringLiteral("날짜"));
+    return QStringLiteral("SELECT %1 FROM %2 ORDER BY %1 DESC LIMIT %3;")
+        .arg(time, quoteIdentifier(tableName))
+        .arg(count);
 }
 
 QVariant SqliteDialect::dateTimeParameter(const QDateTime& value) const {

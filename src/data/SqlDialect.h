@@ -14,6 +14,8 @@ public:
     virtual QString quoteIdentifier(const QString& name) const = 0;
     // The statement that returns the last row of a reading table in time order, and nothing else.
     virtual QString latestRowStatement(const QString& tableName) const = 0;
+    // The statement that returns only the times of a reading table's latest `count` rows, newest first.
+    virtual QString recentTimesStatement(const QString& tableName, int count) const = 0;
     // A date-time as the value bound to a date-time parameter.
     virtual QVariant dateTimeParameter(const QDateTime& value) const = 0;
     // A dialect of the same kind for a background task to own: the session's may be replaced by a
@@ -26,6 +28,7 @@ class SqlServerDialect final : public SqlDialect {
 public:
     QString quoteIdentifier(const QString& name) const override;
     QString latestRowStatement(const QString& tableName) const override;
+    QString recentTimesStatement(const QString& tableName, int count) const override;
     QVariant dateTimeParameter(const QDateTime& value) const override;
     std::shared_ptr<const SqlDialect> copy() const override { return std::make_shared<SqlServerDialect>(); }
 };
@@ -36,6 +39,7 @@ class SqliteDialect final : public SqlDialect {
 public:
     QString quoteIdentifier(const QString& name) const override;
     QString latestRowStatement(const QString& tableName) const override;
+    QString recentTimesStatement(const QString& tableName, int count) const override;
     QVariant dateTimeParameter(const QDateTime& value) const override;
     std::shared_ptr<const SqlDialect> copy() const override { return std::make_shared<SqliteDialect>(); }
 };

@@ -107,12 +107,13 @@ const QList<AreaInfo>& areas() {
 }
 
 // Axis ranges suit a few years of readings; the limit band is symmetric about zero, so for water levels
-// (metres below ground, negative) it marks a level rising within 3 m of the surface.
+// (metres below ground, negative) it marks a drawdown deeper than 11 m: the demo's gauges, 4 to 9 m
+// below ground, read as normal on the board's level marks.
 const QList<SensorTypeInfo>& sensorTypes() {
     static const QList<SensorTypeInfo> list{
         {kStrain, QStringLiteral("변형률계"), SensorKind::Strain, -300, 300, 10080, 200, 3,
          QStringLiteral("με")},
-        {kWaterLevel, QStringLiteral("지하수위계"), SensorKind::WaterLevel, -12, 0, 43200, 3, 128 + 4,
+        {kWaterLevel, QStringLiteral("지하수위계"), SensorKind::WaterLevel, -12, 0, 43200, 11, 128 + 4,
          QStringLiteral("m")},
         {kLoadCell, QStringLiteral("하중계"), SensorKind::LoadCell, 0, 100, 43200, 80, 2,
          QStringLiteral("t")},

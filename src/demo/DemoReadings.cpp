@@ -4,6 +4,7 @@
 #include "demo/DemoModels.h"
 #include "demo/DemoSqlite.h"
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -14,6 +15,9 @@ namespace {
 constexpr std::int64_t kRowsPerTransaction = 4096;
 constexpr std::uint64_t kWeatherSalt = 7;
 constexpr std::uint64_t kRawSalt = 1000;
+constexpr std::int64_t kCrossingRows = 6 * kStepsPerDay / 24;
+constexpr double kAlarmShare = 1.25;
+constexpr double kAlertShare = 0.9;
 
 struct Linear {
     double gain = 1.0;
@@ -45,8 +49,9 @@ QString quoted(const QString& identifier) {
 class AreaTable {
 public:
     AreaTable(SqliteFile& db, const QString& areaId, std::uint64_t seed, ReadingUnits units,
-              const DemoCreepOptions& creep)
-        : model_(areaId, seed, creep), values_(model_.columns()) {
+              const ReadingEvents& events, std::int64_t rows, const DemoCreepOptions& creep)
+        : model_(areaId, seed, creep), values_(model_.columns()),
+          lastRow_(rows - 1 - (events.stoppedArea == areaId ? events.stoppedRows : 0)) {
         const QString table = quoted(QStringLiteral("Area_") + areaId);
         QString columns = QStringLiteral("\"날짜\" TEXT NOT NULL");
         QString parameters = QStringLiteral("?");
@@ -58,6 +63,10 @@ public:
                 scales_.push_back(units == ReadingUnits::Raw
                                       ? rawScale(sensorType(sensor.type).kind, rawRandom)
                                       : Linear{});
+                const double limit = sensorType(sensor.type).limit;
+                targets_.push_back(events.alarmChannels.contains(channel.code)   ? kAlarmShare * limit
+                                   : events.alertChannels.contains(channel.code) ? kAlertShare * limit
+                                                                                 : 0.0);
             }
         }
         if (static_cast<int>(scales_.size()) != model_.columns()) {
@@ -70,9 +79,12 @@ public:
                         .arg(quoted(QStringLiteral("Area_") + areaId + QStringLiteral("_날짜")), table);
     }
 
-    void write(const char* time, const Moment& moment, bool lastRow) {
+    void write(const char* time, const Moment& moment, std::int64_t row) {
+        if (row > lastRow_)
+            return;
         // The latest row is complete, so a new site's status board shows a value in every cell.
-        model_.sample(moment, !lastRow, values_.data());
+        model_.sample(moment, row != lastRow_, values_.data());
+        cross(row);
         insert_->bindText(1, time, 19);
         for (std::size_t i = 0; i < values_.size(); ++i) {
             insert_->bindReal(static_cast<int>(i) + 2, scales_[i].apply(values_[i]));
@@ -83,9 +95,26 @@ public:
     const QString& indexSql() const { return indexSql_; }
 
 private:
+    // Channels that cross a level move from their model's value to the target over the last rows, on the
+    // side of zero they were on.
+    void cross(std::int64_t row) {
+        const std::int64_t fromEnd = lastRow_ - row;
+        if (fromEnd >= kCrossingRows)
+            return;
+        const double share = double(kCrossingRows - fromEnd) / double(kCrossingRows);
+        for (std::size_t i = 0; i < values_.size(); ++i) {
+            if (targets_[i] == 0.0 || std::isnan(values_[i]))
+                continue;
+            const double target = values_[i] < 0 ? -targets_[i] : targets_[i];
+            values_[i] += (target - values_[i]) * share;
+        }
+    }
+
     AreaModel model_;
     std::vector<double> values_;
     std::vector<Linear> scales_;
+    std::vector<double> targets_; // per column: the level share to reach, 0 for none
+    std::int64_t lastRow_;
     std::unique_ptr<SqliteStatement> insert_;
     QString indexSql_;
 };
@@ -99,12 +128,12 @@ void prepareForBulkWrite(SqliteFile& db) {
 } // namespace
 
 void writeReadings(const QString& path, const DemoClock& clock, std::uint64_t seed, ReadingUnits units,
-                   const BatchDone& batchDone, const DemoCreepOptions& creep) {
+                   const BatchDone& batchDone, const ReadingEvents& events, const DemoCreepOptions& creep) {
     SqliteFile db(path);
     prepareForBulkWrite(db);
     std::vector<std::unique_ptr<AreaTable>> tables;
     for (const AreaInfo& area : areas()) {
-        tables.push_back(std::make_unique<AreaTable>(db, area.id, seed, units, creep));
+        tables.push_back(std::make_unique<AreaTable>(db, area.id, seed, units, events, clock.rows(), creep));
     }
 
     Weather weather(streamSeed(seed, kWeatherSalt));
@@ -118,7 +147,7 @@ void writeReadings(const QString& path, const DemoClock& clock, std::uint64_t se
         DemoClock::format(minute, time);
         const Moment moment = weather.advance(minute, static_cast<double>(row) / kStepsPerDay);
         for (const auto& table : tables) {
-            table->write(time, moment, row == rows - 1);
+            table->write(time, moment, row);
         }
         if ((row + 1) % kRowsPerTransaction == 0 || row + 1 == rows) {
             db.exec(QStringLiteral("COMMIT"));

@@ -69,6 +69,11 @@ private:
 
 // Converted and raw readings are written at once, each on its own thread and connection; progress is
 // that of the slower one and is reported on the calling thread.
+demo::ReadingEvents eventsOf(const DemoSiteOptions& options) {
+    return {options.stoppedArea, std::int64_t(std::max(options.stoppedHours, 0)) * 60 / demo::kStepMinutes,
+            options.alarmChannels, options.alertChannels};
+}
+
 void writeBothReadings(const QDir& dir, const demo::DemoClock& clock, const DemoSiteOptions& options) {
     std::atomic<std::int64_t> rawRows{0};
     std::atomic<bool> stop{false};
@@ -81,7 +86,7 @@ void writeBothReadings(const QDir& dir, const demo::DemoClock& clock, const Demo
                     rawRows = rows;
                     return !stop.load();
                 },
-                options.creep);
+                eventsOf(options), options.creep);
         } catch (...) {
             rawFailure = std::current_exception();
             stop = true;
@@ -99,7 +104,7 @@ void writeBothReadings(const QDir& dir, const demo::DemoClock& clock, const Demo
     std::exception_ptr convertedFailure;
     try {
         demo::writeReadings(partPath(dir, QStringLiteral("ST_Data")), clock, options.seed,
-                            demo::ReadingUnits::Converted, converted, options.creep);
+                            demo::ReadingUnits::Converted, converted, eventsOf(options), options.creep);
     } catch (...) {
         convertedFailure = std::current_exception();
         stop = true;

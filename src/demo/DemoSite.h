@@ -23,6 +23,13 @@ struct DemoSiteOptions {
     int days = 365;   // readings per area = days x 144
     quint32 seed = 1; // the same seed and end give the same files
     QDateTime end;    // time of the last reading, rounded down to 10 minutes; invalid = now
+    // For trying out the board's marks: an area ("A".."G") whose readings stop this many hours before the
+    // end (its last row stays complete), and channels whose readings climb over the last six hours of
+    // their area to 125 % (alarm) or 90 % (alert) of their type's Limit, keeping their sign.
+    QString stoppedArea;
+    int stoppedHours = 0;
+    QStringList alarmChannels;
+    QStringList alertChannels;
     // Told the percentage done after each batch of rows; returning false stops and fails the run.
     std::function<bool(int percent)> progress;
     DemoCreepOptions creep;

@@ -23,7 +23,20 @@ bool parse(const QCoreApplication& app, DemoSiteOptions& options, QString& error
         QStringLiteral("end"),
         QStringLiteral("Time of the last reading, \"yyyy-MM-dd HH:mm:ss\" (default now)."),
         QStringLiteral("time"));
-    parser.addOptions({out, days, seed, end});
+    const QCommandLineOption stopArea(QStringLiteral("stop-area"),
+                                      QStringLiteral("Area whose readings stop before the end."),
+                                      QStringLiteral("letter"));
+    const QCommandLineOption stopHours(QStringLiteral("stop-hours"),
+                                       QStringLiteral("Hours before the end at which that area stops."),
+                                       QStringLiteral("n"), QStringLiteral("0"));
+    const QCommandLineOption alarm(
+        QStringLiteral("alarm"),
+        QStringLiteral("Channels that end over their alarm level (comma-separated)."),
+        QStringLiteral("codes"));
+    const QCommandLineOption alert(
+        QStringLiteral("alert"), QStringLiteral("Channels that end at their alert level (comma-separated)."),
+        QStringLiteral("codes"));
+    parser.addOptions({out, days, seed, end, stopArea, stopHours, alarm, alert});
     parser.process(app);
 
     bool ok = true;
@@ -33,6 +46,14 @@ bool parse(const QCoreApplication& app, DemoSiteOptions& options, QString& error
         error = options.folder.isEmpty() ? QStringLiteral("--out is required") : QStringLiteral("bad --days");
         return false;
     }
+    options.stoppedArea = parser.value(stopArea).toUpper();
+    options.stoppedHours = parser.value(stopHours).toInt(&ok);
+    if (!ok || options.stoppedHours < 0) {
+        error = QStringLiteral("bad --stop-hours");
+        return false;
+    }
+    options.alarmChannels = parser.value(alarm).toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    options.alertChannels = parser.value(alert).toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts);
     options.seed = parser.value(seed).toUInt(&ok);
     if (!ok) {
         error = QStringLiteral("bad --seed");

@@ -27,6 +27,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -209,6 +210,38 @@ void MainWindow::buildStatusBar() {
         else
             panels_[i]->setFixedWidth(widths[i]), bar->addWidget(panels_[i]);
     }
+    // Beside the four panels, shown once a board has refreshed.
+    levelSummary_ = new QToolButton(bar);
+    levelSummary_->setObjectName(QStringLiteral("levelSummary"));
+    levelSummary_->setAutoRaise(true);
+    levelSummary_->setToolTip(
+        QStringLiteral("경보·주의 채널과 데이터가 지연된 채널의 수 (누르면 데이터 수집 상황)"));
+    levelSummary_->hide();
+    bar->addPermanentWidget(levelSummary_);
+    connect(levelSummary_, &QToolButton::clicked, this, &MainWindow::showFlaggedArea);
+}
+
+void MainWindow::showLevelSummary(const LevelSummary& summary) {
+    lastSummary_ = summary;
+    levelSummary_->setText(levelSummaryText(summary));
+    // Bold when something needs a look, so it stands out without colour.
+    QFont font = levelSummary_->font();
+    font.setBold(summary.firstFlaggedPage >= 0);
+    levelSummary_->setFont(font);
+    levelSummary_->setStyleSheet(summary.alarm > 0 ? QStringLiteral("color: #A3001B;") : QString());
+    levelSummary_->show();
+}
+
+void MainWindow::showFlaggedArea() {
+    StatusBoardWindow* board = latestBoard_;
+    if (!board)
+        board = qobject_cast<StatusBoardWindow*>(openStatusBoard());
+    if (!board)
+        return;
+    if (lastSummary_.firstFlaggedPage >= 0)
+        board->areaPages()->setCurrentIndex(lastSummary_.firstFlaggedPage);
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(board->parentWidget()))
+        mdiArea_->setActiveSubWindow(frame);
 }
 
 void MainWindow::connectSignals() {

@@ -13,6 +13,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QProgressBar;
+class QToolButton;
 class RegistryStore;
 class ServerSession;
 class UserDialogs;
@@ -39,6 +40,8 @@ public:
     QWidget* findView(const QString& formName) const;
     // The status board opened last, while it is open.
     StatusBoardWindow* latestStatusBoard() const { return latestBoard_; }
+    // The status-bar summary of the board's levels and freshness.
+    QToolButton* levelSummaryButton() const { return levelSummary_; }
 
     // Adds a window as an MDI child that frees itself when closed, shown at normal size.
     QMdiSubWindow* addView(QWidget* view);
@@ -53,6 +56,9 @@ public slots:
     void connectToServer();
     void disconnectFromServer();
     void refreshStatusBoard();
+    // The summary was clicked: the board (opened when none is) shows its first page with a channel in
+    // alarm, in alert or stale.
+    void showFlaggedArea();
     void closeProgram();
     void openHelp();
 
@@ -64,6 +70,7 @@ private:
     void setPanelText(int panel, const QString& text) override;
     QString panelText(int panel) const override;
     QProgressBar* progressBar() const override { return progress_; }
+    void showLevelSummary(const LevelSummary& summary) override;
 
     void loadSettings();
     void buildMenusAndToolbar();
@@ -79,5 +86,7 @@ private:
     QMdiArea* mdiArea_ = nullptr;
     QLabel* panels_[4] = {};
     QProgressBar* progress_ = nullptr;
+    QToolButton* levelSummary_ = nullptr;
+    LevelSummary lastSummary_;
     QPointer<StatusBoardWindow> latestBoard_;
 };

@@ -1,11 +1,14 @@
 #include "status/StatusBoardWindow.h"
 
 #include "client/ClientContext.h"
+#include "client/LevelDialog.h"
 #include "client/ServerSession.h"
 #include "core/DateTimeText.h"
 #include "data/DatabaseError.h"
 #include "data/SensorCode.h"
+#include "data/SiteCatalogue.h"
 #include "data/SqlDialect.h"
+#include "levels/Freshness.h"
 #include "status/StatusBoardLayout.h"
 #include "status/StatusReadings.h"
 #include "status/StatusValueCell.h"
@@ -18,11 +21,18 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <array>
+#include <limits>
 
 namespace {
 
@@ -32,6 +42,43 @@ const QString kRefreshTimeCaption = QStringLiteral("갱신: %1");
 const QString kLatestReadingCaption = QStringLiteral("최근 데이터: %1");
 const QString kNoTime = QStringLiteral("없음");
 constexpr int kRefreshLineHeight = 18;
+
+// The marks of the cells as the style sheet names them, and how the legend names them.
+struct MarkLook {
+    CellMark mark;
+    const char* property;
+    QString caption;
+};
+const std::array<MarkLook, 5>& markLooks() {
+    static const std::array<MarkLook, 5> looks{{
+        {CellMark::Normal, "", QStringLiteral("정상")},
+        {CellMark::Alert, "alert", QStringLiteral("주의")},
+        {CellMark::Alarm, "alarm", QStringLiteral("경보")},
+        {CellMark::NoValue, "novalue", QStringLiteral("값 없음")},
+        {CellMark::Stale, "stale", QStringLiteral("지연")},
+    }};
+    return looks;
+}
+QString markProperty(CellMark mark) {
+    for (const MarkLook& look : markLooks())
+        if (look.mark == mark)
+            return QString::fromLatin1(look.property);
+    return {};
+}
+
+// A small grey clock for the tab of an area whose data stopped: it reads without colour.
+QIcon staleIcon() {
+    QPixmap pixmap(14, 14);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x50, 0x50, 0x50), 1.5));
+    painter.setBrush(QColor(0xE0, 0xE0, 0xE0));
+    painter.drawEllipse(QRectF(1.5, 1.5, 11, 11));
+    painter.drawLine(QPointF(7, 7), QPointF(7, 3.5));
+    painter.drawLine(QPointF(7, 7), QPointF(9.5, 8.5));
+    return QIcon(pixmap);
+}
 
 QString timeOrNone(const std::optional<QDateTime>& time) {
     return time ? dateTimeText(*time) : kNoTime;
@@ -61,7 +108,19 @@ QString boardStyleSheet() {
                "QLabel[statusCell=\"true\"] { color: black; background: white; border: 1px solid #9C9C9C;"
                " padding-right: 1px; }"
                "QLabel[statusCell=\"combined\"] { color: black; background: %2; border: 1px solid #9C9C9C;"
-               " padding-right: 1px; }")
+               " padding-right: 1px; }"
+               // Levels and freshness differ in lightness, not only in hue, so they read in grey print too:
+               // alert a mid-light amber, alarm a dark red under white bold digits, a stopped area light
+               // grey under grey italic digits, a missing value a dashed frame.
+               "QLabel[statusMark=\"alert\"] { background: #F2B33D; color: black; border: 1px solid #8C6200; "
+               "}"
+               "QLabel[statusMark=\"alarm\"] { background: #A3001B; color: white; font-weight: bold;"
+               " border: 1px solid #4D000C; }"
+               "QLabel[statusMark=\"stale\"] { background: #E4E4E4; color: #7A7A7A; font-style: italic;"
+               " border: 1px solid #B8B8B8; }"
+               "QLabel[statusMark=\"novalue\"] { color: #6A6A6A; border: 1px dashed #505050; }"
+               "QLabel[statusTime=\"stale\"] { color: #8C2A00; font: bold 12px NanumGothic; }"
+               "QLabel[statusLegend=\"true\"] { padding: 0 4px; }")
         .arg(palette.color(QPalette::Highlight).name(), palette.color(QPalette::ToolTipBase).name());
 }
 
@@ -73,6 +132,8 @@ StatusBoardWindow::StatusBoardWindow(ClientContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("데이터 수집 상황"));
     setStyleSheet(boardStyleSheet());
     buildPages();
+
+    connect(&context_.levelBook(), &LevelBook::changed, this, &StatusBoardWindow::applyMarks);
 
     refreshRunner_ = new TaskRunner(QStringLiteral("데이터 수집 상황"), this);
     refreshRunner_->setConnectionOriginals(&context_.session());
@@ -93,13 +154,43 @@ void StatusBoardWindow::buildPages() {
         areaPages_->addTab(buildPage(pageLayout), pageLayout.designCaption);
     areaPages_->setCurrentIndex(0);
 
-    refreshTimeLabel_ = new QLabel(kRefreshTimeCaption.arg(kNoTime), this);
+    layout->addWidget(buildLegendLine());
+}
+
+// Under the pages: the legend of the cell marks, the level dialog's button and the refresh time.
+QWidget* StatusBoardWindow::buildLegendLine() {
+    auto* line = new QWidget(this);
+    line->setObjectName(QStringLiteral("legendLine"));
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(6, 1, 0, 1);
+    row->setSpacing(3);
+    for (const MarkLook& look : markLooks()) {
+        auto* swatch = new QLabel(look.caption, line);
+        swatch->setObjectName(QStringLiteral("legend_%1")
+                                  .arg(look.mark == CellMark::Normal ? QStringLiteral("normal")
+                                                                     : QString::fromLatin1(look.property)));
+        swatch->setProperty("statusCell", true);
+        swatch->setProperty("statusMark", QString::fromLatin1(look.property));
+        swatch->setProperty("statusLegend", true);
+        swatch->setAlignment(Qt::AlignCenter);
+        swatch->setFixedHeight(kRefreshLineHeight);
+        row->addWidget(swatch);
+    }
+    auto* levels = new QPushButton(QStringLiteral("경보 수준..."), line);
+    levels->setObjectName(QStringLiteral("editLevelsButton"));
+    levels->setFixedHeight(kRefreshLineHeight + 2);
+    connect(levels, &QPushButton::clicked, this, &StatusBoardWindow::editLevels);
+    row->addSpacing(8);
+    row->addWidget(levels);
+    row->addStretch(1);
+    refreshTimeLabel_ = new QLabel(kRefreshTimeCaption.arg(kNoTime), line);
     refreshTimeLabel_->setObjectName(QStringLiteral("refreshTimeLabel"));
     refreshTimeLabel_->setProperty("statusTime", true);
     refreshTimeLabel_->setContentsMargins(6, 0, 6, 0);
     refreshTimeLabel_->setFixedHeight(kRefreshLineHeight);
     refreshTimeLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    layout->addWidget(refreshTimeLabel_);
+    row->addWidget(refreshTimeLabel_);
+    return line;
 }
 
 QWidget* StatusBoardWindow::buildPage(const StatusPage& pageLayout) {
@@ -158,8 +249,10 @@ bool StatusBoardWindow::start() {
     try {
         // A session the user closed is not reopened behind his back: the pages keep their design captions.
         // Before any login the read runs and fails, and the error is reported.
-        if (!context_.session().closedByUser(ServerSession::SensorID))
+        if (!context_.session().closedByUser(ServerSession::SensorID)) {
             loadAreaCaptions();
+            loadTypeLimits();
+        }
     } catch (const DatabaseError& e) {
         // The board stays open with its design texts; a later refresh fills it.
         context_.dialogs().error(this, e.text);
@@ -181,6 +274,13 @@ void StatusBoardWindow::loadAreaCaptions() {
         catalogueNames << pageLayout.catalogueName;
     for (const auto& [page, caption] : pageCaptionsFromCatalogue(rows, catalogueNames))
         areaPages_->setTabText(page, caption);
+}
+
+void StatusBoardWindow::loadTypeLimits() {
+    typeLimits_.clear();
+    for (const SensorTypeRow& type : context_.session().catalogue().sensorTypes())
+        if (!typeLimits_.contains(type.id))
+            typeLimits_.insert(type.id, type.limit);
 }
 
 void StatusBoardWindow::refreshValues() {
@@ -211,11 +311,90 @@ void StatusBoardWindow::showReadings(const BoardReadings& readings) {
             showValue(reading.code, reading.value);
         showLatestReadingTime(area.letter, area.time);
     }
+    lastReadings_ = readings;
+    lastShownAt_ = QDateTime::currentDateTime();
+    applyMarks();
     if (QWidget* page = areaPages_->currentWidget())
         page->update();
     // Cells not reached keep "0.00" and their pages no reading time; the next tick tries again.
     if (!readings.error.isEmpty())
         reportError(readings.error);
+}
+
+void StatusBoardWindow::applyMarks() {
+    if (!lastShownAt_.isValid())
+        return;
+    QStringList pageLetters;
+    for (const StatusPage& pageLayout : statusBoardPages())
+        pageLetters << pageLayout.areaLetter;
+    const LevelSettings& settings = context_.levelSettings(this);
+    marks_ = markBoard(
+        lastReadings_, settings.levels, settings.freshness, wallClockMilliseconds(lastShownAt_),
+        [this](int type) { return typeLimits_.value(type, std::numeric_limits<double>::quiet_NaN()); },
+        pageLetters);
+
+    QHash<QString, AreaFreshness> freshnessOf;
+    for (const AreaState& area : std::as_const(marks_.areas))
+        freshnessOf.insert(area.letter, area.freshness);
+    for (auto it = cells_.cbegin(); it != cells_.cend(); ++it) {
+        const auto state = marks_.cells.constFind(it.key());
+        if (state == marks_.cells.cend()) {
+            it.value()->showMark(QString(), QString());
+            continue;
+        }
+        const QString letter = it.key().left(1);
+        it.value()->showMark(markProperty(state->mark), cellToolTip(*state, freshnessOf.value(letter)));
+    }
+    for (int page = 0; page < statusBoardPages().size(); ++page) {
+        const auto found = freshnessOf.constFind(pageLetters.at(page));
+        markPage(page, found == freshnessOf.cend() ? nullptr : &*found);
+    }
+    context_.statusBar().showLevelSummary(marks_.summary);
+    emit levelSummaryChanged(marks_.summary);
+}
+
+// The tab and the latest-reading line of a page: the age of the latest reading, and whether it is stale.
+void StatusBoardWindow::markPage(int page, const AreaFreshness* freshness) {
+    const StatusPage& pageLayout = statusBoardPages().at(page);
+    QLabel* label = latestReadingLabels_.value(pageLayout.areaLetter);
+    const bool stale = freshness && freshness->state != Freshness::Fresh;
+    std::optional<QDateTime> time;
+    for (const AreaLatest& area : std::as_const(lastReadings_.areas))
+        if (area.letter == pageLayout.areaLetter)
+            time = area.time;
+    QString toolTip;
+    if (label)
+        label->setText(kLatestReadingCaption.arg(timeOrNone(time)));
+    if (freshness && freshness->state != Freshness::NoData) {
+        const QString age = QStringLiteral(" (%1 전%2)")
+                                .arg(ageText(freshness->ageMs), stale ? QStringLiteral(", 지연") : QString());
+        if (label && time)
+            label->setText(label->text() + age);
+        toolTip = QStringLiteral("최근 데이터가 %1 전 것입니다. 지연 기준: %2")
+                      .arg(ageText(freshness->ageMs), ageText(freshness->thresholdMs));
+    } else if (freshness) {
+        toolTip = QStringLiteral("데이터 없음");
+    }
+    if (label && label->property("statusTime").toString() != (stale ? "stale" : "true")) {
+        label->setProperty("statusTime", stale ? QStringLiteral("stale") : QStringLiteral("true"));
+        label->style()->unpolish(label);
+        label->style()->polish(label);
+    }
+    if (label)
+        label->setToolTip(toolTip);
+    areaPages_->setTabIcon(page, stale ? staleIcon() : QIcon());
+    // Greyed, so the caption reads as "not current" beside the clock; an invalid colour is the default.
+    areaPages_->tabBar()->setTabTextColor(page, stale ? QColor(0x80, 0x80, 0x80) : QColor());
+    areaPages_->setTabToolTip(page, toolTip);
+}
+
+void StatusBoardWindow::editLevels() {
+    ::editLevels(context_, this);
+}
+
+void StatusBoardWindow::showFirstFlaggedPage() {
+    if (marks_.summary.firstFlaggedPage >= 0)
+        areaPages_->setCurrentIndex(marks_.summary.firstFlaggedPage);
 }
 
 void StatusBoardWindow::reportError(const QString& text) {

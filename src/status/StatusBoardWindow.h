@@ -1,5 +1,9 @@
 #pragma once
 
+#include "levels/LevelSummary.h"
+#include "status/StatusMarks.h"
+#include "status/StatusReadings.h"
+
 #include <optional>
 #include <QDateTime>
 #include <QHash>
@@ -32,6 +36,9 @@ public:
     QLabel* cell(const QString& code) const;
     // The runner of the board's refreshes (busy while one is on its way).
     TaskRunner* refreshRunner() const { return refreshRunner_; }
+    // What the last refresh found: channels over their levels and areas whose data stopped.
+    const LevelSummary& levelSummary() const { return marks_.summary; }
+    const BoardMarks& marks() const { return marks_; }
 
 public slots:
     // Starts reading the latest values; a refresh still on its way is replaced by this one.
@@ -39,6 +46,13 @@ public slots:
     void showValue(const QString& code, double value);
     void resetValues();
     void loadAreaCaptions();
+    // The level dialog; the board marks its cells again by the new levels at once.
+    void editLevels();
+    // Brings the page of the first area with a channel in alarm, in alert or stale to the front.
+    void showFirstFlaggedPage();
+
+signals:
+    void levelSummaryChanged(const LevelSummary& summary);
 
 protected:
     // The board is freed when closed; a closed board takes no more refreshes.
@@ -52,6 +66,11 @@ private:
     void closeBoard();
     void showReadings(const BoardReadings& readings);
     void reportError(const QString& text);
+    QWidget* buildLegendLine();
+    void loadTypeLimits();
+    // Marks cells and pages by the last readings, the current levels and the time they were read.
+    void applyMarks();
+    void markPage(int page, const AreaFreshness* freshness);
 
     ClientContext& context_;
     QTabWidget* areaPages_ = nullptr;
@@ -60,6 +79,10 @@ private:
     QLabel* refreshTimeLabel_ = nullptr;
     TaskRunner* refreshRunner_ = nullptr;
     QDateTime refreshStartedAt_; // of the refresh on its way
+    BoardReadings lastReadings_;
+    QDateTime lastShownAt_;
+    BoardMarks marks_;
+    QHash<int, double> typeLimits_; // the catalogue's Limit per sensor type
     bool closed_ = false;
     bool errorReportOpen_ = false;
 };

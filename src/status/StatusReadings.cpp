@@ -6,6 +6,7 @@
 #include "data/ReadingQueries.h"
 #include "data/SensorCode.h"
 #include "data/SqlDialect.h"
+#include "levels/Freshness.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,10 +36,13 @@ BoardReadings readBoardReadings(const QSqlDatabase& db, const SqlDialect& dialec
         tables << areaTableName(areaLetter(area));
     BoardReadings board;
     try {
-        ReadingQueries::latestRows(db, dialect, tables, [&board](int area, const ReadingColumns& latest) {
-            const QString letter = areaLetter(area);
-            board.areas.append({letter, latestChannelReadings(latest, letter), latestReadingTime(latest)});
-        });
+        ReadingQueries::latestRowsWithRecentTimes(
+            db, dialect, tables, kIntervalSamples + 1,
+            [&board](int area, const ReadingColumns& latest, const std::vector<double>& times) {
+                const QString letter = areaLetter(area);
+                board.areas.append(
+                    {letter, latestChannelReadings(latest, letter), latestReadingTime(latest), times});
+            });
     } catch (const DatabaseError& e) {
         // The areas read before the failure are still shown.
         board.error = e.text;

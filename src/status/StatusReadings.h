@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class SqlDialect;
 
@@ -32,6 +33,8 @@ struct AreaLatest {
     QString letter;
     QList<ChannelReading> readings;
     std::optional<QDateTime> time;
+    // The times of the area's latest rows (newest first), for the usual interval between readings.
+    std::vector<double> recentTimes;
 };
 
 // What one refresh of the board read: the areas in page order up to the first that failed, and the
@@ -41,7 +44,8 @@ struct BoardReadings {
     QString error;
 };
 
-// The latest row of every area (one request on a server). Safe on any thread that owns `db`.
+// The latest row of every area and its recent reading times (one request on a server). Safe on any thread
+// that owns `db`.
 BoardReadings readBoardReadings(const QSqlDatabase& db, const SqlDialect& dialect);
 
 // Page captions from the catalogue: the i-th row (for i below the page count) names the page whose

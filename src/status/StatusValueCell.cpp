@@ -1,6 +1,7 @@
 #include "status/StatusValueCell.h"
 
 #include <QFontMetrics>
+#include <QStyle>
 
 namespace {
 
@@ -21,6 +22,7 @@ StatusValueCell::StatusValueCell(const QString& code, bool combined, const QRect
     normalFont_ = QFont(kCellFontFamily);
     normalFont_.setPixelSize(kCellPixelSize);
     setFont(normalFont_);
+    setProperty("statusMark", QString());
     setText(QStringLiteral("0"));
 }
 
@@ -33,7 +35,28 @@ void StatusValueCell::showText(const QString& text) {
     if (font != this->font())
         setFont(font);
     setText(text);
-    setToolTip(size < normalFont_.pixelSize() ? text : QString());
+    valueTip_ = size < normalFont_.pixelSize() ? text : QString();
+    updateToolTip();
+}
+
+void StatusValueCell::showMark(const QString& mark, const QString& toolTip) {
+    markTip_ = toolTip;
+    updateToolTip();
+    if (property("statusMark").toString() == mark)
+        return;
+    setProperty("statusMark", mark);
+    // The style sheet picks the look by the property; it is read again only on a new polish.
+    style()->unpolish(this);
+    style()->polish(this);
+}
+
+void StatusValueCell::updateToolTip() {
+    QStringList parts;
+    if (!valueTip_.isEmpty())
+        parts << valueTip_;
+    if (!markTip_.isEmpty())
+        parts << markTip_;
+    setToolTip(parts.join(QLatin1Char('\n')));
 }
 
 int StatusValueCell::fittingPixelSize(QFont font, const QString& text, int width) {

@@ -12,10 +12,18 @@ public:
     StatusValueCell(const QString& code, bool combined, const QRect& geometry, QWidget* parent);
 
     void showText(const QString& text);
+    // The look of the cell by its level or its area's freshness ("statusMark": "", "alert", "alarm",
+    // "novalue", "stale"), and what the tool tip says about it.
+    void showMark(const QString& mark, const QString& toolTip);
+    QString mark() const { return property("statusMark").toString(); }
 
     // The largest pixel size, at most the font's own, at which the text is no wider than `width`.
     static int fittingPixelSize(QFont font, const QString& text, int width);
 
 private:
+    void updateToolTip();
+
     QFont normalFont_;
+    QString valueTip_; // the full value, when it is drawn smaller
+    QString markTip_;
 };

@@ -613,8 +613,10 @@ void ChartViewTest::markTipNamesTimeValueAndUnit() {
     const QString expected = channelLegendText(main_->main().session().catalogue(), row.sensorCode) +
                              QStringLiteral("\n") + dateTimeText(wallClockOf(time)) + QStringLiteral("\n") +
                              QString::number(value, 'f', 3) + QStringLiteral(" ") + type->unit;
-    // The plot's own tip tells it, in the window's words.
-    QTRY_COMPARE(chart->tipText(), expected);
+    // The plot's own tip tells it, in the window's words, and then the series' latest reading and its age.
+    QTRY_COMPARE(chart->tipText().section(QStringLiteral(" ("), 0, 0),
+                 expected + QStringLiteral("\n최근 데이터: 2024-05-10 12:00:00"));
+    QVERIFY(chart->tipText().endsWith(QStringLiteral(" 전)")));
 }
 
 void ChartViewTest::statusBarShowsLatestReadingOfTicked() {

@@ -411,6 +411,49 @@ private slots:
         QVERIFY2(moved > 0.1 && moved < 5.0, qPrintable(QString::number(moved)));
     }
 
+    // The board's marks are tried on a site with an area that stopped and channels over their levels;
+    // everything else reads as on the plain site of the same seed.
+    void eventsStopAnAreaAndCrossLevels() {
+        QTemporaryDir dir;
+        DemoSiteOptions marked = options_;
+        marked.folder = dir.filePath(QStringLiteral("marked"));
+        marked.stoppedArea = QStringLiteral("C");
+        marked.stoppedHours = 5;
+        marked.alarmChannels = QStringList{QStringLiteral("A2011011")};
+        marked.alertChannels = QStringList{QStringLiteral("F0311011"), QStringLiteral("C0311021")};
+        QString error;
+        QVERIFY2(writeDemoSite(marked, &error), qPrintable(error));
+        Db plain(path(QStringLiteral("ST_Data.sqlite")));
+        Db events(QDir(marked.folder).filePath(QStringLiteral("ST_Data.sqlite")));
+
+        const QString last = QStringLiteral("select max(날짜) from Area_%1");
+        QCOMPARE(events.value(last.arg("C")).toString(), QStringLiteral("2024-02-29 19:00:00"));
+        QCOMPARE(events.value(last.arg("D")).toString(), QStringLiteral("2024-03-01 00:00:00"));
+        // The stopped area's last row is complete, as every area's last row is.
+        QVERIFY(!events.value("select C0311011 from Area_C order by 날짜 desc limit 1").isNull());
+
+        struct Crossing {
+            QString area;
+            QString code;
+            double level; // |last reading|
+        };
+        // Limits of the demo types: inclinometer 25, strain 200.
+        for (const Crossing& c : {Crossing{"A", "A2011011", 1.25 * 25}, Crossing{"F", "F0311011", 0.9 * 200},
+                                  Crossing{"C", "C0311021", 0.9 * 200}}) {
+            const QString lastValue = QStringLiteral("select \"%1\" from Area_%2 order by 날짜 desc limit 1");
+            QVERIFY2(std::abs(std::abs(events.value(lastValue.arg(c.code, c.area)).toDouble()) - c.level) <
+                         1e-9,
+                     qPrintable(c.code));
+            // Six hours before the area's end the channel still follows its model.
+            const QString early =
+                QStringLiteral("select \"%1\" from Area_%2 where 날짜 = '2024-02-29 12:00:00'");
+            QCOMPARE(events.value(early.arg(c.code, c.area)), plain.value(early.arg(c.code, c.area)));
+        }
+        const QString untouched = QStringLiteral("select sum(\"%1\") from Area_%2");
+        QCOMPARE(events.value(untouched.arg("A2011012", "A")), plain.value(untouched.arg("A2011012", "A")));
+        QCOMPARE(events.value(untouched.arg("F0311021", "F")), plain.value(untouched.arg("F0311021", "F")));
+    }
+
     void refusesBadOptions_data() {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<int>("days");

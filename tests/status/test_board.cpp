@@ -319,10 +319,14 @@ private slots:
         const QStringList pages{"areaAPage", "areaBPage", "areaCPage", "areaGPage"};
         const QStringList texts{"최근 데이터: 2026-03-02 11:50:00", "최근 데이터: 없음", "최근 데이터: 없음",
                                 "최근 데이터: 2026-03-01 08:05:30"};
+        // A page with a reading also says how old it is (these are long stopped).
         for (qsizetype i = 0; i < pages.size(); ++i) {
             QLabel* label = latestOf(pages[i]);
             QVERIFY2(label, qPrintable(pages[i]));
-            QCOMPARE(label->text(), texts[i]);
+            if (texts[i].endsWith(QStringLiteral("없음")))
+                QCOMPARE(label->text(), texts[i]);
+            else
+                QCOMPARE(label->text().section(QStringLiteral(" ("), 0, 0), texts[i]);
         }
 
         auto* refreshed = board->findChild<QLabel*>(QStringLiteral("refreshTimeLabel"));
@@ -342,7 +346,8 @@ private slots:
         site.exec("ST_Data", {"INSERT INTO Area_A VALUES ('2026-03-02 12:00:05', 4)"});
         window.main().refreshStatusBoard();
         QVERIFY(settled(board));
-        QCOMPARE(latestOf("areaAPage")->text(), QStringLiteral("최근 데이터: 2026-03-02 12:00:05"));
+        QCOMPARE(latestOf("areaAPage")->text().section(QStringLiteral(" ("), 0, 0),
+                 QStringLiteral("최근 데이터: 2026-03-02 12:00:05"));
         QCOMPARE(latestOf("areaBPage")->text(), QStringLiteral("최근 데이터: 없음"));
     }
 
