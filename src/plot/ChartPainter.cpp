@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
@@ -207,13 +208,20 @@ void ChartPainter::paintSeries(int area) {
     const SeriesLayer::Key key{generation_, r, hmap, vmap, antialiased};
     if (!layer.holds(key)) {
         reduceAll();
+        // What every stripe needs of a series is made once, before the stripes.
         std::vector<const ReducedSeries*> reduced;
-        for (const PlotSeries* s : drawn)
-            reduced.push_back(&reduce(s));
+        std::vector<SeriesStyle> styles;
+        std::vector<std::optional<MarkerSprites>> sprites(drawn.size());
+        for (std::size_t k = 0; k < drawn.size(); ++k) {
+            reduced.push_back(&reduce(drawn[k]));
+            styles.push_back(styleOf(*drawn[k], antialiased));
+            if (styles.back().markers)
+                sprites[k].emplace(styles.back());
+        }
         layer.paint(key, [&](QPainter& p) {
             for (std::size_t k = 0; k < drawn.size(); ++k)
-                paintReduced(p, *reduced[k], drawn[k]->kind() == SeriesKind::Time,
-                             styleOf(*drawn[k], antialiased));
+                paintReduced(p, *reduced[k], drawn[k]->kind() == SeriesKind::Time, styles[k], true,
+                             sprites[k] ? &*sprites[k] : nullptr);
         });
     }
     layer.composite(painter_);

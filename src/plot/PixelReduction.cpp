@@ -484,8 +484,16 @@ private:
 ReducedSeries reduceToPixelRuns(const SeriesColumns& s, const PixelMapping& keyMap,
                                 const PixelMapping& valueMap, int keyFrom, int keyTo, int markerExtent) {
     ReducedSeries out;
+    reduceToPixelRuns(out, s, keyMap, valueMap, keyFrom, keyTo, markerExtent);
+    return out;
+}
+
+void reduceToPixelRuns(ReducedSeries& out, const SeriesColumns& s, const PixelMapping& keyMap,
+                       const PixelMapping& valueMap, int keyFrom, int keyTo, int markerExtent) {
+    out.runs.clear();
+    out.markers.clear();
     if (s.size == 0)
-        return out;
+        return;
     ColumnReducer reducer(s, keyMap, valueMap, keyFrom, keyTo, markerExtent);
     const std::size_t lo = reducer.visibleBegin(), hi = reducer.visibleEnd();
     const int pixels = keyTo - keyFrom + 1;
@@ -494,7 +502,7 @@ ReducedSeries reduceToPixelRuns(const SeriesColumns& s, const PixelMapping& keyM
                                   : std::size_t(std::clamp(pixels / kMinPartPixels, 1, parallelWorkers()));
     if (parts == 1) {
         reducer.reduce(lo, hi, out);
-        return out;
+        return;
     }
     // Parts begin at column starts, so that every column is reduced whole by one part.
     std::vector<std::size_t> starts{lo};
@@ -510,5 +518,4 @@ ReducedSeries reduceToPixelRuns(const SeriesColumns& s, const PixelMapping& keyM
         out.runs.insert(out.runs.end(), piece.runs.begin(), piece.runs.end());
         out.markers.insert(out.markers.end(), piece.markers.begin(), piece.markers.end());
     }
-    return out;
 }

@@ -154,6 +154,9 @@ std::vector<double> consecutiveSteps(const std::vector<double>& values);
 // parts on several cores.
 ReducedSeries reduceToPixelRuns(const SeriesColumns& series, const PixelMapping& keyMap,
                                 const PixelMapping& valueMap, int keyFrom, int keyTo, int markerExtent = 4);
+// The same into out, whose buffers are reused: a series reduced frame after frame allocates nothing.
+void reduceToPixelRuns(ReducedSeries& out, const SeriesColumns& series, const PixelMapping& keyMap,
+                       const PixelMapping& valueMap, int keyFrom, int keyTo, int markerExtent = 4);
 
 // Indexes of the NaN values, for SeriesColumns::gaps.
 std::vector<std::uint32_t> gapIndexes(const std::vector<double>& values);

@@ -118,7 +118,8 @@ const ReducedSeries& PlotSeries::reduced(const PixelMapping& keyMap, const Pixel
     const CacheKey key{keyMap.offset, keyMap.scale, valueMap.offset, valueMap.scale,
                        keyFrom,       keyTo,        markerExtent};
     if (!cacheValid_ || !(key == cacheKey_)) {
-        cache_ = reduceToPixelRuns(columns(), keyMap, valueMap, keyFrom, keyTo, markerExtent);
+        cacheValid_ = false;
+        reduceToPixelRuns(cache_, columns(), keyMap, valueMap, keyFrom, keyTo, markerExtent);
         cacheKey_ = key;
         cacheValid_ = true;
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <QPaintEngine>
 #include <QPainter>
 #include <vector>
@@ -38,7 +39,6 @@ void SeriesLayer::paint(const Key& key, const std::function<void(QPainter&)>& pa
     const QRect area = key.area;
     if (image_.size() != area.size())
         image_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
-    image_.fill(Qt::transparent);
     // Every core: a stripe now paints only what reaches its columns, so more stripes cost little extra.
     const int workers = std::clamp(parallelWorkers(), 1, 8);
     if (stripes <= 0)
@@ -47,6 +47,10 @@ void SeriesLayer::paint(const Key& key, const std::function<void(QPainter&)>& pa
     const qsizetype stride = image_.bytesPerLine();
     auto paintStripe = [&](int index) {
         const int x0 = area.width() * index / stripes, x1 = area.width() * (index + 1) / stripes;
+        // Each stripe clears its own columns first: clearing the whole layer is a pass over megabytes
+        // that would otherwise run on the window thread alone.
+        for (int y = 0; y < area.height(); ++y)
+            std::memset(bits + y * stride + qsizetype(x0) * 4, 0, std::size_t(x1 - x0) * 4);
         // Each stripe paints through its own image on the layer's pixels, clipped to its columns. A clip
         // rather than a narrower image: shapes cut by the image's edge are rasterised differently from
         // the same shapes clipped, which would show as seams.
