@@ -115,12 +115,16 @@ SeriesColumns PlotSeries::columns() const {
 
 const ReducedSeries& PlotSeries::reduced(const PixelMapping& keyMap, const PixelMapping& valueMap,
                                          int keyFrom, int keyTo, int markerExtent) const {
-    const CacheKey key{keyMap.offset, keyMap.scale, valueMap.offset, valueMap.scale,
-                       keyFrom,       keyTo,        markerExtent};
-    if (!cacheValid_ || !(key == cacheKey_)) {
+    const ReductionView view{keyMap, valueMap, keyFrom, keyTo, markerExtent};
+    if (!cacheValid_ || !(view == cacheView_)) {
+        // The last reduction becomes the previous one (data changes invalidate it: nothing is taken
+        // over from other data).
+        std::swap(cache_, previous_);
+        const bool hadPrevious = cacheValid_;
         cacheValid_ = false;
-        reduceToPixelRuns(cache_, columns(), keyMap, valueMap, keyFrom, keyTo, markerExtent);
-        cacheKey_ = key;
+        reduceToPixelRuns(cache_, columns(), view, hadPrevious ? &previous_ : nullptr,
+                          hadPrevious ? &cacheView_ : nullptr);
+        cacheView_ = view;
         cacheValid_ = true;
     }
     return cache_;

@@ -25,7 +25,8 @@ enum class MarkerShape {
 };
 
 // One line series with optional point markers. It keeps its data as plain columns and caches the pixel
-// reduction of the last view, so redraws of an unchanged view cost nothing and pans cost per pixel.
+// reduction of the last view, so redraws of an unchanged view cost nothing and pans reduce only the
+// columns they bring in.
 class PlotSeries : public QObject {
     Q_OBJECT
 public:
@@ -114,12 +115,10 @@ private:
     bool active_ = true;
     bool inLegend_ = true;
 
-    struct CacheKey {
-        double keyOffset, keyScale, valueOffset, valueScale;
-        int from, to, markerExtent;
-        bool operator==(const CacheKey&) const = default;
-    };
-    mutable CacheKey cacheKey_{};
+    // The reduction of the last view, and the one before it, whose buffers the next reduction reuses
+    // and whose columns a pan takes over.
+    mutable ReductionView cacheView_{};
     mutable bool cacheValid_ = false;
     mutable ReducedSeries cache_;
+    mutable ReducedSeries previous_;
 };
