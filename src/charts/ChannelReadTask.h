@@ -2,21 +2,30 @@
 
 #include "charts/ChannelReadings.h"
 #include "data/ColumnReader.h"
+#include "plot/SeriesData.h"
 
+#include <memory>
 #include <vector>
 
 class TaskControl;
 
 // The reads of one request of the chart window, run by a task on its own connection to the data
 // database; a cancel abandons the statement that runs (an embedded site stops waiting on a locked file,
-// a server gets the statement cancelled).
+// a server gets the statement cancelled). The task also builds what drawing the channels' series needs,
+// so the window's first frame with them builds nothing.
 namespace ChannelReadTask {
 
 struct AreaResult {
     QString letter;
     QStringList codes;
-    ReadingColumns read;
+    // series[c] belongs to codes[c]; the series of one area share one time column.
+    std::vector<std::shared_ptr<const SeriesData>> series;
 };
+
+// The time series of a read's channels, built on the calling thread and its idle helpers. They share
+// heldTimes when the read's times equal it (an area's channels read one after another keep one column).
+std::vector<std::shared_ptr<const SeriesData>> seriesOf(ReadingColumns read,
+                                                        const DataColumn& heldTimes = {});
 
 // Runs every read in turn. Throws TaskCancelled after a cancel and TaskFailure with the database's text
 // when a read fails.

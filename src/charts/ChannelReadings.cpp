@@ -67,6 +67,8 @@ ChannelReadings::AreaRead ChannelReadings::readOf(const SqlDialect& dialect, con
     AreaRead read;
     read.letter = letter;
     read.codes = codes;
+    if (const auto area = areas_.find(letter); area != areas_.end())
+        read.heldTimes = area->second.times;
     const QString table = areaTableName(letter);
     if (period_) {
         // The end day is included up to the following midnight.
@@ -96,7 +98,19 @@ void ChannelReadings::store(const QString& letter, const QStringList& codes, Rea
         area.times = std::make_shared<const std::vector<double>>(std::move(read.times));
     for (int c = 0; c < codes.size() && std::size_t(c) < read.values.size(); ++c)
         area.channels[codes[c]] = {
-            area.times, std::make_shared<const std::vector<double>>(std::move(read.values[std::size_t(c)]))};
+            area.times, std::make_shared<const std::vector<double>>(std::move(read.values[std::size_t(c)])),
+            nullptr};
+}
+
+void ChannelReadings::store(const QString& letter, const QStringList& codes,
+                            const std::vector<std::shared_ptr<const SeriesData>>& series) {
+    Area& area = areas_[letter];
+    for (int c = 0; c < codes.size() && std::size_t(c) < series.size(); ++c) {
+        const std::shared_ptr<const SeriesData>& s = series[std::size_t(c)];
+        area.channels[codes[c]] = {s->keys(), s->values(), s};
+    }
+    if (!series.empty())
+        area.times = series.front()->keys();
 }
 
 ChannelReadings::Column ChannelReadings::column(const QString& letter, const QString& code) const {

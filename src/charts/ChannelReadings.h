@@ -28,6 +28,8 @@ public:
     struct Column {
         DataColumn times; // plot time (wall-clock ms)
         DataColumn values;
+        // The series of these columns with their search structures, when they were built with the read.
+        std::shared_ptr<const SeriesData> series;
     };
 
     // What one statement reads: channels of one area over the period they were asked for.
@@ -38,6 +40,8 @@ public:
         QList<QueryParameter> parameters;
         // The whole history comes back in the order the rows were written and is put in time order.
         bool putInOrder = false;
+        // The area's time column held when the read was asked for: a read of the same times shares it.
+        DataColumn heldTimes;
     };
 
     // Whole history (nullopt) or the days start..end; forgets everything read so far.
@@ -54,6 +58,9 @@ public:
     static ReadingColumns read(const QSqlDatabase& db, const AreaRead& read);
     // Keeps the columns of a read made for the current period (values[c] belongs to codes[c]).
     void store(const QString& letter, const QStringList& codes, ReadingColumns read);
+    // Keeps the series of a read made for the current period (series[c] belongs to codes[c]).
+    void store(const QString& letter, const QStringList& codes,
+               const std::vector<std::shared_ptr<const SeriesData>>& series);
     // A held column; empty columns when the channel is not held.
     Column column(const QString& letter, const QString& code) const;
 

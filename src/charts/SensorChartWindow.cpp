@@ -478,7 +478,11 @@ void SensorChartWindow::showHeldSeries() {
             if (!series || series->isActive() || !readings_.holds(letter, code))
                 continue;
             const ChannelReadings::Column column = readings_.column(letter, code);
-            series->setData(column.times, column.values);
+            // Series read by the task come with their search structures built off the window thread.
+            if (column.series)
+                series->setData(column.series);
+            else
+                series->setData(column.times, column.values);
             // The plot layer draws series titles in the legend: the title carries the legend text.
             series->setTitle(channelLegendText(context_.session().catalogue(), code));
             series->setActive(true);
@@ -521,7 +525,7 @@ void SensorChartWindow::takeReadings(std::vector<ChannelReadTask::AreaResult> re
         const int area = areaOfCode(result.letter);
         // An area forgotten while its read ran is read afresh when it is wanted again.
         if (area >= 0 && areaEpochs_[std::size_t(area)] == requestedEpochs_[std::size_t(area)])
-            readings_.store(result.letter, result.codes, std::move(result.read));
+            readings_.store(result.letter, result.codes, result.series);
     }
     for (QStringList& requested : requested_)
         requested.clear();

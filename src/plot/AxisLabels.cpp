@@ -43,24 +43,46 @@ int textWidth(const QFontMetrics& fm, const QString& text) {
     return width;
 }
 
-AxisTicks ticksFor(const PlotAxis& axis, int lengthPx) {
+int AxisMarks::widest() const {
+    return widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+}
+
+namespace {
+
+void label(AxisMarks& marks, const PlotAxis& axis, const QFontMetrics& fm) {
+    marks.labels.clear();
+    marks.widths.clear();
+    marks.labels.reserve(marks.ticks.major.size());
+    marks.widths.reserve(marks.ticks.major.size());
+    for (const double v : marks.ticks.major) {
+        marks.labels.push_back(tickLabel(axis, v, marks.ticks.step));
+        marks.widths.push_back(textWidth(fm, marks.labels.back()));
+    }
+}
+
+} // namespace
+
+AxisMarks marksFor(const PlotAxis& axis, int lengthPx) {
     const QFontMetrics fm(axis.labelFont());
     lengthPx = std::max(lengthPx, 10);
+    AxisMarks marks;
     if (axis.orientation() == Qt::Vertical) {
         const int perLabel = fm.height() * labelLines(axis) + 8;
-        return ticksWithLimit(axis, lengthPx, std::max(2, lengthPx / perLabel + 1));
+        marks.ticks = ticksWithLimit(axis, lengthPx, std::max(2, lengthPx / perLabel + 1));
+        label(marks, axis, fm);
+        return marks;
     }
     int maxTicks = std::max(2, lengthPx / 60);
-    AxisTicks ticks = ticksWithLimit(axis, lengthPx, maxTicks);
+    marks.ticks = ticksWithLimit(axis, lengthPx, maxTicks);
+    label(marks, axis, fm);
     for (int attempt = 0; attempt < 4; ++attempt) {
-        int widest = 0;
-        for (const double v : ticks.major)
-            widest = std::max(widest, textWidth(fm, tickLabel(axis, v, ticks.step)));
-        const double pixelsPerStep = ticks.step * lengthPx / spanOf(axis);
-        if (ticks.major.size() < 2 || pixelsPerStep >= widest + 12)
+        const int widest = marks.widest();
+        const double pixelsPerStep = marks.ticks.step * lengthPx / spanOf(axis);
+        if (marks.ticks.major.size() < 2 || pixelsPerStep >= widest + 12)
             break;
         maxTicks = std::max(2, std::min(maxTicks - 1, int(lengthPx / (widest + 12.0))));
-        ticks = ticksWithLimit(axis, lengthPx, maxTicks);
+        marks.ticks = ticksWithLimit(axis, lengthPx, maxTicks);
+        label(marks, axis, fm);
     }
-    return ticks;
+    return marks;
 }

@@ -3,6 +3,7 @@
 #include "plot/AxisTicks.h"
 
 #include <QString>
+#include <vector>
 
 class PlotAxis;
 class QFontMetrics;
@@ -10,8 +11,16 @@ class QFontMetrics;
 // The ticks and tick labels of one axis as drawn: shared by the layout (which reserves room for the
 // labels) and the painting (which draws them), so that both agree.
 
-// Ticks whose labels fit along lengthPx pixels without touching.
-AxisTicks ticksFor(const PlotAxis& axis, int lengthPx);
+// The ticks of an axis whose labels fit along lengthPx pixels without touching, with the text and
+// width (in the label font's screen metrics) of each label: what a frame lays out and draws, worked out
+// once.
+struct AxisMarks {
+    AxisTicks ticks;
+    std::vector<QString> labels; // per major tick
+    std::vector<int> widths;     // per major tick, of its widest line
+    int widest() const;
+};
+AxisMarks marksFor(const PlotAxis& axis, int lengthPx);
 // Text of the tick at value (step: the ticks' step).
 QString tickLabel(const PlotAxis& axis, double value, double step);
 // Lines of text a tick label takes.

@@ -84,16 +84,11 @@ int horizontalAxesHeight(const PlotChart& chart) {
 }
 
 // Room left of the plot for the vertical axis: ticks, the widest label and the turned title.
-int verticalAxisWidth(const PlotChart& chart, int plotHeight) {
+int verticalAxisWidth(const PlotChart& chart, const AxisMarks& marks) {
     const PlotAxis& axis = *chart.verticalAxis();
     if (!axis.isVisible())
         return 6;
-    const QFontMetrics fm(axis.labelFont());
-    const AxisTicks ticks = ticksFor(axis, plotHeight);
-    int widest = 0;
-    for (const double v : ticks.major)
-        widest = std::max(widest, textWidth(fm, tickLabel(axis, v, ticks.step)));
-    int width = axis.tickLength() + 4 + widest + 6;
+    int width = axis.tickLength() + 4 + marks.widest() + 6;
     if (!axis.title().isEmpty())
         width += QFontMetrics(axis.titleFont()).height() + 4;
     return width;
@@ -105,11 +100,13 @@ void placeAreas(const PlotChart& chart, PlotLayout& L) {
         const PlotAxis& axis = *chart.horizontalAxis(area);
         if (!axis.isVisible()) {
             L.areaRects.emplace_back();
+            L.horizontalMarks.emplace_back();
             continue;
         }
         const int x0 = L.plotRect.left() + int(std::lround(axis.startFraction() * L.plotRect.width()));
         const int x1 = L.plotRect.left() + int(std::lround(axis.endFraction() * L.plotRect.width()));
         L.areaRects.emplace_back(x0, L.plotRect.top(), std::max(2, x1 - x0), L.plotRect.height());
+        L.horizontalMarks.push_back(marksFor(axis, L.areaRects.back().width()));
     }
 }
 
@@ -123,14 +120,16 @@ PlotLayout layoutChart(const PlotChart& chart, const QRect& bounds) {
     const int legendWidth = placeLegend(chart, bounds, inner, top, L);
     const int bottomHeight = horizontalAxesHeight(chart);
     const int topPad = QFontMetrics(chart.verticalAxis()->labelFont()).height() / 2;
-    const int plotHeight = inner.bottom() - bottomHeight - top - topPad;
-    const int leftWidth = verticalAxisWidth(chart, plotHeight);
-    L.plotRect = QRect(QPoint(inner.left() + leftWidth, top + topPad),
-                       QPoint(inner.right() - legendWidth - kRightPad, inner.bottom() - bottomHeight));
+    // The plot's rows first: the vertical ticks (whose labels set the width left of the plot) are
+    // worked out along the height the plot is drawn with.
+    const int plotTop = top + topPad;
+    const int plotBottom = std::max(inner.bottom() - bottomHeight, plotTop + 9);
+    L.verticalMarks = marksFor(*chart.verticalAxis(), plotBottom - plotTop + 1);
+    const int leftWidth = verticalAxisWidth(chart, L.verticalMarks);
+    L.plotRect = QRect(QPoint(inner.left() + leftWidth, plotTop),
+                       QPoint(inner.right() - legendWidth - kRightPad, plotBottom));
     if (L.plotRect.width() < 10)
         L.plotRect.setWidth(10);
-    if (L.plotRect.height() < 10)
-        L.plotRect.setHeight(10);
     placeAreas(chart, L);
     return L;
 }

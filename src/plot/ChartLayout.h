@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plot/AxisLabels.h"
+
 #include <QRect>
 #include <vector>
 
@@ -19,6 +21,11 @@ struct PlotLayout {
     int legendVisibleRows = 0;
     int legendFirstEntry = 0; // first entry drawn, after clamping
     std::vector<PlotSeries*> legendEntries;
+    // The ticks of the vertical axis along the plot's height and of each area's horizontal axis along
+    // its width (none for hidden areas): the room for the labels is reserved for exactly the labels
+    // that are drawn, and a frame works them out once.
+    AxisMarks verticalMarks;
+    std::vector<AxisMarks> horizontalMarks;
 };
 
 // Width of the legend's scroll bar in pixels.

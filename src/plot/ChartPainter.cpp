@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
@@ -116,14 +117,14 @@ void ChartPainter::paintGrid(int area) {
     painter_.setPen(QPen(kGridColor, 1));
     if (haxis.gridVisible()) {
         const PixelMapping hmap = chart_.horizontalMapping(layout_, area);
-        for (const double v : gridPositions(haxis, ticksFor(haxis, r.width()))) {
+        for (const double v : gridPositions(haxis, layout_.horizontalMarks[std::size_t(area)].ticks)) {
             const int x = hmap.toPixel(v);
             painter_.drawLine(x, r.top(), x, r.bottom());
         }
     }
     if (vaxis.gridVisible()) {
         const PixelMapping vmap = chart_.verticalMapping(layout_);
-        for (const double v : gridPositions(vaxis, ticksFor(vaxis, r.height()))) {
+        for (const double v : gridPositions(vaxis, layout_.verticalMarks.ticks)) {
             const int y = vmap.toPixel(v);
             painter_.drawLine(r.left(), y, r.right(), y);
         }
@@ -207,13 +208,20 @@ void ChartPainter::paintSeries(int area) {
     const SeriesLayer::Key key{generation_, r, hmap, vmap, antialiased};
     if (!layer.holds(key)) {
         reduceAll();
+        // What every stripe needs of a series is made once, before the stripes.
         std::vector<const ReducedSeries*> reduced;
-        for (const PlotSeries* s : drawn)
-            reduced.push_back(&reduce(s));
+        std::vector<SeriesStyle> styles;
+        std::vector<std::optional<MarkerSprites>> sprites(drawn.size());
+        for (std::size_t k = 0; k < drawn.size(); ++k) {
+            reduced.push_back(&reduce(drawn[k]));
+            styles.push_back(styleOf(*drawn[k], antialiased));
+            if (styles.back().markers)
+                sprites[k].emplace(styles.back());
+        }
         layer.paint(key, [&](QPainter& p) {
             for (std::size_t k = 0; k < drawn.size(); ++k)
-                paintReduced(p, *reduced[k], drawn[k]->kind() == SeriesKind::Time,
-                             styleOf(*drawn[k], antialiased));
+                paintReduced(p, *reduced[k], drawn[k]->kind() == SeriesKind::Time, styles[k], true,
+                             sprites[k] ? &*sprites[k] : nullptr);
         });
     }
     layer.composite(painter_);
@@ -225,26 +233,25 @@ void ChartPainter::paintVerticalAxis() {
         return;
     const QRect r = layout_.plotRect;
     const PixelMapping map = chart_.verticalMapping(layout_);
-    const AxisTicks ticks = ticksFor(axis, r.height());
+    const AxisMarks& marks = layout_.verticalMarks;
     const int x = r.left();
     const int tick = axis.tickLength();
     painter_.setPen(QPen(axis.lineColor(), 2, Qt::SolidLine, Qt::FlatCap));
     painter_.drawLine(x, r.top(), x, r.bottom() + 1);
     painter_.setPen(QPen(Qt::black, 1));
-    for (const double v : ticks.minor) {
+    for (const double v : marks.ticks.minor) {
         const int y = map.toPixel(v);
         painter_.drawLine(x - 1 - tick / 2, y, x - 1, y);
     }
     setFont(axis.labelFont());
     const QFontMetrics fm(axis.labelFont());
     int labelsLeft = x;
-    for (const double v : ticks.major) {
-        const int y = map.toPixel(v);
+    for (std::size_t k = 0; k < marks.ticks.major.size(); ++k) {
+        const int y = map.toPixel(marks.ticks.major[k]);
         painter_.drawLine(x - 1 - tick, y, x - 1, y);
-        const QString text = tickLabel(axis, v, ticks.step);
-        const int w = textWidth(fm, text);
+        const int w = marks.widths[k];
         const QRect box(x - tick - 4 - w, y - fm.height(), w, 2 * fm.height());
-        painter_.drawText(box, Qt::AlignRight | Qt::AlignVCenter, text);
+        painter_.drawText(box, Qt::AlignRight | Qt::AlignVCenter, marks.labels[k]);
         labelsLeft = std::min(labelsLeft, box.left());
     }
     if (axis.title().isEmpty())
@@ -263,13 +270,13 @@ void ChartPainter::paintHorizontalAxis(int area) {
     const PlotAxis& axis = *chart_.horizontalAxis(area);
     const QRect r = layout_.areaRects[std::size_t(area)];
     const PixelMapping map = chart_.horizontalMapping(layout_, area);
-    const AxisTicks ticks = ticksFor(axis, r.width());
+    const AxisMarks& marks = layout_.horizontalMarks[std::size_t(area)];
     const int y = r.bottom() + 1;
     const int tick = axis.tickLength();
     painter_.setPen(QPen(axis.lineColor(), 2, Qt::SolidLine, Qt::FlatCap));
     painter_.drawLine(r.left(), y, r.right() + 1, y);
     painter_.setPen(QPen(Qt::black, 1));
-    for (const double v : ticks.minor) {
+    for (const double v : marks.ticks.minor) {
         const int x = map.toPixel(v);
         painter_.drawLine(x, y + 1, x, y + 1 + tick / 2);
     }
@@ -277,15 +284,14 @@ void ChartPainter::paintHorizontalAxis(int area) {
     const QFontMetrics fm(axis.labelFont());
     const int lines = labelLines(axis);
     int lastRight = std::numeric_limits<int>::min();
-    for (const double v : ticks.major) {
-        const int x = map.toPixel(v);
+    for (std::size_t k = 0; k < marks.ticks.major.size(); ++k) {
+        const int x = map.toPixel(marks.ticks.major[k]);
         painter_.drawLine(x, y + 1, x, y + 1 + tick);
-        const QString text = tickLabel(axis, v, ticks.step);
-        const int w = textWidth(fm, text);
+        const int w = marks.widths[k];
         const QRect box(x - w / 2 - 1, y + tick + 3, w + 2, lines * fm.height());
         if (box.left() <= lastRight + 4)
             continue; // never let two labels touch
-        painter_.drawText(box, Qt::AlignHCenter | Qt::AlignTop, text);
+        painter_.drawText(box, Qt::AlignHCenter | Qt::AlignTop, marks.labels[k]);
         lastRight = box.right();
     }
     if (axis.title().isEmpty())

@@ -281,14 +281,18 @@ public:
         gap_ = std::lower_bound(gaps().begin(), gaps().end(), std::uint32_t(begin));
         for (std::size_t i = begin; i < end;) {
             const std::size_t next = columnEnd(i);
-            reduceColumn(pixelAt(i), i, next);
+            const int column = pixelAt(i);
+            out.columns.push_back({std::uint32_t(i), std::uint32_t(next), std::uint32_t(out.runs.size()),
+                                   std::uint32_t(out.markers.size()), column});
+            reduceColumn(column, i, next);
             i = next;
         }
     }
 
-private:
+    // Key pixel of point i under this view's mapping.
     int pixelAt(std::size_t i) const { return keyMap_.toPixel(s_.keys[i]); }
 
+private:
     const std::vector<std::uint32_t>& gaps() const {
         static const std::vector<std::uint32_t> none;
         return s_.gaps ? *s_.gaps : none;
@@ -481,20 +485,95 @@ private:
 
 } // namespace
 
+bool ReductionView::operator==(const ReductionView& other) const {
+    return keyMap.offset == other.keyMap.offset && keyMap.scale == other.keyMap.scale &&
+           valueMap.offset == other.valueMap.offset && valueMap.scale == other.valueMap.scale &&
+           keyFrom == other.keyFrom && keyTo == other.keyTo && markerExtent == other.markerExtent;
+}
+
 ReducedSeries reduceToPixelRuns(const SeriesColumns& s, const PixelMapping& keyMap,
                                 const PixelMapping& valueMap, int keyFrom, int keyTo, int markerExtent) {
     ReducedSeries out;
-    if (s.size == 0)
-        return out;
-    ColumnReducer reducer(s, keyMap, valueMap, keyFrom, keyTo, markerExtent);
+    reduceToPixelRuns(out, s, ReductionView{keyMap, valueMap, keyFrom, keyTo, markerExtent});
+    return out;
+}
+
+namespace {
+
+// The columns of a previous reduction that a new view shows unchanged, only shifted: their points land
+// on one key pixel again, apart from their neighbours' (so they form a whole column of the new view),
+// and they are neither the first nor the last column of either view (whose edge points are cut and
+// whose first run starts unjoined). Everything else of such a column depends on the values, the value
+// mapping and the marker extent only, which the caller has checked to be the same.
+std::vector<std::size_t> columnsToTakeOver(const ReducedSeries& previous, const ColumnReducer& reducer) {
+    std::vector<std::size_t> taken;
     const std::size_t lo = reducer.visibleBegin(), hi = reducer.visibleEnd();
-    const int pixels = keyTo - keyFrom + 1;
+    const std::vector<ReducedColumn>& columns = previous.columns;
+    for (std::size_t c = 1; c + 1 < columns.size(); ++c) {
+        const ReducedColumn& column = columns[c];
+        if (column.begin <= lo || column.end >= hi)
+            continue;
+        const int key = reducer.pixelAt(column.begin);
+        // Keys run monotonically along the points: both ends on one pixel hold every point between.
+        if (reducer.pixelAt(column.end - 1) == key && reducer.pixelAt(column.begin - 1) != key &&
+            reducer.pixelAt(column.end) != key)
+            taken.push_back(c);
+    }
+    return taken;
+}
+
+} // namespace
+
+std::size_t reduceToPixelRuns(ReducedSeries& out, const SeriesColumns& s, const ReductionView& view,
+                              const ReducedSeries* previous, const ReductionView* previousView) {
+    out.runs.clear();
+    out.markers.clear();
+    out.columns.clear();
+    if (s.size == 0)
+        return 0;
+    ColumnReducer reducer(s, view.keyMap, view.valueMap, view.keyFrom, view.keyTo, view.markerExtent);
+    const std::size_t lo = reducer.visibleBegin(), hi = reducer.visibleEnd();
+    const bool shiftedOnly = previous && previousView && previous != &out &&
+                             previousView->keyMap.scale == view.keyMap.scale &&
+                             previousView->valueMap.offset == view.valueMap.offset &&
+                             previousView->valueMap.scale == view.valueMap.scale &&
+                             previousView->markerExtent == view.markerExtent;
+    if (shiftedOnly) {
+        const std::vector<std::size_t> taken = columnsToTakeOver(*previous, reducer);
+        std::size_t points = 0;
+        for (const std::size_t c : taken)
+            points += previous->columns[c].end - previous->columns[c].begin;
+        // Long views mostly new are reduced afresh, in parts on several cores.
+        if (!taken.empty() && (hi - lo < kParallelReduction || 2 * points >= hi - lo)) {
+            std::size_t next = lo;
+            for (const std::size_t c : taken) {
+                const ReducedColumn& column = previous->columns[c];
+                reducer.reduce(next, column.begin, out);
+                const int shift = reducer.pixelAt(column.begin) - column.key;
+                const ReducedColumn& following = previous->columns[c + 1];
+                out.columns.push_back({column.begin, column.end, std::uint32_t(out.runs.size()),
+                                       std::uint32_t(out.markers.size()), column.key + shift});
+                for (std::size_t r = column.firstRun; r < following.firstRun; ++r) {
+                    out.runs.push_back(previous->runs[r]);
+                    out.runs.back().key += shift;
+                }
+                for (std::size_t m = column.firstMarker; m < following.firstMarker; ++m) {
+                    out.markers.push_back(previous->markers[m]);
+                    out.markers.back().key += shift;
+                }
+                next = column.end;
+            }
+            reducer.reduce(next, hi, out);
+            return taken.size();
+        }
+    }
+    const int pixels = view.keyTo - view.keyFrom + 1;
     const std::size_t parts = hi - lo < kParallelReduction
                                   ? 1
                                   : std::size_t(std::clamp(pixels / kMinPartPixels, 1, parallelWorkers()));
     if (parts == 1) {
         reducer.reduce(lo, hi, out);
-        return out;
+        return 0;
     }
     // Parts begin at column starts, so that every column is reduced whole by one part.
     std::vector<std::size_t> starts{lo};
@@ -507,8 +586,15 @@ ReducedSeries reduceToPixelRuns(const SeriesColumns& s, const PixelMapping& keyM
         part.reduce(starts[p], starts[p + 1], pieces[p]);
     });
     for (const ReducedSeries& piece : pieces) {
+        const auto runOffset = std::uint32_t(out.runs.size()),
+                   markerOffset = std::uint32_t(out.markers.size());
+        for (ReducedColumn column : piece.columns) {
+            column.firstRun += runOffset;
+            column.firstMarker += markerOffset;
+            out.columns.push_back(column);
+        }
         out.runs.insert(out.runs.end(), piece.runs.begin(), piece.runs.end());
         out.markers.insert(out.markers.end(), piece.markers.begin(), piece.markers.end());
     }
-    return out;
+    return 0;
 }

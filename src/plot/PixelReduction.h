@@ -119,9 +119,20 @@ struct MarkerStack {
     bool crowded = false;
 };
 
+// Where one pixel column of a reduction comes from: its points [begin, end) of the series, and where
+// its runs and markers begin in the reduction.
+struct ReducedColumn {
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+    std::uint32_t firstRun = 0;
+    std::uint32_t firstMarker = 0;
+    int key = 0;
+};
+
 struct ReducedSeries {
     std::vector<PixelRun> runs;
     std::vector<MarkerStack> markers;
+    std::vector<ReducedColumn> columns; // in the order of the series' points
 };
 
 // Markers of a run: a run is cut where consecutive points jump by more than a marker; each piece of at
@@ -154,6 +165,24 @@ std::vector<double> consecutiveSteps(const std::vector<double>& values);
 // parts on several cores.
 ReducedSeries reduceToPixelRuns(const SeriesColumns& series, const PixelMapping& keyMap,
                                 const PixelMapping& valueMap, int keyFrom, int keyTo, int markerExtent = 4);
+// What a reduction is made for: the mappings, the key pixels (keyFrom..keyTo) and the marker extent.
+struct ReductionView {
+    PixelMapping keyMap;
+    PixelMapping valueMap;
+    int keyFrom = 0;
+    int keyTo = 0;
+    int markerExtent = 4;
+    bool operator==(const ReductionView& other) const;
+};
+
+// The same into out, whose buffers are reused: a series reduced frame after frame allocates nothing.
+// With the reduction of the same series for a previous view, a view that only shifts the columns (a
+// pan: same value mapping and key scale) takes over every column of it that lands whole on one pixel
+// column again, shifted, and reduces only the rest: the result equals the reduction made afresh.
+// Returns the number of columns taken over.
+std::size_t reduceToPixelRuns(ReducedSeries& out, const SeriesColumns& series, const ReductionView& view,
+                              const ReducedSeries* previous = nullptr,
+                              const ReductionView* previousView = nullptr);
 
 // Indexes of the NaN values, for SeriesColumns::gaps.
 std::vector<std::uint32_t> gapIndexes(const std::vector<double>& values);

@@ -6,7 +6,7 @@
 
 PlotSeries::PlotSeries(SeriesKind kind, int area, QObject* parent)
     : QObject(parent), kind_(kind), area_(area), keys_(std::make_shared<const std::vector<double>>()),
-      values_(keys_), index_(std::make_unique<Index>()) {}
+      values_(keys_), slot_(std::make_unique<Slot>()) {}
 
 void PlotSeries::setArea(int area) {
     area_ = area;
@@ -19,41 +19,25 @@ void PlotSeries::setData(std::vector<double> x, std::vector<double> y) {
 }
 
 void PlotSeries::setData(DataColumn x, DataColumn y) {
-    if (!x)
-        x = std::make_shared<const std::vector<double>>();
-    if (!y)
-        y = std::make_shared<const std::vector<double>>();
-    if (kind_ == SeriesKind::Time && x->size() == y->size()) {
-        keys_ = std::move(x);
-        values_ = std::move(y);
-    } else {
-        // Horizontal-line series (or mismatched columns): own sorted copies keyed by the vertical value.
-        const std::vector<double>& key = kind_ == SeriesKind::Time ? *x : *y;
-        const std::vector<double>& value = kind_ == SeriesKind::Time ? *y : *x;
-        const std::size_t n = std::min(key.size(), value.size());
-        std::vector<std::size_t> order;
-        order.reserve(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            if (!std::isnan(key[i]))
-                order.push_back(i);
-        }
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return key[a] < key[b]; });
-        std::vector<double> k, v;
-        k.reserve(order.size());
-        v.reserve(order.size());
-        for (const std::size_t i : order) {
-            k.push_back(key[i]);
-            v.push_back(value[i]);
-        }
-        keys_ = std::make_shared<const std::vector<double>>(std::move(k));
-        values_ = std::make_shared<const std::vector<double>>(std::move(v));
-    }
+    SeriesData::Columns arranged = SeriesData::arrange(kind_, std::move(x), std::move(y));
+    keys_ = std::move(arranged.keys);
+    values_ = std::move(arranged.values);
     dataChanged();
 }
 
-void PlotSeries::dataChanged() {
-    index_ = std::make_unique<Index>();
+void PlotSeries::setData(std::shared_ptr<const SeriesData> data) {
+    if (!data || data->kind() != kind_)
+        return;
+    keys_ = data->keys();
+    values_ = data->values();
+    dataChanged(std::move(data));
+}
+
+void PlotSeries::dataChanged(std::shared_ptr<const SeriesData> built) {
+    slot_ = std::make_unique<Slot>();
+    // Filled before anyone hears of the change, so nothing builds the data a second time.
+    if (built)
+        std::call_once(slot_->built, [&] { slot_->data = std::move(built); });
     cacheValid_ = false;
     emit changed();
 }
@@ -67,17 +51,13 @@ double PlotSeries::verticalAt(std::size_t i) const {
 }
 
 bool PlotSeries::horizontalExtent(double& minimum, double& maximum) const {
-    const Index& built = index();
-    minimum = kind_ == SeriesKind::Time ? built.keyMin : built.valueMin;
-    maximum = kind_ == SeriesKind::Time ? built.keyMax : built.valueMax;
-    return built.hasExtent;
+    const SeriesData& data = built();
+    return kind_ == SeriesKind::Time ? data.keyExtent(minimum, maximum) : data.valueExtent(minimum, maximum);
 }
 
 bool PlotSeries::verticalExtent(double& minimum, double& maximum) const {
-    const Index& built = index();
-    minimum = kind_ == SeriesKind::Time ? built.valueMin : built.keyMin;
-    maximum = kind_ == SeriesKind::Time ? built.valueMax : built.keyMax;
-    return built.hasExtent;
+    const SeriesData& data = built();
+    return kind_ == SeriesKind::Time ? data.valueExtent(minimum, maximum) : data.keyExtent(minimum, maximum);
 }
 
 void PlotSeries::setTitle(const QString& title) {
@@ -120,43 +100,31 @@ void PlotSeries::setInLegend(bool shown) {
     emit changed();
 }
 
-const PlotSeries::Index& PlotSeries::index() const {
-    Index& index = *index_;
-    std::call_once(index.built, [&] {
-        index.pyramid = std::make_unique<MinMaxPyramid>();
-        index.stepPyramid = std::make_unique<MinMaxPyramid>();
-        MinMaxPyramid::buildWithSteps(*values_, *index.pyramid, *index.stepPyramid, &index.gaps);
-        const std::vector<double>& v = *values_;
-        if (v.size() > index.gaps.size()) {
-            // The pyramid's top answers the extremes of the whole series in a few steps (NaN never wins
-            // a comparison there, so the gaps do not disturb it).
-            index.pyramid->query(0, v.size(), index.valueMin, index.valueMax);
-            std::size_t first = 0, last = v.size() - 1;
-            while (std::isnan(v[first]))
-                ++first;
-            while (std::isnan(v[last]))
-                --last;
-            index.keyMin = (*keys_)[first];
-            index.keyMax = (*keys_)[last];
-            index.hasExtent = true;
-        }
+const SeriesData& PlotSeries::built() const {
+    Slot& slot = *slot_;
+    std::call_once(slot.built, [&] {
+        slot.data = std::make_shared<const SeriesData>(kind_, SeriesData::Columns{keys_, values_});
+        ownBuilds_.fetch_add(1, std::memory_order_relaxed);
     });
-    return index;
+    return *slot.data;
 }
 
 SeriesColumns PlotSeries::columns() const {
-    const Index& built = index();
-    return SeriesColumns{keys_->data(), values_->data(),     keys_->size(),
-                         &built.gaps,   built.pyramid.get(), built.stepPyramid.get()};
+    return built().columns();
 }
 
 const ReducedSeries& PlotSeries::reduced(const PixelMapping& keyMap, const PixelMapping& valueMap,
                                          int keyFrom, int keyTo, int markerExtent) const {
-    const CacheKey key{keyMap.offset, keyMap.scale, valueMap.offset, valueMap.scale,
-                       keyFrom,       keyTo,        markerExtent};
-    if (!cacheValid_ || !(key == cacheKey_)) {
-        cache_ = reduceToPixelRuns(columns(), keyMap, valueMap, keyFrom, keyTo, markerExtent);
-        cacheKey_ = key;
+    const ReductionView view{keyMap, valueMap, keyFrom, keyTo, markerExtent};
+    if (!cacheValid_ || !(view == cacheView_)) {
+        // The last reduction becomes the previous one (data changes invalidate it: nothing is taken
+        // over from other data).
+        std::swap(cache_, previous_);
+        const bool hadPrevious = cacheValid_;
+        cacheValid_ = false;
+        reduceToPixelRuns(cache_, columns(), view, hadPrevious ? &previous_ : nullptr,
+                          hadPrevious ? &cacheView_ : nullptr);
+        cacheView_ = view;
         cacheValid_ = true;
     }
     return cache_;

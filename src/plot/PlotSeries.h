@@ -1,7 +1,9 @@
 #pragma once
 
 #include "plot/PixelReduction.h"
+#include "plot/SeriesData.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <QColor>
@@ -9,9 +11,6 @@
 #include <QSize>
 #include <QString>
 #include <vector>
-
-// A shared, immutable column of doubles: series of one area share their time column without copying.
-using DataColumn = std::shared_ptr<const std::vector<double>>;
 
 // The eight point-marker shapes, in the order the windows index them.
 enum class MarkerShape {
@@ -25,13 +24,9 @@ enum class MarkerShape {
     Hexagon
 };
 
-// Time series: x ascending along the horizontal axis, y may be NaN (a gap). Horizontal-line series:
-// (horizontal value, vertical value) points joined in ascending order of the vertical value, as depth
-// profiles are drawn.
-enum class SeriesKind { Time, HorizontalLine };
-
 // One line series with optional point markers. It keeps its data as plain columns and caches the pixel
-// reduction of the last view, so redraws of an unchanged view cost nothing and pans cost per pixel.
+// reduction of the last view, so redraws of an unchanged view cost nothing and pans reduce only the
+// columns they bring in.
 class PlotSeries : public QObject {
     Q_OBJECT
 public:
@@ -46,6 +41,9 @@ public:
     // Horizontal-line series: horizontal and vertical values; they are ordered by the vertical value.
     void setData(DataColumn x, DataColumn y);
     void setData(std::vector<double> x, std::vector<double> y);
+    // Data built beforehand (on any thread, see SeriesData::build) for a series of this kind: drawing it
+    // builds nothing more. Data of the other kind is ignored.
+    void setData(std::shared_ptr<const SeriesData> data);
     // Data as drawn: keys are x for time series and the vertical value for horizontal-line series.
     const std::vector<double>& keys() const { return *keys_; }
     const std::vector<double>& values() const { return *values_; }
@@ -82,30 +80,31 @@ public:
     // Builds the search structures, gaps and extents now (safe to call from several threads at once);
     // otherwise the first call that needs them builds them. A chart builds those of all its series
     // concurrently before the first draw.
-    void prepare() const { index(); }
+    void prepare() const { built(); }
+    // How often this series built its search structures itself (data handed over already built are not
+    // counted): what a first frame after such a hand-over must leave at zero.
+    int ownBuilds() const { return ownBuilds_.load(std::memory_order_relaxed); }
 
 signals:
     void changed();
 
 private:
-    void dataChanged();
+    void dataChanged(std::shared_ptr<const SeriesData> built = nullptr);
 
     SeriesKind kind_;
     int area_;
     DataColumn keys_;
     DataColumn values_;
     // The pyramids, gaps and extents are built in one pass on first use, not in setData: a chart builds
-    // those of its series in parallel before the first draw, and data never drawn costs nothing.
-    struct Index {
+    // those of its series in parallel before the first draw, and data never drawn costs nothing. Data
+    // handed over already built fill the slot at once.
+    struct Slot {
         std::once_flag built;
-        std::unique_ptr<MinMaxPyramid> pyramid;
-        std::unique_ptr<MinMaxPyramid> stepPyramid;
-        std::vector<std::uint32_t> gaps;
-        double keyMin = 0, keyMax = 0, valueMin = 0, valueMax = 0;
-        bool hasExtent = false;
+        std::shared_ptr<const SeriesData> data;
     };
-    const Index& index() const;
-    std::unique_ptr<Index> index_;
+    const SeriesData& built() const;
+    std::unique_ptr<Slot> slot_;
+    mutable std::atomic<int> ownBuilds_{0};
 
     QString title_;
     QColor color_ = Qt::blue;
@@ -116,12 +115,10 @@ private:
     bool active_ = true;
     bool inLegend_ = true;
 
-    struct CacheKey {
-        double keyOffset, keyScale, valueOffset, valueScale;
-        int from, to, markerExtent;
-        bool operator==(const CacheKey&) const = default;
-    };
-    mutable CacheKey cacheKey_{};
+    // The reduction of the last view, and the one before it, whose buffers the next reduction reuses
+    // and whose columns a pan takes over.
+    mutable ReductionView cacheView_{};
     mutable bool cacheValid_ = false;
     mutable ReducedSeries cache_;
+    mutable ReducedSeries previous_;
 };

@@ -1,9 +1,11 @@
 #include "plot/SeriesLayer.h"
 
 #include "core/ParallelFor.h"
+#include "plot/PixelCanvas.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <QPaintEngine>
 #include <QPainter>
 #include <vector>
@@ -13,6 +15,8 @@ namespace {
 // Stripes narrower than this cost more in per-stripe setup (sprites, walking every run) than they
 // save by running concurrently.
 constexpr int kMinStripeWidth = 160;
+// Bands of fewer rows are not worth a thread when the layer is blended onto its target.
+constexpr int kMinBandRows = 64;
 
 bool sameMapping(const PixelMapping& a, const PixelMapping& b) {
     return a.offset == b.offset && a.scale == b.scale;
@@ -38,7 +42,6 @@ void SeriesLayer::paint(const Key& key, const std::function<void(QPainter&)>& pa
     const QRect area = key.area;
     if (image_.size() != area.size())
         image_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
-    image_.fill(Qt::transparent);
     // Every core: a stripe now paints only what reaches its columns, so more stripes cost little extra.
     const int workers = std::clamp(parallelWorkers(), 1, 8);
     if (stripes <= 0)
@@ -47,6 +50,10 @@ void SeriesLayer::paint(const Key& key, const std::function<void(QPainter&)>& pa
     const qsizetype stride = image_.bytesPerLine();
     auto paintStripe = [&](int index) {
         const int x0 = area.width() * index / stripes, x1 = area.width() * (index + 1) / stripes;
+        // Each stripe clears its own columns first: clearing the whole layer is a pass over megabytes
+        // that would otherwise run on the window thread alone.
+        for (int y = 0; y < area.height(); ++y)
+            std::memset(bits + y * stride + qsizetype(x0) * 4, 0, std::size_t(x1 - x0) * 4);
         // Each stripe paints through its own image on the layer's pixels, clipped to its columns. A clip
         // rather than a narrower image: shapes cut by the image's edge are rasterised differently from
         // the same shapes clipped, which would show as seams.
@@ -64,6 +71,26 @@ void SeriesLayer::paint(const Key& key, const std::function<void(QPainter&)>& pa
 }
 
 void SeriesLayer::composite(QPainter& target) const {
-    if (valid_)
+    if (!valid_)
+        return;
+    if (!PixelCanvas::suits(target)) {
         target.drawImage(key_.area.topLeft(), image_);
+        return;
+    }
+    // Onto a plain image the layer is blended directly, in bands of rows on several cores: the same
+    // source-over as drawImage, which would blend the whole plot on the window thread alone.
+    const PixelCanvas canvas(target);
+    const int rows = image_.height();
+    const int bands = std::clamp(rows / kMinBandRows, 1, std::clamp(parallelWorkers(), 1, 8));
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(image_.constBits());
+    const qsizetype stride = image_.bytesPerLine() / 4;
+    parallelFor(std::size_t(bands), [&](std::size_t band) {
+        const int top = rows * int(band) / bands, bottom = rows * (int(band) + 1) / bands;
+        PixelCanvas::Trimmed part;
+        part.pixels = pixels + top * stride;
+        part.width = image_.width();
+        part.height = bottom - top;
+        part.stride = stride;
+        PixelCanvas(canvas).stamp(part, key_.area.left(), key_.area.top() + top);
+    });
 }

@@ -34,33 +34,48 @@ QPen linePen(const SeriesStyle& style) {
     return QPen(style.color, style.lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
 }
 
+// Many markers stamped on one place blend their antialiased edges to full strength; a crowded run
+// stamps this pre-blended sprite once instead.
+QImage crowdSprite(const QImage& single) {
+    QImage crowd = single;
+    QPainter p(&crowd);
+    for (int k = 0; k < 15; ++k)
+        p.drawImage(0, 0, single);
+    return crowd;
+}
+
+// Buffers a thread's drawing collects shapes in, kept from one series and frame to the next.
+struct Scratch {
+    std::vector<QRectF> rects;
+    std::vector<QLine> lines;
+    std::vector<QRectF> bands;
+    std::vector<MarkerStack> stacks;
+};
+
+Scratch& threadScratch() {
+    thread_local Scratch scratch;
+    return scratch;
+}
+
 class MarkerStamper {
 public:
-    MarkerStamper(QPainter& painter, const SeriesStyle& style, PixelCanvas* canvas = nullptr)
-        : painter_(painter), canvas_(canvas), sprite_(markerSprite(style)), crowd_(crowdSprite(sprite_)),
-          trimmedSprite_(PixelCanvas::trim(sprite_)), trimmedCrowd_(PixelCanvas::trim(crowd_)),
-          dx_(sprite_.width() / 2), dy_(sprite_.height() / 2), markerWidth_(style.markerSize.width()),
+    MarkerStamper(QPainter& painter, const SeriesStyle& style, const MarkerSprites& sprites,
+                  std::vector<QRectF>& bands, PixelCanvas* canvas = nullptr)
+        : painter_(painter), canvas_(canvas), sprites_(sprites), dx_(sprites.single.width() / 2),
+          dy_(sprites.single.height() / 2), markerWidth_(style.markerSize.width()),
           markerHeight_(style.markerSize.height()), color_(style.color),
-          premultiplied_(qPremultiply(style.color.rgba())) {}
-
-    void stamp(QPoint p) { put(p, sprite_, trimmedSprite_); }
-
-    // Many markers stamped on one place blend their antialiased edges to full strength; a crowded run
-    // stamps this pre-blended sprite once instead.
-    static QImage crowdSprite(const QImage& single) {
-        QImage crowd = single;
-        QPainter p(&crowd);
-        for (int k = 0; k < 15; ++k)
-            p.drawImage(0, 0, single);
-        return crowd;
+          premultiplied_(qPremultiply(style.color.rgba())), bands_(bands) {
+        bands_.clear();
     }
+
+    void stamp(QPoint p) { put(p, sprites_.single, sprites_.trimmedSingle); }
 
     // Markers crowded along a key from low to high merge into one stack: two end markers and the band
     // of the markers' width between their centres.
     void stack(int key, int low, int high, bool keyIsHorizontal) {
         const QPoint a = devicePoint(key, low, keyIsHorizontal), b = devicePoint(key, high, keyIsHorizontal);
-        put(a, crowd_, trimmedCrowd_);
-        put(b, crowd_, trimmedCrowd_);
+        put(a, sprites_.crowd, sprites_.trimmedCrowd);
+        put(b, sprites_.crowd, sprites_.trimmedCrowd);
         if (high > low) {
             bands_.push_back(keyIsHorizontal
                                  ? QRectF(key - markerWidth_ / 2.0, low, markerWidth_, high - low)
@@ -104,14 +119,12 @@ private:
 
     QPainter& painter_;
     PixelCanvas* canvas_;
-    QImage sprite_;
-    QImage crowd_;
-    PixelCanvas::Trimmed trimmedSprite_, trimmedCrowd_;
+    const MarkerSprites& sprites_;
     int dx_, dy_;
     int markerWidth_, markerHeight_;
     QColor color_;
     std::uint32_t premultiplied_;
-    std::vector<QRectF> bands_;
+    std::vector<QRectF>& bands_;
 };
 
 // The part of items (in rising or falling key order) with keys in [low, high], widened by extra items
@@ -169,6 +182,10 @@ QPainterPath markerPath(MarkerShape shape, QSizeF size) {
     return path;
 }
 
+MarkerSprites::MarkerSprites(const SeriesStyle& style)
+    : single(markerSprite(style)), crowd(crowdSprite(single)), trimmedSingle(PixelCanvas::trim(single)),
+      trimmedCrowd(PixelCanvas::trim(crowd)) {}
+
 QImage markerSprite(const SeriesStyle& style) {
     // Even sprite sizes centre the shape on a pixel corner, as the width-2 line is centred.
     const int width = style.markerSize.width() + 2 + (style.markerSize.width() % 2);
@@ -196,8 +213,9 @@ namespace {
 class ReducedPainter {
 public:
     ReducedPainter(QPainter& painter, const ReducedSeries& reduced, bool keyIsHorizontal,
-                   const SeriesStyle& style, bool skipBeyondClip)
-        : painter_(painter), style_(style), keyIsHorizontal_(keyIsHorizontal), width_(style.lineWidth),
+                   const SeriesStyle& style, bool skipBeyondClip, const MarkerSprites* sprites)
+        : painter_(painter), style_(style), sprites_(sprites), keyIsHorizontal_(keyIsHorizontal),
+          width_(style.lineWidth),
           // With an even width the column rectangles lie on whole pixels, where antialiased and aliased
           // filling give the same pixels; the aliased fill skips the coverage rasteriser, by far the
           // largest cost of a frame.
@@ -205,7 +223,12 @@ public:
           antialiased_(painter.testRenderHint(QPainter::Antialiasing)),
           premultiplied_(qPremultiply(style.color.rgba())),
           across_(keyIsHorizontal ? style.markerSize.height() : style.markerSize.width()),
-          along_(keyIsHorizontal ? style.markerSize.width() : style.markerSize.height()) {
+          along_(keyIsHorizontal ? style.markerSize.width() : style.markerSize.height()),
+          scratch_(threadScratch()), rects_(scratch_.rects), lines_(scratch_.lines),
+          stacks_(scratch_.stacks) {
+        rects_.clear();
+        lines_.clear();
+        stacks_.clear();
         // On a plain image the whole-pixel rectangles and the sprites are written directly.
         if (PixelCanvas::suits(painter))
             canvas_.emplace(painter);
@@ -248,22 +271,30 @@ private:
             return;
         for (const MarkerStack& m : markers_) {
             if (m.crowded && m.high > m.low && !outside(m.key))
-                stacks_.push_back(&m);
+                stacks_.push_back(m);
         }
-        std::stable_sort(stacks_.begin(), stacks_.end(),
-                         [](const MarkerStack* a, const MarkerStack* b) { return a->key < b->key; });
+        // Markers come in key order: rising keys (the usual order) need no sorting.
+        auto byKey = [](const MarkerStack& a, const MarkerStack& b) { return a.key < b.key; };
+        if (!std::is_sorted(stacks_.begin(), stacks_.end(), byKey))
+            std::stable_sort(stacks_.begin(), stacks_.end(), byKey);
     }
 
-    std::vector<const MarkerStack*>::const_iterator firstStackAt(int key) const {
-        return std::lower_bound(stacks_.begin(), stacks_.end(), key,
-                                [](const MarkerStack* a, int k) { return a->key < k; });
+    // The first stack whose key is not below key. Runs and markers are looked up in key order (rising
+    // or falling), so the cursor moves a step or so from where the previous lookup left it.
+    std::size_t firstStackAt(int key, std::size_t& cursor) const {
+        while (cursor < stacks_.size() && stacks_[cursor].key < key)
+            ++cursor;
+        while (cursor > 0 && stacks_[cursor - 1].key >= key)
+            --cursor;
+        return cursor;
     }
 
     // The rectangle of one column from low to high, less the parts under crowded stacks' bands.
     void pushColumn(int key, int low, int high) {
         if (trim_) {
-            for (auto it = firstStackAt(key); it != stacks_.end() && (*it)->key == key && high > low; ++it) {
-                const int bandLow = (*it)->low, bandHigh = (*it)->high;
+            for (std::size_t k = firstStackAt(key, columnCursor_);
+                 k < stacks_.size() && stacks_[k].key == key && high > low; ++k) {
+                const int bandLow = stacks_[k].low, bandHigh = stacks_[k].high;
                 if (bandHigh <= low || bandLow >= high)
                     continue;
                 if (bandLow > low && bandHigh < high) {
@@ -301,8 +332,6 @@ private:
     }
 
     void paintRunsAndJoins() {
-        rects_.reserve(std::min(kBatch, runs_.size()));
-        lines_.reserve(std::min(kBatch, runs_.size()));
         painter_.setPen(Qt::NoPen);
         painter_.setBrush(style_.color);
         const PixelRun* previous = nullptr;
@@ -348,16 +377,19 @@ private:
         lines_.clear();
     }
 
-    bool underStack(const MarkerStack& m) const {
-        for (auto it = firstStackAt(m.key); it != stacks_.end() && (*it)->key == m.key; ++it) {
-            if (m.low - across_ / 2 >= (*it)->low && m.low + across_ / 2 <= (*it)->high)
+    bool underStack(const MarkerStack& m) {
+        for (std::size_t k = firstStackAt(m.key, markerCursor_);
+             k < stacks_.size() && stacks_[k].key == m.key; ++k) {
+            if (m.low - across_ / 2 >= stacks_[k].low && m.low + across_ / 2 <= stacks_[k].high)
                 return true;
         }
         return false;
     }
 
     void paintMarkers() {
-        MarkerStamper stamper(painter_, style_, canvas_ ? &*canvas_ : nullptr);
+        std::optional<MarkerSprites> own;
+        const MarkerSprites& sprites = sprites_ ? *sprites_ : own.emplace(style_);
+        MarkerStamper stamper(painter_, style_, sprites, scratch_.bands, canvas_ ? &*canvas_ : nullptr);
         for (const MarkerStack& m : markers_) {
             if (outside(m.key))
                 continue;
@@ -371,6 +403,7 @@ private:
 
     QPainter& painter_;
     const SeriesStyle& style_;
+    const MarkerSprites* sprites_;
     bool keyIsHorizontal_;
     double width_;
     bool alignedRects_;
@@ -383,16 +416,18 @@ private:
     int keyLow_ = std::numeric_limits<int>::min(), keyHigh_ = std::numeric_limits<int>::max();
     std::span<const PixelRun> runs_;
     std::span<const MarkerStack> markers_;
-    std::vector<const MarkerStack*> stacks_; // crowded stacks near the clip, by key
-    std::vector<QRectF> rects_;
-    std::vector<QLine> lines_;
+    Scratch& scratch_;
+    std::vector<QRectF>& rects_;
+    std::vector<QLine>& lines_;
+    std::vector<MarkerStack>& stacks_; // crowded stacks near the clip, by key
+    std::size_t columnCursor_ = 0, markerCursor_ = 0;
 };
 
 } // namespace
 
 void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHorizontal,
-                  const SeriesStyle& style, bool skipBeyondClip) {
-    ReducedPainter(painter, reduced, keyIsHorizontal, style, skipBeyondClip).paint();
+                  const SeriesStyle& style, bool skipBeyondClip, const MarkerSprites* sprites) {
+    ReducedPainter(painter, reduced, keyIsHorizontal, style, skipBeyondClip, sprites).paint();
 }
 
 void paintEveryPoint(QPainter& painter, const SeriesColumns& series, const PixelMapping& keyMap,
@@ -434,7 +469,9 @@ void paintEveryPoint(QPainter& painter, const SeriesColumns& series, const Pixel
         painter.drawLines(lines.data(), int(lines.size()));
     if (!style.markers)
         return;
-    MarkerStamper stamper(painter, style);
+    const MarkerSprites sprites(style);
+    std::vector<QRectF> bands;
+    MarkerStamper stamper(painter, style, sprites, bands);
     for (std::size_t i = 0; i < series.size; ++i) {
         if (!std::isnan(series.values[i]))
             stamper.stamp(devicePoint(keyMap.toPixel(series.keys[i]), valueMap.toPixel(series.values[i]),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plot/PixelCanvas.h"
 #include "plot/PixelReduction.h"
 #include "plot/PlotSeries.h"
 
@@ -22,6 +23,17 @@ struct SeriesStyle {
 // A small picture of one marker, stamped at every marker place (far cheaper than drawing the shape).
 QImage markerSprite(const SeriesStyle& style);
 
+// The pictures one series stamps its markers with: a single marker, the pre-blended picture of a
+// crowded stack, and both trimmed to their visible pixels. Made once per series and frame and shared,
+// read-only, by the stripes that draw the series concurrently.
+struct MarkerSprites {
+    explicit MarkerSprites(const SeriesStyle& style);
+    QImage single;
+    QImage crowd;
+    PixelCanvas::Trimmed trimmedSingle;
+    PixelCanvas::Trimmed trimmedCrowd;
+};
+
 // The path of a marker shape centred on (0, 0), also used for legend-free previews and tests.
 class QPainterPath;
 QPainterPath markerPath(MarkerShape shape, QSizeF size);
@@ -33,9 +45,10 @@ QPainterPath markerPath(MarkerShape shape, QSizeF size);
 void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHorizontal,
                   const SeriesStyle& style);
 // The same, choosing whether keys wholly beyond the painter's clip are left out (they leave no pixel
-// inside it, so the picture is the same either way; leaving them out is what makes narrow stripes cheap).
+// inside it, so the picture is the same either way; leaving them out is what makes narrow stripes cheap),
+// and with the series' sprites made beforehand (null: made here).
 void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHorizontal,
-                  const SeriesStyle& style, bool skipBeyondClip);
+                  const SeriesStyle& style, bool skipBeyondClip, const MarkerSprites* sprites = nullptr);
 
 // Draws every point: a line segment between consecutive points (rounded to pixels) and every marker.
 // The reference picture for exactness tests and the unreduced benchmark baseline.

@@ -695,13 +695,20 @@ void ChartViewTest::tickDuringReadIsReadAfterIt() {
     stall.release();
     QVERIFY(settled(*view_));
     QCOMPARE(activeSeries(*view_), 2);
+    std::vector<const PlotSeries*> shown;
     for (int node : {kStrainC01, kWaterC01}) {
         const ChannelRow& row =
             view_->channelTable().rows()[std::size_t(view_->channelTable().findNode(node))];
         const PlotSeries* s = view_->areaSeries(2)[std::size_t(row.seriesIndex)];
         QVERIFY(s->isActive() && s->inLegend());
         QCOMPARE(int(s->size()), 3 * 144);
+        shown.push_back(s);
     }
+    // The read built what drawing needs: the window thread's frames build nothing, and the channels of
+    // one area share their time column.
+    auto* chart = view_->findChild<PlotWidget*>(QStringLiteral("chart"));
+    chart->grab();
+    QCOMPARE(&shown[0]->keys(), &shown[1]->keys());
     // Held readings show at once, without a read.
     const quint64 generation = view_->readRunner()->generation();
     view_->node(kStrainC01)->setCheckState(0, Qt::Unchecked);
@@ -710,6 +717,9 @@ void ChartViewTest::tickDuringReadIsReadAfterIt() {
     QCOMPARE(activeSeries(*view_), 2);
     QVERIFY(!view_->isReading());
     QCOMPARE(view_->readRunner()->generation(), generation);
+    chart->grab();
+    for (const PlotSeries* s : shown)
+        QCOMPARE(s->ownBuilds(), 0);
     QCOMPARE(main_->dialogs().errors, QStringList{});
 }
 

@@ -217,6 +217,73 @@ private slots:
         }
     }
 
+    void panTakesOverShiftedColumns_data() {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<double>("keyScale"); // pixels per key unit; negative: keys run upwards
+        QTest::addColumn<double>("shift");    // pixels the view moves by
+        QTest::addColumn<int>("takesOver");   // 1: some columns, 0: none, -1: either
+        // The dense shapes span twice the view, 25 points a pixel; the sparse one a point every 11 pixels.
+        QTest::newRow("noise, whole pixels") << "noise" << 4e-5 << -16.0 << 1;
+        QTest::newRow("gaps, whole pixels") << "gaps" << 4e-5 << -7.0 << 1;
+        QTest::newRow("gaps, whole pixels back") << "gaps" << 4e-5 << 7.0 << 1;
+        QTest::newRow("spikes, keys upwards") << "spikes" << -4e-5 << 5.0 << 1;
+        QTest::newRow("lone spikes, part of a pixel") << "lone spikes" << 4e-5 << -2.37 << -1;
+        QTest::newRow("sparse, wider than the points") << "sparse" << 0.011 << -3.0 << -1;
+        // Points less than a pixel apart: half a pixel on, some pairs share a pixel that were apart.
+        QTest::newRow("sparse, half a pixel") << "sparse" << 0.8e-3 << 0.5 << -1;
+        QTest::newRow("noise, a view further") << "noise" << 4e-5 << -830.0 << 0;
+    }
+    // A pan reduces only the columns it brings in and takes the others over, shifted: the result is
+    // the reduction made afresh, run for run and marker for marker.
+    void panTakesOverShiftedColumns() {
+        QFETCH(QString, shape);
+        QFETCH(double, keyScale);
+        QFETCH(double, shift);
+        QFETCH(int, takesOver);
+        const Data d = makeData(shape);
+        PlotSeries series(SeriesKind::Time, 0);
+        series.setData(d.x, d.y);
+        const PixelMapping values{300, -3};
+        const double offset = keyScale > 0 ? -30 : 830;
+        const ReductionView before{PixelMapping{offset, keyScale}, values, -10, 810, 4};
+        ReductionView after = before;
+        after.keyMap.offset += shift;
+        ReducedSeries previous, panned;
+        reduceToPixelRuns(previous, series.columns(), before);
+        const std::size_t taken = reduceToPixelRuns(panned, series.columns(), after, &previous, &before);
+        const ReducedSeries fresh = reduceToPixelRuns(series.columns(), after.keyMap, values, -10, 810, 4);
+        if (takesOver >= 0)
+            QCOMPARE(taken > 0, takesOver == 1);
+        QVERIFY(fresh.runs.size() > 5);
+        QCOMPARE(panned.runs.size(), fresh.runs.size());
+        QCOMPARE(panned.markers.size(), fresh.markers.size());
+        for (std::size_t i = 0; i < fresh.runs.size(); ++i) {
+            const PixelRun &a = panned.runs[i], &b = fresh.runs[i];
+            QVERIFY2(a.key == b.key && a.first == b.first && a.last == b.last && a.low == b.low &&
+                         a.high == b.high && a.count == b.count && a.joinedToPrevious == b.joinedToPrevious,
+                     qPrintable(QStringLiteral("run %1").arg(i)));
+        }
+        for (std::size_t i = 0; i < fresh.markers.size(); ++i) {
+            const MarkerStack &a = panned.markers[i], &b = fresh.markers[i];
+            QVERIFY2(a.key == b.key && a.low == b.low && a.high == b.high && a.crowded == b.crowded,
+                     qPrintable(QStringLiteral("marker %1").arg(i)));
+        }
+        // A second pan takes over from a reduction that itself took over.
+        ReductionView again = after;
+        again.keyMap.offset += shift;
+        ReducedSeries twice;
+        reduceToPixelRuns(twice, series.columns(), again, &panned, &after);
+        const ReducedSeries freshAgain =
+            reduceToPixelRuns(series.columns(), again.keyMap, values, -10, 810, 4);
+        QCOMPARE(twice.runs.size(), freshAgain.runs.size());
+        QCOMPARE(twice.markers.size(), freshAgain.markers.size());
+        QVERIFY(std::equal(twice.runs.begin(), twice.runs.end(), freshAgain.runs.begin(),
+                           [](const PixelRun& a, const PixelRun& b) {
+                               return a.key == b.key && a.low == b.low && a.high == b.high &&
+                                      a.first == b.first && a.last == b.last;
+                           }));
+    }
+
     void extentsSkipGaps_data() {
         QTest::addColumn<std::vector<double>>("values");
         QTest::addColumn<bool>("found");

@@ -184,6 +184,34 @@ private slots:
         QVERIFY(c.layout.areaRects[0].isEmpty());
     }
 
+    // The room left of the plot is reserved for exactly the labels the vertical axis draws, at every
+    // height: where the plot's height crosses to finer ticks (steps of 0.5 instead of 1, wider labels)
+    // the labels still begin inside the chart's margin, never in it or beyond the chart.
+    void verticalLabelsFitTheirRoom() {
+        SmallChart c;
+        c.chart.verticalAxis()->setRange(0, 2);
+        const int margin = c.chart.margins().left();
+        int finer = 0;
+        for (int height = 100; height <= 420; ++height) {
+            QImage image(320, height, QImage::Format_RGB32);
+            {
+                QPainter painter(&image);
+                c.layout = c.chart.render(painter, image.rect());
+            }
+            const PlotLayout& L = c.layout;
+            QCOMPARE(L.verticalMarks.labels.size(), L.verticalMarks.ticks.major.size());
+            finer += L.verticalMarks.ticks.step == 0.5;
+            // Left of the tick marks, within the plot's rows (the time labels below stay out).
+            const int labelsRight = L.plotRect.left() - c.chart.verticalAxis()->tickLength() - 2;
+            const QRect labels = inkBox(
+                image, QRect(QPoint(0, L.plotRect.top() - 8), QPoint(labelsRight, L.plotRect.bottom() + 2)));
+            QVERIFY2(
+                !labels.isEmpty() && labels.left() >= margin,
+                qPrintable(QStringLiteral("height %1: labels from x = %2").arg(height).arg(labels.left())));
+        }
+        QVERIFY(finer > 0); // the scan reached the finer ticks
+    }
+
     void legendAndTitle() {
         SmallChart c;
         c.chart.setTitle(QStringLiteral("변위 그래프"));
