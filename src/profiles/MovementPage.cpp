@@ -10,6 +10,7 @@
 #include "work/BusyIndicator.h"
 #include "work/TaskRunner.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,6 +30,7 @@ const QString kDisplacementTitle = QStringLiteral("변위(mm)");
 const QString kRateTitle = QStringLiteral("속도(mm/일)");
 // The rate windows offered, in days; the second is chosen at first.
 constexpr int kRateWindows[] = {1, 7, 30};
+constexpr double kDayMs = 86'400'000.0;
 const QColor kPathColor(41, 56, 214);
 
 template <typename T> T* named(T* widget, const char* name) {
@@ -209,6 +211,7 @@ void MovementPage::recompute() {
         return;
     }
     stale_ = false;
+    showPeriodOnTimeAxes();
     const double windowDays = rateWindowCombo_->currentData().toDouble();
     computing_->run(
         [result = result_, geometry = geometry_, levels = pickedLevels(), windowDays](TaskControl& task) {
@@ -224,6 +227,21 @@ void MovementPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (stale_)
         recompute();
+}
+
+// While the series are worked out the time axes already span the loaded period, not an empty default.
+void MovementPage::showPeriodOnTimeAxes() {
+    const std::vector<double>& times = result_->table.times;
+    const auto [first, last] = std::minmax_element(times.begin(), times.end());
+    for (PlotWidget* plot : {historyPlot_, ratePlot_}) {
+        PlotChart& chart = plot->chart();
+        if (!chart.series().empty())
+            continue;
+        for (int area : {0, 1}) {
+            PlotAxis* axis = chart.horizontalAxis(area);
+            axis->setViewRange(*first, *last > *first ? *last : *first + kDayMs);
+        }
+    }
 }
 
 void MovementPage::clearCharts() {

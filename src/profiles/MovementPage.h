@@ -69,6 +69,7 @@ private:
     void showSeries(MovementSeries series);
     void fillLevelList();
     void clearCharts();
+    void showPeriodOnTimeAxes();
     void showExportWork(bool busy);
     PlotWidget* currentPlot() const;
 

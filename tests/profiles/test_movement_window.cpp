@@ -154,6 +154,16 @@ private slots:
         QVERIFY(!page.series());
         pages->setCurrentIndex(1);
         QVERIFY(page.computeRunner().isBusy());
+        // While it works, the time axes already span the loaded period rather than an empty default.
+        const auto wallMs = [](QDate day) {
+            return double(QDateTime(day, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch());
+        };
+        for (PlotWidget* plot : {&page.historyPlot(), &page.ratePlot()}) {
+            const PlotAxis* time = plot->chart().horizontalAxis(0);
+            QVERIFY(time->minimum() >= wallMs(first_));
+            QVERIFY(time->maximum() <= wallMs(last_.addDays(1)));
+            QVERIFY(time->maximum() > time->minimum());
+        }
         QVERIFY(waitIdle(*view_));
         QVERIFY(page.series());
         QCOMPARE(page.latestRates().rowCount(), 35);
