@@ -19,6 +19,7 @@
 #include "ui_DisplacementProfileWindow.h"
 #include "work/BusyIndicator.h"
 #include "work/RunningStatement.h"
+#include "work/SharedProgressBar.h"
 #include "work/TaskRunner.h"
 
 #include <algorithm>
@@ -702,14 +703,15 @@ void DisplacementProfileWindow::saveWorkbook() {
     const QString sheet = ui_->simpleModeRadio->isChecked() ? kSimple : kCumulative;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const ProfileWorkbookSource source(model_->result());
-    QProgressBar* bar = context_.statusBar().progressBar();
-    const WorkbookResult written = writeWorkbook(path, sheet, source, [bar](qint64 done, qint64 total) {
-        if (bar && total > 0)
-            bar->setValue(int(done * 100 / total));
-        return true;
-    });
-    if (bar)
-        bar->setValue(0);
+    WorkbookResult written;
+    {
+        // The status bar's progress bar may be showing another window's wait; it is handed back as it was.
+        ProgressBarLease progress(context_.statusBar().progressBar());
+        written = writeWorkbook(path, sheet, source, [&progress](qint64 done, qint64 total) {
+            progress.showProgress(done, total);
+            return true;
+        });
+    }
     QGuiApplication::restoreOverrideCursor();
     if (written.written())
         context_.dialogs().message(this, kSaved);
