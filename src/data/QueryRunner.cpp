@@ -1,7 +1,7 @@
 #include "data/QueryRunner.h"
 
 #include "data/DatabaseError.h"
-#include "data/StatementPreparation.h"
+#include "data/StatementWatch.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,8 +14,9 @@ bool reopenAfterLostLink(const QSqlDatabase& db) {
 
 void forEachRow(const QSqlDatabase& db, const QString& statement, const QList<QueryParameter>& parameters,
                 const std::function<void(const QSqlQuery&)>& row, const QString& context) {
-    QSqlQuery query(db);
-    if (!runStatement(query, db, statement, parameters))
+    WatchedQuery watched(db);
+    QSqlQuery& query = watched.query();
+    if (!watched.run(statement, parameters))
         throw DatabaseError(context, query.lastError());
     while (query.next())
         row(query);

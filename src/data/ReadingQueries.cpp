@@ -3,8 +3,8 @@
 #include "data/DatabaseError.h"
 #include "data/QueryRunner.h"
 #include "data/SqlDialect.h"
-#include "data/StatementPreparation.h"
 #include "data/Statements.h"
+#include "data/StatementWatch.h"
 
 #include <cmath>
 #include <QSqlError>
@@ -30,8 +30,9 @@ bool runBatch(const QSqlDatabase& db, const QStringList& statements,
               const std::function<void(int, QSqlQuery&)>& result, QSqlError* error) {
     if (db.driverName() != QLatin1String("QODBC") || statements.isEmpty())
         return false;
-    QSqlQuery query(db);
-    if (!runStatement(query, db, statements.join(QLatin1Char('\n')), {})) {
+    WatchedQuery watched(db);
+    QSqlQuery& query = watched.query();
+    if (!watched.run(statements.join(QLatin1Char('\n')), {})) {
         *error = query.lastError();
         return false;
     }
@@ -67,8 +68,9 @@ bool batchOrOneByOne(const QSqlDatabase& db, const QStringList& statements,
 
 std::vector<double> readFirstRow(const QSqlDatabase& db, const QString& statement,
                                  const QList<QueryParameter>& parameters, int readingCount) {
-    QSqlQuery query(db);
-    if (!runStatement(query, db, statement, parameters))
+    WatchedQuery watched(db);
+    QSqlQuery& query = watched.query();
+    if (!watched.run(statement, parameters))
         throw DatabaseError(statement, query.lastError());
     std::vector<double> readings(std::size_t(std::max(readingCount, 0)), std::nan(""));
     if (query.next()) {

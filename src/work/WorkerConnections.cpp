@@ -1,5 +1,6 @@
 #include "work/WorkerConnections.h"
 
+#include "data/StatementPreparation.h"
 #include "work/TaskErrors.h"
 
 #include <map>
@@ -81,6 +82,8 @@ public:
             QSqlDatabase::removeDatabase(name);
             throw TaskFailure(error.isEmpty() ? kNotConnectedText : error);
         }
+        // Rides on the clone's driver, so every statement prepared on the clone gets it.
+        setQueryTimeout(db, from.queryTimeoutSeconds);
         clones_[from.originalName] =
             Clone{from, name, db.driver(), busyTimeoutFromOptions(from.connectOptions)};
         return db;
@@ -131,6 +134,7 @@ ConnectionTemplate ConnectionTemplate::of(const QSqlDatabase& original, quint64 
     t.connectOptions = original.connectOptions();
     t.port = original.port();
     t.precisionPolicy = original.numericalPrecisionPolicy();
+    t.queryTimeoutSeconds = queryTimeout(original);
     return t;
 }
 
