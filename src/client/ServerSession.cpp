@@ -134,6 +134,14 @@ const SiteCatalogue& ServerSession::catalogue() {
     return *catalogue_;
 }
 
+void ServerSession::adoptCatalogue(const SiteCatalogue::Tables& read, quint64 readAtEpoch) {
+    if (readAtEpoch != epoch_)
+        return;
+    if (!catalogue_)
+        catalogue_ = std::make_unique<SiteCatalogue>(connection(SensorID));
+    catalogue_->adopt(read);
+}
+
 const SqlDialect& ServerSession::dialect() const {
     return backend_->dialect();
 }

@@ -22,7 +22,28 @@ QString text(const QSqlQuery& query, const char16_t* field) {
 
 } // namespace
 
-SiteCatalogue::SiteCatalogue(QSqlDatabase sensorId) : db_(std::move(sensorId)) {}
+SiteCatalogue::SiteCatalogue(QSqlDatabase sensorId, Tables known)
+    : db_(std::move(sensorId)), tables_(std::move(known)) {}
+
+SiteCatalogue::Tables SiteCatalogue::tables() const {
+    return tables_;
+}
+
+namespace {
+template <typename Row>
+void keepFirst(std::optional<QList<Row>>& mine, const std::optional<QList<Row>>& read) {
+    if (!mine && read)
+        mine = read;
+}
+} // namespace
+
+void SiteCatalogue::adopt(const Tables& read) {
+    keepFirst(tables_.areas, read.areas);
+    keepFirst(tables_.types, read.types);
+    keepFirst(tables_.positions, read.positions);
+    keepFirst(tables_.names, read.names);
+    keepFirst(tables_.channels, read.channels);
+}
 
 template <typename Row>
 const QList<Row>& SiteCatalogue::load(std::optional<QList<Row>>& cache, const QString& statement,
@@ -40,13 +61,13 @@ const QList<Row>& SiteCatalogue::load(std::optional<QList<Row>>& cache, const QS
 }
 
 const QList<AreaRow>& SiteCatalogue::areas() const {
-    return load<AreaRow>(areas_, Statements::allAreas, [](const QSqlQuery& q) {
+    return load<AreaRow>(tables_.areas, Statements::allAreas, [](const QSqlQuery& q) {
         return AreaRow{text(q, u"ID"), text(q, u"지역")};
     });
 }
 
 const QList<SensorTypeRow>& SiteCatalogue::sensorTypes() const {
-    return load<SensorTypeRow>(types_, Statements::allSensorTypes, [](const QSqlQuery& q) {
+    return load<SensorTypeRow>(tables_.types, Statements::allSensorTypes, [](const QSqlQuery& q) {
         SensorTypeRow t;
         t.id = q.value(QStringLiteral("ID")).toInt();
         t.type = text(q, u"Type");
@@ -62,28 +83,28 @@ const QList<SensorTypeRow>& SiteCatalogue::sensorTypes() const {
 }
 
 const QList<PositionRow>& SiteCatalogue::positions() const {
-    return load<PositionRow>(positions_, Statements::allPositions, [](const QSqlQuery& q) {
+    return load<PositionRow>(tables_.positions, Statements::allPositions, [](const QSqlQuery& q) {
         return PositionRow{q.value(QStringLiteral("ID")).toInt(), text(q, u"Name")};
     });
 }
 
 const QList<SensorNameRow>& SiteCatalogue::sensorNames() const {
-    return load<SensorNameRow>(names_, Statements::allSensorNames, [](const QSqlQuery& q) {
+    return load<SensorNameRow>(tables_.names, Statements::allSensorNames, [](const QSqlQuery& q) {
         return SensorNameRow{q.value(QStringLiteral("ID")).toInt(), text(q, u"지역_ID"), text(q, u"센서명"),
                              q.value(QString::fromUtf16(u"센서타입_ID")).toInt()};
     });
 }
 
 const QList<ChannelInfoRow>& SiteCatalogue::channels() const {
-    const bool first = !channels_;
+    const bool first = !tables_.channels;
     const QList<ChannelInfoRow>& rows =
-        load<ChannelInfoRow>(channels_, Statements::allChannels, [](const QSqlQuery& q) {
+        load<ChannelInfoRow>(tables_.channels, Statements::allChannels, [](const QSqlQuery& q) {
             return ChannelInfoRow{text(q, u"센서코드"), text(q, u"센서명")};
         });
     // The statement orders by code already, but a server collation need not follow the program's own
     // string order, which the prefix and name searches rely on.
     if (first)
-        std::stable_sort(channels_->begin(), channels_->end(),
+        std::stable_sort(tables_.channels->begin(), tables_.channels->end(),
                          [](const ChannelInfoRow& a, const ChannelInfoRow& b) { return a.code < b.code; });
     return rows;
 }
