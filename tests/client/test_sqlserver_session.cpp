@@ -112,6 +112,14 @@ private slots:
                 100);
     }
 
+    // Connecting logs on once to list the databases and once per connection, to its own database.
+    void connectingLogsOnOncePerConnection() {
+        ServerSession session;
+        const QStringList messages = connect(session, login());
+        QVERIFY2(session.loggedIn(), qPrintable(messages.join('\n')));
+        QCOMPARE(server_->loginCount(), 4);
+    }
+
     // What FreeTDS can carry reaches the server unchanged; what it cannot is refused before any traffic.
     void passwordsReachTheServerAsTyped_data() {
         QTest::addColumn<QString>("password");
