@@ -197,41 +197,41 @@ QStringList areaTableNames() {
 }
 
 // Reads on the task's own connections what opening needs: the catalogue tables that the tree's codes and
-// the type lists look up, starting from those the session has read already, and the field lists of all
-// areas in one request (the readings are fetched when a series is first shown).
+// the type lists look up, starting from those the session has read already (one request for those
+// missing), and the field lists of all areas in one request (the readings are fetched when a series is
+// first shown).
 ChartOpeningReads readOpening(TaskControl& task, ChartOpeningReads reads, const SqlDialect& dialect) {
-    std::optional<SiteCatalogue> catalogue;
-    const auto keepCatalogue = [&] {
-        if (catalogue)
-            reads.catalogue = catalogue->tables();
-    };
+    bool lookupsRead = true;
     if (reads.readCatalogue) {
+        std::optional<SiteCatalogue> catalogue;
         try {
             catalogue.emplace(task.connection(DbConnection::SensorId), reads.catalogue);
-            catalogue->areas();
+            if (reads.connected)
+                catalogue->readLookupTables();
+            else
+                catalogue->areas();
         } catch (const DatabaseError& e) {
-            reads.catalogueError = e.text;
+            // Without the areas nothing is built and the error is shown; any other table that is missing
+            // leaves the window without its channels.
+            if (catalogue && catalogue->tables().areas)
+                lookupsRead = false;
+            else
+                reads.catalogueError = e.text;
         } catch (const TaskFailure& e) {
             reads.catalogueError = e.text;
         }
+        if (catalogue)
+            reads.catalogue = catalogue->tables();
     }
-    if (!reads.catalogueError.isEmpty() || !reads.connected) {
-        keepCatalogue();
+    if (!reads.catalogueError.isEmpty() || !reads.connected || !lookupsRead)
         return reads;
-    }
     try {
-        if (catalogue) {
-            catalogue->sensorTypes();
-            catalogue->positions();
-            catalogue->sensorNames();
-        }
         reads.areaFields =
             ReadingQueries::tableFieldsOfAll(task.connection(DbConnection::Data), dialect, areaTableNames());
     } catch (const DatabaseError&) {
         // Told as a wrong connection when the reads are in.
     } catch (const TaskFailure&) {
     }
-    keepCatalogue();
     return reads;
 }
 

@@ -87,6 +87,10 @@ public:
     // The channels whose codes begin with the prefix, in code order.
     QList<ChannelInfoRow> channelsWithPrefix(const QString& prefix) const;
 
+    // Reads those of the areas, sensor types, positions and sensor names (what turns a tree path into a
+    // sensor code) not read yet, on a server as one request. Throws DatabaseError as their reads do.
+    void readLookupTables() const;
+
     // How many statements the catalogue has run so far.
     int statementsRun() const { return statements_; }
 

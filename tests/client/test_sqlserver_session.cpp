@@ -334,6 +334,22 @@ private slots:
         QVERIFY(!result.channels.isEmpty());
     }
 
+    // What turns a tree path into a sensor code (areas, types, positions, sensor names) comes in one
+    // request and is then answered from memory.
+    void theLookupTablesComeInOneRequest() {
+        ServerSession session;
+        connect(session, login());
+        const int before = server_->requestCount();
+        const SiteCatalogue& catalogue = session.catalogue();
+        catalogue.readLookupTables();
+        QCOMPARE(server_->requestCount() - before, 1);
+        QCOMPARE(catalogue.areaByName(QStringLiteral("출입구1"))->id, QStringLiteral("C"));
+        QVERIFY(catalogue.sensorTypeById(20));
+        QVERIFY(!catalogue.positions().isEmpty());
+        QVERIFY(!catalogue.sensorNames().isEmpty());
+        QCOMPARE(server_->requestCount() - before, 1);
+    }
+
     // The catalogue is read table by table, once per session: every further look-up is answered from
     // memory.
     void theCatalogueCostsOneRequestPerTable() {
