@@ -58,7 +58,8 @@ private:
 
 // A query that runs a statement as runStatement does, announced to the calling thread's watcher from just
 // before it runs until this object ends: the statement, its further result sets and its rows can be
-// cancelled throughout.
+// cancelled throughout. With a watcher a statement without values is prepared too, as its handle must
+// exist before it runs; FreeTDS then spends one more request to unprepare it.
 class WatchedQuery {
 public:
     explicit WatchedQuery(const QSqlDatabase& db) : db_(db), query_(db) {}
