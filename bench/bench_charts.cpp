@@ -1,5 +1,6 @@
-// Sensor chart window: creation, first frame of a ticked sensor against the raw column read, how long the
-// window thread stalls while ticked series are read, and zoom/pan frames with ten ticked channels.
+// Sensor chart window: creation and how long opening it stalls the window thread, first frame of a ticked
+// sensor against the raw column read, how long the window thread stalls while ticked series are read, and
+// zoom/pan frames with ten ticked channels.
 #include "BenchRunner.h"
 
 #include "charts/SensorChartWindow.h"
@@ -99,6 +100,21 @@ void waitForReadings(const SensorChartWindow& view) {
         printNote(QStringLiteral("readings did not arrive"));
 }
 
+// The longest stall of the window thread while a chart window opens, until its tree and series are made
+// from what its runner read.
+double openStall(MainWindow& main) {
+    WindowStallMeter meter;
+    meter.start();
+    QPointer<SensorChartWindow> view = new SensorChartWindow(main.context());
+    main.addView(view);
+    view->start();
+    waitForReadings(*view);
+    QCoreApplication::processEvents();
+    meter.stop();
+    delete view;
+    return meter.longestStallMs();
+}
+
 // The longest stall of the window thread from a tick until its series are drawn.
 double tickStall(SensorChartWindow& view, PlotWidget* chart, int node) {
     WindowStallMeter meter;
@@ -133,15 +149,20 @@ void benchCharts(const BenchContext& c) {
             return;
         }
         const QString ini = dir.filePath(QStringLiteral("bench.INI"));
+        // The first window of the session also reads the catalogue.
+        printBudgetFigure(QStringLiteral("stall: open the chart window"), openStall(main),
+                          WindowStallMeter::kBudgetMs);
         const double create = medianMilliseconds(5, [&] {
             SensorChartWindow view(main.context());
             view.start();
+            waitForReadings(view);
         });
         printBudgetFigure(QStringLiteral("chart window creation"), create, 300);
 
         QPointer<SensorChartWindow> view = new SensorChartWindow(main.context());
         main.addView(view);
         view->start();
+        waitForReadings(*view);
         view->resize(1400, 900);
         auto* chart = view->findChild<PlotWidget*>(QStringLiteral("chart"));
         constexpr int strainC01 = 11;
@@ -212,6 +233,7 @@ void benchCharts(const BenchContext& c) {
             view = new SensorChartWindow(main.context());
             main.addView(view);
             view->start();
+            waitForReadings(*view);
             QCoreApplication::processEvents();
             main.grab().save(QDir(shots).filePath(QStringLiteral("chart_initial.png")));
             view->showPeriod();

@@ -15,6 +15,7 @@
 #include "support/TdsTestServer.h"
 #include "ui/UserDialogs.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -83,6 +84,9 @@ void benchVpn(const BenchContext& context) {
         auto* view = new SensorChartWindow(main.context());
         main.addView(view);
         view->start();
+        // Its reads run on its runner; the window is open when they are in.
+        while (view->isReading())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     });
     printRequestFigure(QStringLiteral("vpn: open the chart window"), open.milliseconds, open.requests, 10);
 

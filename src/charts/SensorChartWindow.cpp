@@ -16,6 +16,7 @@
 #include "ui/WindowPlacement.h"
 #include "ui_SensorChartWindow.h"
 #include "work/BusyIndicator.h"
+#include "work/TaskErrors.h"
 #include "work/TaskRunner.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ int areaOfCode(const QString& code) {
     return (area >= 0 && area < kAreaCount) ? area : -1;
 }
 
-// Restores the cursor however the work ends (opening the window reads its catalogue on the window thread).
+// Restores the cursor however the work ends.
 struct BusyCursor {
     BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
     ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
@@ -242,26 +243,113 @@ QString SensorChartWindow::nodePath(int index) const {
     return parts.join(u'\\') + u'\\';
 }
 
+// What opening the window reads from the server, read off the window thread.
+struct ChartOpeningReads {
+    bool readCatalogue = false; // the catalogue connection was not closed by the user
+    bool connected = false;     // the readings connection is there: the window is built from the site
+    quint64 epoch = 0;          // the session's when the reads began
+    SiteCatalogue::Tables catalogue;
+    QString catalogueError; // the areas could not be read: reported, nothing is built
+    // Every area table's field list; none when it or a catalogue table the tree needs could not be read.
+    std::optional<QList<QStringList>> areaFields;
+};
+
+namespace {
+
+QStringList areaTableNames() {
+    QStringList tables;
+    for (int a = 0; a < kAreaCount; ++a)
+        tables << areaTableName(areaLetter(a));
+    return tables;
+}
+
+// Reads on the task's own connections what opening needs: the catalogue tables that the tree's codes and
+// the type lists look up, starting from those the session has read already (one request for those
+// missing), and the field lists of all areas in one request (the readings are fetched when a series is
+// first shown).
+ChartOpeningReads readOpening(TaskControl& task, ChartOpeningReads reads, const SqlDialect& dialect) {
+    bool lookupsRead = true;
+    if (reads.readCatalogue) {
+        std::optional<SiteCatalogue> catalogue;
+        try {
+            catalogue.emplace(task.connection(DbConnection::SensorId), reads.catalogue);
+            if (reads.connected)
+                catalogue->readLookupTables();
+            else
+                catalogue->areas();
+        } catch (const DatabaseError& e) {
+            // Without the areas nothing is built and the error is shown; any other table that is missing
+            // leaves the window without its channels.
+            if (catalogue && catalogue->tables().areas)
+                lookupsRead = false;
+            else
+                reads.catalogueError = e.text;
+        } catch (const TaskFailure& e) {
+            reads.catalogueError = e.text;
+        }
+        if (catalogue)
+            reads.catalogue = catalogue->tables();
+    }
+    if (!reads.catalogueError.isEmpty() || !reads.connected || !lookupsRead)
+        return reads;
+    try {
+        reads.areaFields =
+            ReadingQueries::tableFieldsOfAll(task.connection(DbConnection::Data), dialect, areaTableNames());
+    } catch (const DatabaseError&) {
+        // Told as a wrong connection when the reads are in.
+    } catch (const TaskFailure&) {
+    }
+    return reads;
+}
+
+} // namespace
+
 bool SensorChartWindow::start() {
     applyDesignSize();
+    ServerSession& session = context_.session();
+    ChartOpeningReads reads;
+    // A session the user closed is not reopened behind his back: the tree keeps its design captions.
+    // Before any login the read runs and fails at once, and the error is reported.
+    reads.readCatalogue = !session.closedByUser(ServerSession::SensorID);
+    reads.connected = dbConnected();
+    reads.epoch = session.epoch();
+    if (!reads.connected && !(reads.readCatalogue && session.isOpen(ServerSession::SensorID)))
+        return finishStart(reads);
+    // The session's catalogue belongs to this thread: the task starts from a copy of what it holds.
+    reads.catalogue = session.catalogue().tables();
+    const std::shared_ptr<const SqlDialect> dialect = session.dialect().copy();
+    reading_->run([reads, dialect](TaskControl& task) { return readOpening(task, reads, *dialect); },
+                  [this](const ChartOpeningReads& read) { finishStart(read); });
+    return true;
+}
+
+bool SensorChartWindow::finishStart(const ChartOpeningReads& reads) {
+    context_.session().adoptCatalogue(reads.catalogue, reads.epoch);
     try {
-        // A session the user closed is not reopened behind his back: the tree keeps its design captions.
-        // Before any login the read runs and fails, and the error is reported.
-        if (!context_.session().closedByUser(ServerSession::SensorID))
+        if (!reads.catalogueError.isEmpty())
+            throw DatabaseError(reads.catalogueError);
+        if (reads.readCatalogue)
             loadAreaNames();
     } catch (const DatabaseError& e) {
         context_.dialogs().error(this, e.text);
         return false;
     }
-    if (dbConnected()) {
+    if (reads.connected) {
         try {
-            buildFromDatabase();
+            if (!reads.areaFields)
+                throw DatabaseError(kWrongConnection);
+            buildFromDatabase(*reads.areaFields);
         } catch (const DatabaseError&) {
             context_.dialogs().message(this, kWrongConnection);
         }
     } else {
         context_.dialogs().message(this, kNotConnected);
     }
+    applyStartSettings();
+    return true;
+}
+
+void SensorChartWindow::applyStartSettings() {
     const QDate today = QDate::currentDate();
     ui_->startDateEdit->setDate(today.addDays(-7));
     ui_->endDateEdit->setDate(today);
@@ -269,11 +357,10 @@ bool SensorChartWindow::start() {
     limitBand_->setRange(ui_->alarmLimitSpin->value(), -ui_->alarmLimitSpin->value());
     applyValueRange(ui_->valueMinSpin->value());
     applyTimeSpan(ui_->timeSpanSpin->value());
-    return true;
 }
 
-void SensorChartWindow::buildFromDatabase() {
-    readAreaFields();
+void SensorChartWindow::buildFromDatabase(const QList<QStringList>& areaFields) {
+    takeAreaFields(areaFields);
     channels_.clear();
     fillChannelTable();
     createSeries();
@@ -329,16 +416,7 @@ void SensorChartWindow::applyDesignSize() {
     placeInsideMdiArea(this, QSize(960, 650));
 }
 
-void SensorChartWindow::readAreaFields() {
-    const QSqlDatabase db = context_.session().dbConnection();
-    const SqlDialect& dialect = context_.session().dialect();
-    for (auto& fields : areaFields_)
-        fields.clear();
-    // Only the field lists, all areas in one request: the readings are fetched when a series is first shown.
-    QStringList tables;
-    for (int a = 0; a < kAreaCount; ++a)
-        tables << areaTableName(areaLetter(a));
-    const QList<QStringList> fields = ReadingQueries::tableFieldsOfAll(db, dialect, tables);
+void SensorChartWindow::takeAreaFields(const QList<QStringList>& fields) {
     for (int a = 0; a < kAreaCount; ++a)
         areaFields_[std::size_t(a)] = fields.value(a);
 }

@@ -27,14 +27,18 @@ class SensorChartWindow;
 // series over a period, with value/time axis controls, the alarm-limit band, point options per sensor
 // type and print preview. Readings are fetched per channel when its series is first shown, off the window
 // thread: a ticked series appears when its readings arrive.
+struct ChartOpeningReads;
+
 class SensorChartWindow : public QWidget {
     Q_OBJECT
 public:
     explicit SensorChartWindow(ClientContext& context, QWidget* parent = nullptr);
     ~SensorChartWindow() override;
 
-    // Creation steps after the window was added to the main window; false when the catalogue could not be
-    // read at all (the error was reported).
+    // Creation steps after the window was added to the main window. What they read from the server is
+    // read by the window's runner (readRunner() is busy meanwhile) and applied when it is in. False when
+    // the catalogue could not be read at all (the error was reported); before any login that is known at
+    // once, on a site it is known when the reads are in.
     bool start();
     void loadAreaNames();
     bool selectSensorCode(const QString& path);
@@ -104,10 +108,15 @@ protected:
 private:
     void buildTree();
     void applyDesignSize();
-    // The field list of every area table (creation step that opens the area queries). Throws DatabaseError.
-    void readAreaFields();
+    // The field list of every area table, read by the opening task (creation step that opens the area
+    // queries).
+    void takeAreaFields(const QList<QStringList>& fields);
     // Channel table, series, stored axis range and type lists from the site's tables. Throws DatabaseError.
-    void buildFromDatabase();
+    void buildFromDatabase(const QList<QStringList>& areaFields);
+    // The creation steps once the opening reads are in (or without them when there is nothing to read).
+    bool finishStart(const ChartOpeningReads& reads);
+    // The period, limit and axis settings that creation ends with.
+    void applyStartSettings();
     // The installed sensor types in both type lists, the first one's settings applied. Throws DatabaseError.
     void fillTypeLists();
     void setUpChart();

@@ -71,8 +71,10 @@ void ServerSession::connectServer(const LoginSettings& login,
     const QString problem = backend_->loginProblem(login);
     bool ok = problem.isEmpty();
     QString error;
-    for (int i = 0; i < 3 && ok; ++i) {
-        QSqlDatabase db = prepareConnection(static_cast<Connection>(i));
+    // One login without a database lists the site's databases; each connection then logs on once, to its
+    // own database.
+    if (ok) {
+        QSqlDatabase db = prepareConnection(SensorID);
         ok = backend_->open(db, login, &error);
     }
     if (ok) {
@@ -86,14 +88,14 @@ void ServerSession::connectServer(const LoginSettings& login,
             const QString wanted = QString::fromUtf16(line.name);
             const bool listed = std::any_of(databases.cbegin(), databases.cend(),
                                             [&](const QString& found) { return found.startsWith(wanted); });
-            if (!listed) {
-                notify(QString::fromUtf16(line.missingMessage));
-                continue;
-            }
-            // The database goes with the login, so that a reconnect lands in it too.
-            QSqlDatabase db = connection(line.connection);
+            // The database goes with the login, so that a reconnect lands in it too; a connection whose
+            // database is missing logs on without one.
             LoginSettings onDatabase = login;
-            onDatabase.database = wanted;
+            if (listed)
+                onDatabase.database = wanted;
+            else
+                notify(QString::fromUtf16(line.missingMessage));
+            QSqlDatabase db = prepareConnection(line.connection);
             ok = backend_->open(db, onDatabase, &error);
         }
     }
@@ -132,6 +134,14 @@ const SiteCatalogue& ServerSession::catalogue() {
     if (!catalogue_)
         catalogue_ = std::make_unique<SiteCatalogue>(connection(SensorID));
     return *catalogue_;
+}
+
+void ServerSession::adoptCatalogue(const SiteCatalogue::Tables& read, quint64 readAtEpoch) {
+    if (readAtEpoch != epoch_)
+        return;
+    if (!catalogue_)
+        catalogue_ = std::make_unique<SiteCatalogue>(connection(SensorID));
+    catalogue_->adopt(read);
 }
 
 const SqlDialect& ServerSession::dialect() const {

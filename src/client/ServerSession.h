@@ -43,6 +43,9 @@ public:
     // The catalogue of the site, read table by table on first use and kept until the next connect or
     // disconnect.
     const SiteCatalogue& catalogue();
+    // Catalogue tables a background task read on its own connection, from the session as it was at
+    // `readAtEpoch`: kept as if read here, unless the session has been connected anew since.
+    void adoptCatalogue(const SiteCatalogue::Tables& read, quint64 readAtEpoch);
 
     // The templates of the background workers' own connections (see ConnectionOriginals).
     QSqlDatabase original(DbConnection which) const override { return connection(Connection(int(which))); }

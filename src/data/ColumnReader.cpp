@@ -3,7 +3,7 @@
 #include "core/DateTimeText.h"
 #include "data/DatabaseError.h"
 #include "data/QueryRunner.h"
-#include "data/StatementPreparation.h"
+#include "data/StatementWatch.h"
 
 #include <cmath>
 #include <limits>
@@ -125,8 +125,9 @@ double variantTime(const QVariant& value) {
 
 ReadingColumns readGeneric(const QSqlDatabase& db, const QString& text,
                            const QList<QueryParameter>& parameters) {
-    QSqlQuery query(db);
-    if (!runStatement(query, db, text, parameters))
+    WatchedQuery watched(db);
+    QSqlQuery& query = watched.query();
+    if (!watched.run(text, parameters))
         throw DatabaseError(text, query.lastError());
     ReadingColumns result = readCurrentResult(query);
     if (query.lastError().isValid())
@@ -135,8 +136,9 @@ ReadingColumns readGeneric(const QSqlDatabase& db, const QString& text,
 }
 
 QStringList fieldNames(const QSqlDatabase& db, const QString& statement) {
-    QSqlQuery query(db);
-    if (!runStatement(query, db, statement, {}))
+    WatchedQuery watched(db);
+    QSqlQuery& query = watched.query();
+    if (!watched.run(statement, {}))
         throw DatabaseError(statement, query.lastError());
     return fieldNamesOf(query.record());
 }
@@ -173,8 +175,12 @@ ReadingColumns readReadingColumns(const QSqlDatabase& db, const QString& stateme
                                   const QList<QueryParameter>& parameters) {
     if (!db.isOpen())
         throw DatabaseError(QStringLiteral("데이터 베이스에 연결되어 있지 않습니다."));
-    if (sqlite3* handle = sqliteHandle(db))
+    if (sqlite3* handle = sqliteHandle(db)) {
+        // Read past Qt, so the connection itself is announced: a cancel interrupts whatever runs on it.
+        QSqlQuery connection(db);
+        const StatementWatch watch(connection);
         return readSqlite(handle, statement, parameters);
+    }
     return withReconnect(db, [&] { return readGeneric(db, statement, parameters); });
 }
 

@@ -1,21 +1,66 @@
 #include "data/QueryRunner.h"
 
 #include "data/DatabaseError.h"
-#include "data/StatementPreparation.h"
+#include "data/StatementWatch.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace {
+
+// Runs statements as one batch and hands on each result set; false (the error in `error`) when the batch
+// failed or the driver cannot run batches.
+bool runBatch(const QSqlDatabase& db, const QStringList& statements,
+              const std::function<void(int, QSqlQuery&)>& result, QSqlError* error) {
+    if (db.driverName() != QLatin1String("QODBC") || statements.isEmpty())
+        return false;
+    WatchedQuery watched(db);
+    QSqlQuery& query = watched.query();
+    if (!watched.run(statements.join(QLatin1Char('\n')), {})) {
+        *error = query.lastError();
+        return false;
+    }
+    for (int i = 0; i < statements.size(); ++i) {
+        if (i > 0 && !query.nextResult()) {
+            *error = query.lastError();
+            return false;
+        }
+        result(i, query);
+        if (query.lastError().isValid()) {
+            *error = query.lastError();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool batchOrOneByOne(const QSqlDatabase& db, const QStringList& statements,
+                     const std::function<void(int, QSqlQuery&)>& fromBatch,
+                     const std::function<void(int)>& alone) {
+    QSqlError error;
+    if (runBatch(db, statements, fromBatch, &error))
+        return true;
+    if (DatabaseError::causeOf(error) == DatabaseError::Cause::Timeout)
+        throw DatabaseError(statements.join(QLatin1Char('\n')), error);
+    for (int i = 0; i < statements.size(); ++i)
+        alone(i);
+    return false;
+}
+
 bool reopenAfterLostLink(const QSqlDatabase& db) {
     QSqlDatabase connection = db;
+    releaseKeptStatements(connection.connectionName());
     connection.close();
     return connection.open();
 }
 
 void forEachRow(const QSqlDatabase& db, const QString& statement, const QList<QueryParameter>& parameters,
                 const std::function<void(const QSqlQuery&)>& row, const QString& context) {
-    QSqlQuery query(db);
-    if (!runStatement(query, db, statement, parameters))
+    WatchedQuery watched(db);
+    QSqlQuery& query = watched.query();
+    if (!watched.run(statement, parameters))
         throw DatabaseError(context, query.lastError());
     while (query.next())
         row(query);

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 class QSqlQuery;
 
@@ -16,6 +17,14 @@ class QSqlQuery;
 // result from the rows run it inside withReconnect.
 void forEachRow(const QSqlDatabase& db, const QString& statement, const QList<QueryParameter>& parameters,
                 const std::function<void(const QSqlQuery&)>& row, const QString& context);
+
+// Runs the statements as one batch (one request) on a server, handing each result set to `fromBatch`, and
+// says so. A batch that fails for any reason but a timeout (a missing table, a lost link), or a driver
+// without batches, gets the statements run one by one through `alone` instead, where each read has its
+// own reconnect and the first failure is thrown. A timeout is thrown as DatabaseError.
+bool batchOrOneByOne(const QSqlDatabase& db, const QStringList& statements,
+                     const std::function<void(int, QSqlQuery&)>& fromBatch,
+                     const std::function<void(int)>& alone);
 
 // Closes and opens a connection whose link broke; true when it is open again.
 bool reopenAfterLostLink(const QSqlDatabase& db);

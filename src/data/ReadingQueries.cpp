@@ -3,8 +3,8 @@
 #include "data/DatabaseError.h"
 #include "data/QueryRunner.h"
 #include "data/SqlDialect.h"
-#include "data/StatementPreparation.h"
 #include "data/Statements.h"
+#include "data/StatementWatch.h"
 
 #include <cmath>
 #include <QSqlError>
@@ -24,51 +24,11 @@ ReadingColumns latestRow(const QSqlDatabase& db, const SqlDialect& dialect, cons
 
 namespace {
 
-// Runs statements as one batch and hands on each result set; false (the error in the query) when the
-// batch failed or the driver cannot run batches.
-bool runBatch(const QSqlDatabase& db, const QStringList& statements,
-              const std::function<void(int, QSqlQuery&)>& result, QSqlError* error) {
-    if (db.driverName() != QLatin1String("QODBC") || statements.isEmpty())
-        return false;
-    QSqlQuery query(db);
-    if (!runStatement(query, db, statements.join(QLatin1Char('\n')), {})) {
-        *error = query.lastError();
-        return false;
-    }
-    for (int i = 0; i < statements.size(); ++i) {
-        if (i > 0 && !query.nextResult()) {
-            *error = query.lastError();
-            return false;
-        }
-        result(i, query);
-        if (query.lastError().isValid()) {
-            *error = query.lastError();
-            return false;
-        }
-    }
-    return true;
-}
-
-// Runs the statements as one batch, handing each result set to `fromBatch`, and says so. A batch that
-// fails for any reason but a timeout (a missing table, a lost link) is run statement by statement through
-// `alone` instead, where each read has its own reconnect and the first failure is thrown.
-bool batchOrOneByOne(const QSqlDatabase& db, const QStringList& statements,
-                     const std::function<void(int, QSqlQuery&)>& fromBatch,
-                     const std::function<void(int)>& alone) {
-    QSqlError error;
-    if (runBatch(db, statements, fromBatch, &error))
-        return true;
-    if (DatabaseError::causeOf(error) == DatabaseError::Cause::Timeout)
-        throw DatabaseError(statements.join(QLatin1Char('\n')), error);
-    for (int i = 0; i < statements.size(); ++i)
-        alone(i);
-    return false;
-}
-
 std::vector<double> readFirstRow(const QSqlDatabase& db, const QString& statement,
                                  const QList<QueryParameter>& parameters, int readingCount) {
-    QSqlQuery query(db);
-    if (!runStatement(query, db, statement, parameters))
+    WatchedQuery watched(db);
+    QSqlQuery& query = watched.query();
+    if (!watched.run(statement, parameters))
         throw DatabaseError(statement, query.lastError());
     std::vector<double> readings(std::size_t(std::max(readingCount, 0)), std::nan(""));
     if (query.next()) {

@@ -50,7 +50,20 @@ struct ChannelInfoRow {
 // first row in the table's order, as a one-row query of the table would. Reads throw DatabaseError.
 class SiteCatalogue {
 public:
-    explicit SiteCatalogue(QSqlDatabase sensorId);
+    // The tables read so far: a catalogue on another thread starts from them and hands back what it read.
+    struct Tables {
+        std::optional<QList<AreaRow>> areas;
+        std::optional<QList<SensorTypeRow>> types;
+        std::optional<QList<PositionRow>> positions;
+        std::optional<QList<SensorNameRow>> names;
+        std::optional<QList<ChannelInfoRow>> channels; // in the program's string order
+    };
+
+    explicit SiteCatalogue(QSqlDatabase sensorId, Tables known = {});
+
+    Tables tables() const;
+    // Keeps the tables of `read` that this catalogue has not read itself yet.
+    void adopt(const Tables& read);
 
     const QList<AreaRow>& areas() const;
     const QList<SensorTypeRow>& sensorTypes() const;
@@ -74,6 +87,10 @@ public:
     // The channels whose codes begin with the prefix, in code order.
     QList<ChannelInfoRow> channelsWithPrefix(const QString& prefix) const;
 
+    // Reads those of the areas, sensor types, positions and sensor names (what turns a tree path into a
+    // sensor code) not read yet, on a server as one request. Throws DatabaseError as their reads do.
+    void readLookupTables() const;
+
     // How many statements the catalogue has run so far.
     int statementsRun() const { return statements_; }
 
@@ -83,10 +100,6 @@ private:
                            const std::function<Row(const class QSqlQuery&)>& read) const;
 
     QSqlDatabase db_;
-    mutable std::optional<QList<AreaRow>> areas_;
-    mutable std::optional<QList<SensorTypeRow>> types_;
-    mutable std::optional<QList<PositionRow>> positions_;
-    mutable std::optional<QList<SensorNameRow>> names_;
-    mutable std::optional<QList<ChannelInfoRow>> channels_;
+    mutable Tables tables_;
     mutable int statements_ = 0;
 };

@@ -25,12 +25,13 @@ int queryTimeout(const QSqlDatabase& db) {
     return driver ? driver->property(kTimeoutProperty).toInt() : 0;
 }
 
-bool prepareStatement(QSqlQuery& query, const QSqlDatabase& db, const QString& statement) {
+bool prepareStatement(QSqlQuery& query, const QString& statement) {
     query.setForwardOnly(true);
     if (!query.prepare(statement))
         return false;
-    const int seconds = queryTimeout(db);
-    if (seconds > 0 && db.driverName() == QLatin1String("QODBC") && query.result()) {
+    const QSqlDriver* driver = query.driver();
+    const int seconds = driver ? driver->property(kTimeoutProperty).toInt() : 0;
+    if (seconds > 0 && qstrcmp(driver->metaObject()->className(), "QODBCDriver") == 0 && query.result()) {
         // QODBC makes a new statement handle on every prepare, so the limit is set after it.
         const QVariant handle = query.result()->handle();
         if (handle.isValid() && handle.data())
@@ -52,8 +53,12 @@ bool runStatement(QSqlQuery& query, const QSqlDatabase& db, const QString& state
 #endif
     if (!prepareStatement(query, db, statement))
         return false;
+    bindParameters(query, values);
+    return query.exec();
+}
+
+void bindParameters(QSqlQuery& query, const QList<QueryParameter>& values) {
     for (const QueryParameter& value : values)
         query.bindValue(value.name.startsWith(QLatin1Char(':')) ? value.name : QLatin1Char(':') + value.name,
                         value.value);
-    return query.exec();
 }

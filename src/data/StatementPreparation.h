@@ -25,5 +25,11 @@ bool runStatement(QSqlQuery& query, const QSqlDatabase& db, const QString& state
                   const QList<QueryParameter>& values);
 
 // Prepares a statement forward-only (a server cursor would turn it into a procedure call) and, on ODBC,
-// with the connection's query timeout, after which the driver abandons it with an error.
-bool prepareStatement(QSqlQuery& query, const QSqlDatabase& db, const QString& statement);
+// with the query timeout of the query's connection, after which the driver abandons it with an error.
+bool prepareStatement(QSqlQuery& query, const QString& statement);
+inline bool prepareStatement(QSqlQuery& query, const QSqlDatabase&, const QString& statement) {
+    return prepareStatement(query, statement);
+}
+
+// Binds each value to its named placeholder (the name with or without its leading ':').
+void bindParameters(QSqlQuery& query, const QList<QueryParameter>& values);

@@ -1,16 +1,11 @@
 #include "work/BusyIndicator.h"
 
+#include "work/SharedProgressBar.h"
 #include "work/TaskRunner.h"
 
-#include <algorithm>
 #include <QAbstractButton>
 #include <QProgressBar>
 #include <QWidget>
-
-namespace {
-// QProgressBar counts in int; totals beyond that are shown in thousandths.
-constexpr int kProgressSteps = 1000;
-} // namespace
 
 BusyIndicator::BusyIndicator(TaskRunner& runner, QWidget* window, QProgressBar* progressBar,
                              QAbstractButton* cancelButton)
@@ -38,11 +33,8 @@ void BusyIndicator::setBusy(bool busy) {
             windowCursor_ = window_->cursor().shape();
             window_->setCursor(Qt::BusyCursor);
         }
-        if (progressBar_) {
-            progressBarWasHidden_ = progressBar_->isHidden();
-            progressBar_->setRange(0, 0);
-            progressBar_->show();
-        }
+        if (progressBar_)
+            progressLease_ = std::make_unique<ProgressBarLease>(progressBar_);
         if (cancelButton_) {
             cancelButtonWasEnabled_ = cancelButton_->isEnabled();
             cancelButton_->setEnabled(true);
@@ -55,23 +47,12 @@ void BusyIndicator::setBusy(bool busy) {
         else
             window_->unsetCursor();
     }
-    if (progressBar_) {
-        progressBar_->reset();
-        progressBar_->setRange(0, kProgressSteps);
-        progressBar_->setHidden(progressBarWasHidden_);
-    }
+    progressLease_.reset();
     if (cancelButton_)
         cancelButton_->setEnabled(cancelButtonWasEnabled_);
 }
 
 void BusyIndicator::showProgress(qint64 done, qint64 total) {
-    if (!busy_ || !progressBar_)
-        return;
-    if (total <= 0) {
-        progressBar_->setRange(0, 0);
-        return;
-    }
-    progressBar_->setRange(0, kProgressSteps);
-    progressBar_->setValue(
-        static_cast<int>(std::clamp<qint64>(done * kProgressSteps / total, 0, kProgressSteps)));
+    if (busy_ && progressLease_)
+        progressLease_->showProgress(done, total);
 }

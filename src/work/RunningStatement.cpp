@@ -1,5 +1,7 @@
 #include "work/RunningStatement.h"
 
+#include "data/StatementPreparation.h"
+
 #include <map>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -95,12 +97,18 @@ void RunningStatement::forgetStatement() {
 void RunningStatement::prepare(const QString& statement) {
     if (!sqlite_)
         forgetStatement();
-    const bool ok = query_.prepare(statement);
-    if (!sqlite_)
-        watchOdbcStatement();
-    task_.throwIfCancelled();
+    const bool ok = prepareStatement(query_, statement);
+    takePreparedStatement();
     if (!ok)
         throw TaskFailure(query_.lastError().text().trimmed());
+}
+
+void RunningStatement::takePreparedStatement() {
+    if (!sqlite_) {
+        forgetStatement();
+        watchOdbcStatement();
+    }
+    task_.throwIfCancelled();
 }
 
 RunningStatement::~RunningStatement() {
@@ -147,4 +155,18 @@ ConnectionCancelGuard::ConnectionCancelGuard(TaskControl& task, const QSqlDataba
 ConnectionCancelGuard::~ConnectionCancelGuard() {
     running_.reset();
     query_.reset();
+}
+
+quint64 TaskStatementWatcher::started(QSqlQuery& query) {
+    const quint64 token = nextToken_++;
+    running_.emplace(token, std::make_unique<RunningStatement>(task_, query));
+    return token;
+}
+
+void TaskStatementWatcher::prepared(quint64 token) {
+    running_.at(token)->takePreparedStatement();
+}
+
+void TaskStatementWatcher::finished(quint64 token) {
+    running_.erase(token);
 }

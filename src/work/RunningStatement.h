@@ -1,7 +1,9 @@
 #pragma once
 
+#include "data/StatementWatch.h"
 #include "work/TaskControl.h"
 
+#include <map>
 #include <memory>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
@@ -21,11 +23,15 @@ public:
     RunningStatement(const RunningStatement&) = delete;
     RunningStatement& operator=(const RunningStatement&) = delete;
 
-    // Prepares the query; throws TaskCancelled or TaskFailure as exec() does.
+    // Prepares the query as the data layer does (forward-only, with the connection's query timeout);
+    // throws TaskCancelled or TaskFailure as exec() does.
     void prepare(const QString& statement);
     // Executes the query; throws TaskCancelled when it ended because of a cancel and TaskFailure with the
     // driver's text when it failed otherwise.
     void exec();
+    // Takes the statement handle of a query that was prepared without prepare() (by the data layer);
+    // throws TaskCancelled when the task is cancelled.
+    void takePreparedStatement();
 
 private:
     // How a cancelled SQLite statement stops waiting on a lock: its busy handler stands in for the busy
@@ -52,8 +58,8 @@ private:
 
 // Makes every statement of a task on one connection cancellable where the driver allows it without a
 // handle of each statement: on SQLite a cancel interrupts the running statement and ends a wait on a
-// locked file. On a server the statements run out (bounded by the query timeout) and the task's result
-// is dropped. Keep it for as long as the task reads.
+// locked file. On a server it does nothing: a statement is cancelled through its own handle, which the
+// data layer's reads hand to the task's TaskStatementWatcher. Keep it for as long as the task reads.
 class ConnectionCancelGuard {
 public:
     ConnectionCancelGuard(TaskControl& task, const QSqlDatabase& db);
@@ -64,4 +70,22 @@ public:
 private:
     std::unique_ptr<QSqlQuery> query_;
     std::unique_ptr<RunningStatement> running_;
+};
+
+// Makes every statement the data layer runs for a task cancellable (see data/StatementWatch.h): each one
+// is held by a RunningStatement from just before it runs until the data layer is done with it. The runner
+// installs one on the worker thread for the length of each task.
+class TaskStatementWatcher final : public StatementWatcher {
+public:
+    explicit TaskStatementWatcher(TaskControl& task) : task_(task) {}
+
+    // Throws TaskCancelled when the task is already cancelled, so the statement never runs.
+    quint64 started(QSqlQuery& query) override;
+    void prepared(quint64 token) override;
+    void finished(quint64 token) override;
+
+private:
+    TaskControl& task_;
+    std::map<quint64, std::unique_ptr<RunningStatement>> running_;
+    quint64 nextToken_ = 0;
 };

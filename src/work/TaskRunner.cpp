@@ -1,6 +1,7 @@
 #include "work/TaskRunner.h"
 
 #include "core/ThreadHandOver.h"
+#include "work/RunningStatement.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -108,6 +109,9 @@ quint64 TaskRunner::start(ErasedWork work, ErasedDelivery deliver) {
         Ending ending;
         ending.generation = control->generation();
         try {
+            // Whatever the task runs through the data layer can be cancelled like its own statements.
+            TaskStatementWatcher statements(*control);
+            const StatementWatchScope watching(&statements);
             ending.result = work(*control);
         } catch (const TaskCancelled&) {
             ending.outcome = TaskOutcome::Cancelled;

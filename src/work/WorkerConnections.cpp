@@ -1,5 +1,7 @@
 #include "work/WorkerConnections.h"
 
+#include "data/StatementPreparation.h"
+#include "data/StatementWatch.h"
 #include "work/TaskErrors.h"
 
 #include <map>
@@ -31,6 +33,7 @@ int busyTimeoutFromOptions(const QString& options) {
 }
 
 void dropConnection(const QString& name) {
+    releaseKeptStatements(name);
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         db.close();
@@ -81,6 +84,9 @@ public:
             QSqlDatabase::removeDatabase(name);
             throw TaskFailure(error.isEmpty() ? kNotConnectedText : error);
         }
+        // Rides on the clone's driver, so every statement prepared on the clone gets it.
+        setQueryTimeout(db, from.queryTimeoutSeconds);
+        keepStatementsOn(name);
         clones_[from.originalName] =
             Clone{from, name, db.driver(), busyTimeoutFromOptions(from.connectOptions)};
         return db;
@@ -131,6 +137,7 @@ ConnectionTemplate ConnectionTemplate::of(const QSqlDatabase& original, quint64 
     t.connectOptions = original.connectOptions();
     t.port = original.port();
     t.precisionPolicy = original.numericalPrecisionPolicy();
+    t.queryTimeoutSeconds = queryTimeout(original);
     return t;
 }
 

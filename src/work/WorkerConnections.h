@@ -37,6 +37,8 @@ struct ConnectionTemplate {
     QString connectOptions;
     int port = -1;
     QSql::NumericalPrecisionPolicy precisionPolicy = QSql::LowPrecisionDouble;
+    // The session's per-statement query timeout (see data/StatementPreparation.h); 0 for none.
+    int queryTimeoutSeconds = 0;
     bool available = false;
     quint64 epoch = 0;
 

@@ -69,6 +69,7 @@ private slots:
         auto* view = new SensorChartWindow(main.context());
         main.main().addView(view);
         QVERIFY(view->start());
+        QVERIFY(settled(*view)); // the opening reads are in
         const double bandStart = view->limitBand()->start();
 
         view->node(kStrainC01)->setCheckState(0, Qt::Checked);
@@ -110,6 +111,7 @@ private slots:
         auto* view = new SensorChartWindow(main.context());
         main.main().addView(view);
         QVERIFY(view->start());
+        QVERIFY(settled(*view)); // the opening reads are in
         view->node(kStrainC01)->setCheckState(0, Qt::Checked);
         QVERIFY(settled(*view));
         QString offered;

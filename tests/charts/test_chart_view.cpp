@@ -166,6 +166,7 @@ private slots:
     void printPreviewPaintsTheChart();
     void editedColourAppliesAtNextCreation();
     void opensAtItsDesignSize();
+    void openingReadsLeaveTheWindowFree();
     void periodButtonsRepaintTheTicks();
     void newColoursDistinctAndLegible();
     void markTipNamesTimeValueAndUnit();
@@ -200,6 +201,7 @@ void ChartViewTest::init() {
     view_ = new SensorChartWindow(main_->context());
     main_->main().addView(view_);
     QVERIFY(view_->start());
+    QVERIFY(settled(*view_)); // the opening reads are in
     QCOMPARE(main_->dialogs().messages, QStringList{});
     QCOMPARE(main_->dialogs().errors, QStringList{});
 }
@@ -460,6 +462,7 @@ void ChartViewTest::notConnectedMessage() {
     auto* view = new SensorChartWindow(main_->context());
     main_->main().addView(view);
     view->start();
+    QVERIFY(settled(*view));
     QVERIFY(main_->dialogs().messages.contains(
         QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다.")));
     QCOMPARE(view->channelTable().rows().size(), std::size_t(0));
@@ -480,6 +483,7 @@ void ChartViewTest::wrongConnectionMessage() {
     view_ = new SensorChartWindow(main_->context());
     main_->main().addView(view_);
     QVERIFY(view_->start());
+    QVERIFY(settled(*view_)); // the opening reads are in
     QCOMPARE(main_->dialogs().messages, QStringList{QStringLiteral("데이터 베이스연결이 잘못 되었습니다.")});
     QCOMPARE(main_->dialogs().errors, QStringList{});
     // Creation went on after the failure: area names, period and limit are set, nothing else was built.
@@ -529,10 +533,48 @@ void ChartViewTest::editedColourAppliesAtNextCreation() {
     view_ = new SensorChartWindow(main_->context());
     main_->main().addView(view_);
     QVERIFY(view_->start());
+    QVERIFY(settled(*view_)); // the opening reads are in
     QCOMPARE(view_->areaSeries(2)[std::size_t(slot)]->color(), QColor(0x12, 0x34, 0x56));
     // The edited number stays as written.
     QCOMPARE(IniFile(path).value(QStringLiteral("CSeries Color"), code),
              QString::number(0x12 + 0x34 * 256 + 0x56 * 65536));
+}
+
+// The window opens without waiting for the server: its runner reads the field lists (the catalogue is
+// the session's by now, as the first window read it) while the window thread goes on, and the series are made
+// once they are in. A window closed while they are read reports nothing.
+void ChartViewTest::openingReadsLeaveTheWindowFree() {
+    // What the first window's runner read of the catalogue is the session's now.
+    const SiteCatalogue::Tables known = main_->main().session().catalogue().tables();
+    QVERIFY(known.areas && known.types && known.positions && known.names);
+    {
+        StalledAreaReads stall(*main_, siteDir_.path(), 3.0);
+        QVERIFY(stall.holding());
+        auto* view = new SensorChartWindow(main_->context());
+        main_->main().addView(view);
+        QVERIFY(view->start());
+        bool windowTurned = false;
+        QTimer::singleShot(0, [&] { windowTurned = true; });
+        QTRY_VERIFY(windowTurned);
+        QVERIFY(view->readRunner()->isBusy());
+        QCOMPARE(view->areaSeriesCount(2), 0);
+        stall.release();
+        QVERIFY(settled(*view));
+        QCOMPARE(view->areaSeriesCount(2), int(demoChannelCodes(QStringLiteral("C")).size()));
+        delete view;
+    }
+    {
+        StalledAreaReads stall(*main_, siteDir_.path());
+        QPointer<SensorChartWindow> view = new SensorChartWindow(main_->context());
+        main_->main().addView(view);
+        QVERIFY(view->start());
+        QVERIFY(view->readRunner()->isBusy());
+        qobject_cast<QMdiSubWindow*>(view->parentWidget())->close();
+        QTRY_VERIFY(!view);
+    }
+    QTest::qWait(100);
+    QCOMPARE(main_->dialogs().messages, QStringList{});
+    QCOMPARE(main_->dialogs().errors, QStringList{});
 }
 
 void ChartViewTest::opensAtItsDesignSize() {

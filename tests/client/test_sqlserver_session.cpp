@@ -1,15 +1,70 @@
 #include "client/ServerSession.h"
 #include "data/ColumnReader.h"
 #include "data/DatabaseError.h"
+#include "data/QueryRunner.h"
 #include "data/ReadingQueries.h"
+#include "data/SqlDialect.h"
 #include "data/Statements.h"
 #include "demo/DemoSite.h"
 #include "search/DataSearch.h"
 #include "support/TdsTestServer.h"
+#include "work/RunningStatement.h"
+#include "work/TaskRunner.h"
 
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// The ways a task reads from the server: a statement of its own, or the data layer's reads, which make
+// their own queries.
+enum class TaskRead { OwnStatement, RowsWithValues, RowsWithoutValues, LatestRowsBatch };
+
+const QString kStatementWithValues = QStringLiteral("SELECT 날짜 FROM Area_C WHERE 날짜 >= :since");
+const QString kStatementWithoutValues = QStringLiteral("SELECT 날짜 FROM Area_C");
+
+void readInTask(TaskRead read, TaskControl& task, const SqlDialect& dialect) {
+    const QSqlDatabase db = task.connection(DbConnection::Data);
+    const QDateTime since(QDate(2026, 3, 1), QTime(0, 0));
+    const auto ignoreRow = [](const QSqlQuery&) {};
+    switch (read) {
+    case TaskRead::OwnStatement: {
+        QSqlQuery query(db);
+        RunningStatement running(task, query);
+        running.prepare(kStatementWithValues);
+        query.bindValue(QStringLiteral(":since"), since);
+        running.exec();
+        while (query.next()) {
+        }
+        return;
+    }
+    case TaskRead::RowsWithValues:
+        forEachRow(db, kStatementWithValues, {{QStringLiteral("since"), since}}, ignoreRow,
+                   kStatementWithValues);
+        return;
+    case TaskRead::RowsWithoutValues:
+        forEachRow(db, kStatementWithoutValues, {}, ignoreRow, kStatementWithoutValues);
+        return;
+    case TaskRead::LatestRowsBatch:
+        ReadingQueries::latestRows(db, dialect, {QStringLiteral("Area_B"), QStringLiteral("Area_C")},
+                                   [](int, const ReadingColumns&) {});
+        return;
+    }
+}
+
+void addTaskReadRows() {
+    QTest::addColumn<TaskRead>("read");
+    QTest::newRow("own statement") << TaskRead::OwnStatement;
+    QTest::newRow("rows with values") << TaskRead::RowsWithValues;
+    QTest::newRow("rows without values") << TaskRead::RowsWithoutValues;
+    QTest::newRow("latest rows in one batch") << TaskRead::LatestRowsBatch;
+}
+
+constexpr int kTaskEndWaitMs = 20000;
+
+} // namespace
 
 // The session and the data layer through QODBC and FreeTDS against our TDS test server, which behaves as
 // SQL Server documents where it matters.
@@ -55,6 +110,14 @@ private slots:
                 100);
         QVERIFY(readReadingColumns(session.rawDbConnection(), Statements::inclinometerDates("B")).rowCount() >
                 100);
+    }
+
+    // Connecting logs on once to list the databases and once per connection, to its own database.
+    void connectingLogsOnOncePerConnection() {
+        ServerSession session;
+        const QStringList messages = connect(session, login());
+        QVERIFY2(session.loggedIn(), qPrintable(messages.join('\n')));
+        QCOMPARE(server_->loginCount(), 4);
     }
 
     // What FreeTDS can carry reaches the server unchanged; what it cannot is refused before any traffic.
@@ -135,6 +198,128 @@ private slots:
         QCOMPARE(again.catalogue().channels().size() > 70, true);
     }
 
+    // A cancel reaches the statement on the server however the task reads: the server holds it until the
+    // client cancels and the session has no query timeout, so only the cancel can end the task. The
+    // cancelled task reports nothing, and the worker's connection serves the next task.
+    void cancelReachesTheServersStatement_data() { addTaskReadRows(); }
+    void cancelReachesTheServersStatement() {
+        QFETCH(TaskRead, read);
+        ServerSession session;
+        connect(session, login(0));
+        QVERIFY(session.loggedIn());
+        TaskRunner runner(QStringLiteral("데이터 수집 상황"));
+        runner.setConnectionOriginals(&session);
+        std::optional<TaskOutcome> outcome;
+        QObject::connect(&runner, &TaskRunner::workerEnded,
+                         [&](quint64, TaskOutcome ending) { outcome = ending; });
+        QStringList errors;
+        QObject::connect(&runner, &TaskRunner::failed, [&](const TaskError& e) { errors << e.text; });
+        server_->stallMatching(QStringLiteral("Area_C"), -1);
+        auto connected = std::make_shared<QSemaphore>();
+        auto mayRead = std::make_shared<QSemaphore>();
+        const std::shared_ptr<const SqlDialect> dialect = session.dialect().copy();
+        runner.run(
+            [=](TaskControl& task) {
+                forEachRow(
+                    task.connection(DbConnection::Data), QStringLiteral("SELECT 1"), {},
+                    [](const QSqlQuery&) {}, QString());
+                connected->release();
+                mayRead->acquire();
+                readInTask(read, task, *dialect);
+            },
+            [] {});
+        connected->acquire();
+        const int before = server_->requestCount();
+        mayRead->release();
+        QTRY_VERIFY(server_->requestCount() > before); // the statement waits at the server
+        runner.cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), kTaskEndWaitMs);
+        QCOMPARE(*outcome, TaskOutcome::Cancelled);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+
+        server_->reset();
+        std::optional<int> rows;
+        runner.run(
+            [](TaskControl& task) {
+                int count = 0;
+                forEachRow(
+                    task.connection(DbConnection::Data), kStatementWithoutValues, {},
+                    [&count](const QSqlQuery&) { ++count; }, kStatementWithoutValues);
+                return count;
+            },
+            [&](int count) { rows = count; });
+        QTRY_VERIFY_WITH_TIMEOUT(rows.has_value(), kTaskEndWaitMs);
+        QVERIFY(*rows > 0);
+    }
+
+    // A task's read without values keeps its prepared statement on the worker's connection: each run is one
+    // request (prepared and run at once, or run again), never a second one to unprepare it, and a cancel
+    // still reaches a kept statement while it stalls.
+    void repeatedReadsKeepTheirStatement_data() {
+        QTest::addColumn<TaskRead>("read");
+        QTest::newRow("rows without values") << TaskRead::RowsWithoutValues;
+        QTest::newRow("latest rows in one batch") << TaskRead::LatestRowsBatch;
+    }
+    void repeatedReadsKeepTheirStatement() {
+        QFETCH(TaskRead, read);
+        ServerSession session;
+        connect(session, login(0));
+        QVERIFY(session.loggedIn());
+        TaskRunner runner(QStringLiteral("데이터 수집 상황"));
+        runner.setConnectionOriginals(&session);
+        std::optional<TaskOutcome> outcome;
+        QObject::connect(&runner, &TaskRunner::workerEnded,
+                         [&](quint64, TaskOutcome ending) { outcome = ending; });
+        const std::shared_ptr<const SqlDialect> dialect = session.dialect().copy();
+        const auto runOnce = [&] {
+            outcome.reset();
+            runner.run([=](TaskControl& task) { readInTask(read, task, *dialect); }, [] {});
+        };
+        runOnce();
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), kTaskEndWaitMs);
+        QCOMPARE(*outcome, TaskOutcome::Succeeded);
+        for (int run = 0; run < 3; ++run) {
+            const int before = server_->requestCount();
+            runOnce();
+            QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), kTaskEndWaitMs);
+            QCOMPARE(*outcome, TaskOutcome::Succeeded);
+            QCOMPARE(server_->requestCount() - before, 1);
+        }
+
+        server_->stallMatching(QStringLiteral("Area_C"), -1);
+        const int before = server_->requestCount();
+        runOnce();
+        QTRY_VERIFY(server_->requestCount() > before);
+        runner.cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), kTaskEndWaitMs);
+        QCOMPARE(*outcome, TaskOutcome::Cancelled);
+        server_->reset();
+        runOnce();
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), kTaskEndWaitMs);
+        QCOMPARE(*outcome, TaskOutcome::Succeeded);
+    }
+
+    // Every statement a task runs has the session's query timeout, whatever the driver takes from its
+    // connection string: here the string carries none, only the connection's own setting.
+    void statementsOfATaskHaveTheQueryTimeout_data() { addTaskReadRows(); }
+    void statementsOfATaskHaveTheQueryTimeout() {
+        QFETCH(TaskRead, read);
+        ServerSession session;
+        connect(session, login(0));
+        QVERIFY(session.loggedIn());
+        setQueryTimeout(session.dbConnection(), 1);
+        TaskRunner runner(QStringLiteral("데이터 수집 상황"));
+        runner.setConnectionOriginals(&session);
+        QStringList errors;
+        QObject::connect(&runner, &TaskRunner::failed, [&](const TaskError& e) { errors << e.text; });
+        server_->stallMatching(QStringLiteral("Area_C"), -1);
+        const std::shared_ptr<const SqlDialect> dialect = session.dialect().copy();
+        runner.run([=](TaskControl& task) { readInTask(read, task, *dialect); }, [] {});
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), kTaskEndWaitMs);
+        QVERIFY2(errors.front().contains(QStringLiteral("timeout"), Qt::CaseInsensitive),
+                 qPrintable(errors.front()));
+    }
+
     // The board's seven latest rows and the chart's seven field lists each cost one request, and give what
     // the tables read one by one give; a missing table still lets the tables before it through.
     void readsOfAllAreasGoAsOneBatch() {
@@ -194,6 +379,22 @@ private slots:
         QCOMPARE(result.outcome, SearchResult::Outcome::Found);
         QVERIFY(result.readings.rowCount() > 10);
         QVERIFY(!result.channels.isEmpty());
+    }
+
+    // What turns a tree path into a sensor code (areas, types, positions, sensor names) comes in one
+    // request and is then answered from memory.
+    void theLookupTablesComeInOneRequest() {
+        ServerSession session;
+        connect(session, login());
+        const int before = server_->requestCount();
+        const SiteCatalogue& catalogue = session.catalogue();
+        catalogue.readLookupTables();
+        QCOMPARE(server_->requestCount() - before, 1);
+        QCOMPARE(catalogue.areaByName(QStringLiteral("출입구1"))->id, QStringLiteral("C"));
+        QVERIFY(catalogue.sensorTypeById(20));
+        QVERIFY(!catalogue.positions().isEmpty());
+        QVERIFY(!catalogue.sensorNames().isEmpty());
+        QCOMPARE(server_->requestCount() - before, 1);
     }
 
     // The catalogue is read table by table, once per session: every further look-up is answered from

@@ -275,6 +275,20 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(DatabaseError, catalogue.positionById(1));
             QVERIFY_THROWS_EXCEPTION(DatabaseError, catalogue.sensorName("A", "INC1", 20));
             QCOMPARE(catalogue.areaById("B")->name, QStringLiteral("출입구2"));
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, catalogue.readLookupTables());
+        }
+        {
+            // A catalogue that starts from, or takes over, another one's tables reads none of them again.
+            const SiteCatalogue first(db);
+            first.areas();
+            first.sensorTypes();
+            const SiteCatalogue second(db, first.tables());
+            QCOMPARE(second.areaById("A")->name, QStringLiteral("출입구1"));
+            SiteCatalogue third(db);
+            third.adopt(second.tables());
+            QCOMPARE(third.sensorTypeByName("하중계")->limit, 10.0);
+            QCOMPARE(second.statementsRun() + third.statementsRun(), 0);
+            QVERIFY(!third.tables().channels);
         }
         db.close();
         db = QSqlDatabase();

@@ -154,9 +154,10 @@ struct Fixture {
 // worker's busy timeout), through SQL Server a stall of every statement on its table.
 class HeldReads {
 public:
-    explicit HeldReads(Fixture& f) : fixture_(f) {
+    // `serverSeconds` < 0 holds a server statement until the client cancels it.
+    explicit HeldReads(Fixture& f, double serverSeconds = 1.0) : fixture_(f) {
         if (TestMainWindow::throughSqlServer()) {
-            f.window.server()->stallMatching(QStringLiteral("Area_A"), 1.0);
+            f.window.server()->stallMatching(QStringLiteral("Area_A"), serverSeconds);
             return;
         }
         QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
@@ -623,6 +624,39 @@ private slots:
         QCOMPARE(f.view->resultModel().rowCount(), 1);
         QCOMPARE(f.cell(0, 0), QStringLiteral("2026-03-01"));
         QCOMPARE(f.view->chartWidget().chart().title(), QStringLiteral("누적 변위"));
+        QVERIFY(f.window.dialogs().messages.isEmpty());
+        QVERIFY(f.window.dialogs().errors.isEmpty());
+    }
+
+    // A load that a newer one replaces is cancelled where it waits: the server holds its statement until
+    // the client cancels it, so it can only end through the cancel. Nothing is reported for it.
+    void aReplacedLoadIsCancelledWhereItWaits() {
+        Fixture f;
+        QList<QPair<quint64, TaskOutcome>> endings;
+        connect(&f.view->loadRunner(), &TaskRunner::workerEnded,
+                [&](quint64 generation, TaskOutcome outcome) {
+                    endings.append({generation, outcome});
+                });
+        quint64 replaced = 0;
+        {
+            HeldReads held(f, -1);
+            const int requestsBefore =
+                TestMainWindow::throughSqlServer() ? f.window.server()->requestCount() : 0;
+            f.setPeriod(QDate(2026, 3, 2), QDate(2026, 3, 3));
+            child<QRadioButton>(*f.view, "simpleModeRadio")->click();
+            replaced = f.view->loadRunner().generation();
+            QVERIFY(f.view->loadRunner().isBusy());
+            if (TestMainWindow::throughSqlServer())
+                QTRY_VERIFY(f.window.server()->requestCount() > requestsBefore);
+            else
+                QTest::qWait(200);
+        }
+        f.setPeriod(QDate(2026, 3, 1), QDate(2026, 3, 1));
+        child<QRadioButton>(*f.view, "cumulativeModeRadio")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(endings.contains({replaced, TaskOutcome::Cancelled}), 20000);
+        QVERIFY(waitIdle(*f.view));
+        QCOMPARE(f.view->resultModel().rowCount(), 1);
+        QCOMPARE(f.cell(0, 0), QStringLiteral("2026-03-01"));
         QVERIFY(f.window.dialogs().messages.isEmpty());
         QVERIFY(f.window.dialogs().errors.isEmpty());
     }

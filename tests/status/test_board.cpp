@@ -544,6 +544,42 @@ private slots:
         QCOMPARE(cellText(*board, "G0511011"), QStringLiteral("2"));
         QVERIFY(window.dialogs().errors.isEmpty());
     }
+
+    // A refresh that a newer one replaces is cancelled where it waits: the server holds its statement
+    // until the client cancels it (and the query timeout is far off), so it can only end through the
+    // cancel. The board reports nothing for the cancel it asked for and shows the newer refresh.
+    void replacedRefreshIsCancelledWhereItWaits() {
+        TestSite site;
+        site.addEmptyDatabases();
+        addAreaTables(site, {{"G",
+                              {"CREATE TABLE Area_G (날짜 TEXT, G0511011 REAL)",
+                               "INSERT INTO Area_G VALUES ('2026-03-01 00:00:00', 1)"}}});
+        TestMainWindow window;
+        window.connect(site.folder());
+        StatusBoardWindow* board = window.main().latestStatusBoard();
+        QVERIFY(settled(board));
+        QList<QPair<quint64, TaskOutcome>> endings;
+        connect(board->refreshRunner(), &TaskRunner::workerEnded,
+                [&](quint64 generation, TaskOutcome outcome) {
+                    endings.append({generation, outcome});
+                });
+
+        StalledReads stall(window, site, -1);
+        const int requestsBefore = TestMainWindow::throughSqlServer() ? window.server()->requestCount() : 0;
+        window.main().refreshStatusBoard();
+        const quint64 replaced = board->refreshRunner()->generation();
+        if (TestMainWindow::throughSqlServer())
+            QTRY_VERIFY(window.server()->requestCount() > requestsBefore);
+        else
+            QTest::qWait(200);
+        stall.write({"INSERT INTO Area_G VALUES ('2026-03-02 00:00:00', 2)"});
+        stall.release();
+        window.main().refreshStatusBoard();
+        QTRY_VERIFY_WITH_TIMEOUT(endings.contains({replaced, TaskOutcome::Cancelled}), kWaitMs);
+        QVERIFY(settled(board));
+        QCOMPARE(cellText(*board, "G0511011"), QStringLiteral("2"));
+        QVERIFY(window.dialogs().errors.isEmpty());
+    }
 };
 
 QTEST_MAIN(BoardTest)

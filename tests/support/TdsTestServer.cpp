@@ -123,6 +123,11 @@ void TdsTestServer::reset() {
     command(QStringLiteral("reset"));
 }
 
+int TdsTestServer::loginCount() {
+    const QString answer = command(QStringLiteral("logins"));
+    return answer.startsWith(QStringLiteral("LOGINS ")) ? answer.mid(7).toInt() : -1;
+}
+
 int TdsTestServer::requestCount() {
     const QString answer = command(QStringLiteral("count"));
     return answer.startsWith(QStringLiteral("COUNT ")) ? answer.mid(6).toInt() : -1;

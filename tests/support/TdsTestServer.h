@@ -50,10 +50,12 @@ public:
     void refuseLogins(bool refuse);
     // The password the server accepts from now on (login() keeps the one the server started with).
     void setPassword(const QString& password);
-    // Clears every fault and the request count.
+    // Clears every fault and the request and login counts.
     void reset();
     // SQL batches and procedure calls answered so far.
     int requestCount();
+    // Logins the server got so far, accepted or refused.
+    int loginCount();
 
 private:
     QString command(const QString& line);

@@ -1,4 +1,6 @@
 #include "core/ThreadHandOver.h"
+#include "data/ColumnReader.h"
+#include "data/QueryRunner.h"
 #include "work/RunningStatement.h"
 #include "work/TaskRunner.h"
 
@@ -295,6 +297,69 @@ private slots:
             QCOMPARE(errors.size(), 1);
             QVERIFY2(errors[0].text.contains(QStringLiteral("locked")), qPrintable(errors[0].text));
         }
+    }
+
+    // The reads of the data layer make their own queries, and a cancel still reaches them: the wait on a
+    // file another connection holds (with a busy timeout far beyond the test's patience) ends, and so does
+    // a statement that would run for ever, whether its rows come through Qt or straight from SQLite.
+    void cancelReachesTheDataLayersReads_data() {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<bool>("columnReader");
+        QTest::addColumn<QString>("statement");
+        const QString plain = QStringLiteral("SELECT 날짜, A0511011 FROM Area_A");
+        const QString endless =
+            QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                           "WHERE x < 1000000000000) SELECT '2026-01-01', count(*) FROM c");
+        QTest::newRow("rows, locked file") << true << false << plain;
+        QTest::newRow("column reader, locked file") << true << true << plain;
+        QTest::newRow("rows, endless statement") << false << false << endless;
+        QTest::newRow("column reader, endless statement") << false << true << endless;
+    }
+    void cancelReachesTheDataLayersReads() {
+        QFETCH(bool, locked);
+        QFETCH(bool, columnReader);
+        QFETCH(QString, statement);
+        SiteFile site;
+        FileOriginals originals(site.path(), QStringLiteral("QSQLITE_BUSY_TIMEOUT=3600000"));
+        TaskRunner runner(QStringLiteral("상태판"));
+        runner.setConnectionOriginals(&originals);
+        QList<Ending> endings;
+        recordEndings(runner, &endings);
+        QList<TaskError> errors;
+        connect(&runner, &TaskRunner::failed, [&](const TaskError& e) { errors << e; });
+        auto connected = std::make_shared<QSemaphore>();
+        auto mayRead = std::make_shared<QSemaphore>();
+        const quint64 generation = runner.run(
+            [=](TaskControl& task) {
+                const QSqlDatabase db = task.connection(DbConnection::Data);
+                connected->release();
+                mayRead->acquire();
+                if (columnReader)
+                    return readReadingColumns(db, statement).rowCount();
+                std::size_t rows = 0;
+                forEachRow(
+                    db, statement, {}, [&rows](const QSqlQuery&) { ++rows; }, statement);
+                return rows;
+            },
+            [](std::size_t) {});
+        connected->acquire();
+        const QString lockName = QStringLiteral("lock-holder");
+        const auto dropLock = qScopeGuard([&] {
+            QSqlDatabase::database(lockName, false).close();
+            QSqlDatabase::removeDatabase(lockName);
+        });
+        if (locked) {
+            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lockName);
+            holder.setDatabaseName(site.path());
+            QVERIFY(holder.open());
+            QSqlQuery lock(holder);
+            QVERIFY2(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(lock.lastError().text()));
+        }
+        mayRead->release();
+        QTest::qWait(200);
+        runner.cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(endedAs(endings, generation, TaskOutcome::Cancelled), kEndWaitMs);
+        QVERIFY(errors.isEmpty());
     }
 };
 

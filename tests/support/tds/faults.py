@@ -9,7 +9,8 @@ Control commands, one per line on the control port; every command answers one li
   drop off
   refuse on|off              logins fail
   count                      answers "COUNT n": requests (SQL batches and procedure calls) so far
-  reset                      clears every fault and the count
+  logins                     answers "LOGINS n": logins (accepted or not) so far
+  reset                      clears every fault and the counts
   password TEXT              (server) the login's password from now on: the rest of the line
 """
 
@@ -29,10 +30,15 @@ class Faults:
         self.drop_once = False
         self.refuse_logins = False
         self._requests = 0
+        self._logins = 0
 
     def count_request(self):
         with self._lock:
             self._requests += 1
+
+    def count_login(self):
+        with self._lock:
+            self._logins += 1
 
     def requests(self):
         with self._lock:
@@ -84,9 +90,11 @@ class Faults:
                 self.refuse_logins = rest.strip().lower() in ("on", "1", "true")
             elif command == "count":
                 return "COUNT %d" % self._requests
+            elif command == "logins":
+                return "LOGINS %d" % self._logins
             elif command == "reset":
                 self.latency_ms, self.stall_pattern, self.drop_pattern = 0, None, None
-                self.refuse_logins, self._requests = False, 0
+                self.refuse_logins, self._requests, self._logins = False, 0, 0
             else:
                 return "ERR unknown command " + command
         return "OK"

@@ -217,6 +217,7 @@ class Session:
         if kind != tds.PKT_LOGIN7:
             return False
         login = tds.parse_login7(data)
+        self.config.faults.count_login()
         self.user = login["user"]
         self.config.log("spid %d: login user=%r database=%r app=%r tds=%08X" % (
             self.spid, login["user"], login["database"], login["app"], login["tds_version"]))
