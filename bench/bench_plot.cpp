@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QThreadPool>
@@ -86,8 +87,18 @@ struct Frames {
     double zoom = 0;
 };
 
+// GEO_BENCH_PLOT_SCREENSHOT names a folder that receives every pan and zoom frame as a picture, to
+// compare the frames' pictures before and after a change of the drawing (the frames' times are then
+// not meaningful).
+void saveFrame(const QImage& image, const QString& name, int points) {
+    const QString folder = qEnvironmentVariable("GEO_BENCH_PLOT_SCREENSHOT");
+    if (!folder.isEmpty())
+        image.save(QDir(folder).filePath(QStringLiteral("plot_%1_%2.png").arg(points).arg(name)));
+}
+
 Frames measureOurs(const Channels& data, bool reduction, int repeats, bool frames = true) {
     Frames f;
+    const int points = int(data.x->size());
     QImage image(kPlotSize + QSize(200, 150), QImage::Format_ARGB32_Premultiplied);
     std::unique_ptr<PlotChart> chart;
     QRect bounds;
@@ -102,20 +113,26 @@ Frames measureOurs(const Channels& data, bool reduction, int repeats, bool frame
     PlotAxis* x = chart->horizontalAxis(0);
     const double span = x->maximum() - x->minimum();
     x->setAutomatic(false);
-    double shift = 0;
+    int frame = 0;
     f.pan = medianMilliseconds(std::max(3, repeats * 3), [&] {
-        shift += span * 0.01;
         x->setViewRange(x->minimum() + span * 0.01, x->maximum() + span * 0.01);
-        QPainter painter(&image);
-        chart->render(painter, bounds);
+        {
+            QPainter painter(&image);
+            chart->render(painter, bounds);
+        }
+        saveFrame(image, QStringLiteral("pan%1").arg(++frame, 2, 10, QLatin1Char('0')), points);
     });
     double zoom = 1.0;
+    frame = 0;
     f.zoom = medianMilliseconds(std::max(3, repeats * 3), [&] {
         zoom *= 0.8;
         const double centre = x->minimum() + (x->maximum() - x->minimum()) / 2;
         x->setViewRange(centre - span * zoom / 2, centre + span * zoom / 2);
-        QPainter painter(&image);
-        chart->render(painter, bounds);
+        {
+            QPainter painter(&image);
+            chart->render(painter, bounds);
+        }
+        saveFrame(image, QStringLiteral("zoom%1").arg(++frame, 2, 10, QLatin1Char('0')), points);
     });
     return f;
 }

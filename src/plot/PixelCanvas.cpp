@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <QPainter>
+#include <utility>
 
 namespace {
 
@@ -23,6 +25,44 @@ inline void sourceOver(std::uint32_t& dst, std::uint32_t src) {
         dst = src;
     else if (src != 0)
         dst = src + byteMul(dst, 255 - alpha);
+}
+
+// Source-over of one row of pixels. Wide sprites (the series layer blended onto its target) are mostly
+// empty or opaque: groups of four such pixels are skipped or copied whole, which spares a branch per
+// pixel that the mixed edges would make hard to predict.
+inline void sourceOverRow(std::uint32_t* dst, const std::uint32_t* src, int count) {
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const std::uint32_t a = src[k], b = src[k + 1], c = src[k + 2], d = src[k + 3];
+        if ((a | b | c | d) == 0)
+            continue;
+        if ((a & b & c & d) >= 0xff000000u) {
+            dst[k] = a;
+            dst[k + 1] = b;
+            dst[k + 2] = c;
+            dst[k + 3] = d;
+            continue;
+        }
+        sourceOver(dst[k], a);
+        sourceOver(dst[k + 1], b);
+        sourceOver(dst[k + 2], c);
+        sourceOver(dst[k + 3], d);
+    }
+    for (; k < count; ++k)
+        sourceOver(dst[k], src[k]);
+}
+
+// What fillAll gathers of its rectangles, kept per thread from one batch to the next.
+struct ColumnSpans {
+    std::vector<int> starts;                  // per pixel column, where its spans begin in spans
+    std::vector<std::pair<int, int>> spans;   // rows [top, bottom), grouped by column
+    std::vector<std::pair<int, int>> clipped; // the rectangles' columns and rows, clipped
+    std::vector<std::pair<int, int>> rows;
+};
+
+ColumnSpans& threadSpans() {
+    thread_local ColumnSpans spans;
+    return spans;
 }
 
 } // namespace
@@ -78,6 +118,58 @@ void PixelCanvas::fill(int left, int top, int right, int bottom, std::uint32_t s
     }
 }
 
+void PixelCanvas::fillAll(const std::vector<QRectF>& rects, std::uint32_t src) {
+    if ((src >> 24) != 255) {
+        for (const QRectF& r : rects)
+            fill(int(r.left()), int(r.top()), int(r.right()), int(r.bottom()), src);
+        return;
+    }
+    // Every rectangle's rows are listed under each of its pixel columns (a counting sort by column),
+    // then each column's rows are merged and written once.
+    ColumnSpans& s = threadSpans();
+    s.clipped.clear();
+    s.rows.clear();
+    int first = right_, last = left_;
+    for (const QRectF& r : rects) {
+        const int left = std::max(int(r.left()) + dx_, left_), right = std::min(int(r.right()) + dx_, right_);
+        const int top = std::max(int(r.top()) + dy_, top_), bottom = std::min(int(r.bottom()) + dy_, bottom_);
+        if (left >= right || top >= bottom)
+            continue;
+        s.clipped.emplace_back(left, right);
+        s.rows.emplace_back(top, bottom);
+        first = std::min(first, left);
+        last = std::max(last, right);
+    }
+    if (s.clipped.empty())
+        return;
+    const int columns = last - first;
+    s.starts.assign(std::size_t(columns) + 1, 0);
+    for (const auto& [left, right] : s.clipped)
+        for (int x = left; x < right; ++x)
+            ++s.starts[std::size_t(x - first) + 1];
+    for (int c = 0; c < columns; ++c)
+        s.starts[std::size_t(c) + 1] += s.starts[std::size_t(c)];
+    s.spans.resize(std::size_t(s.starts.back()));
+    // starts[c] moves along column c while it is filled, ending at column c + 1's start.
+    for (std::size_t k = 0; k < s.clipped.size(); ++k)
+        for (int x = s.clipped[k].first; x < s.clipped[k].second; ++x)
+            s.spans[std::size_t(s.starts[std::size_t(x - first)]++)] = s.rows[k];
+    int begin = 0;
+    for (int c = 0; c < columns; ++c) {
+        const int end = s.starts[std::size_t(c)];
+        auto* spans = s.spans.data();
+        std::sort(spans + begin, spans + end);
+        std::uint32_t* column = bits_ + first + c;
+        int filled = std::numeric_limits<int>::min();
+        for (int k = begin; k < end; ++k) {
+            for (int y = std::max(spans[k].first, filled); y < spans[k].second; ++y)
+                column[y * stride_] = src;
+            filled = std::max(filled, spans[k].second);
+        }
+        begin = end;
+    }
+}
+
 void PixelCanvas::stamp(const QImage& sprite, int x, int y) {
     stamp(Trimmed{sprite, 0, 0, reinterpret_cast<const std::uint32_t*>(sprite.constBits()), sprite.width(),
                   sprite.height(), sprite.bytesPerLine() / 4},
@@ -96,6 +188,10 @@ void PixelCanvas::stamp(const Trimmed& sprite, int x, int y) {
     for (int row = top; row < bottom; ++row) {
         const std::uint32_t* src = pixels + (row - y) * spriteStride - x;
         std::uint32_t* dst = bits_ + row * stride_;
+        if (right - left >= 16) {
+            sourceOverRow(dst + left, src + left, right - left);
+            continue;
+        }
         for (int col = left; col < right; ++col)
             sourceOver(dst[col], src[col]);
     }

@@ -93,8 +93,7 @@ public:
             return;
         const bool aligned = (keyIsHorizontal ? markerWidth_ : markerHeight_) % 2 == 0;
         if (aligned && canvas_) {
-            for (const QRectF& r : bands_)
-                canvas_->fill(int(r.left()), int(r.top()), int(r.right()), int(r.bottom()), premultiplied_);
+            canvas_->fillAll(bands_, premultiplied_);
             bands_.clear();
             return;
         }
@@ -355,8 +354,7 @@ private:
         if (rects_.empty())
             return;
         if (alignedRects_ && canvas_) {
-            for (const QRectF& r : rects_)
-                canvas_->fill(int(r.left()), int(r.top()), int(r.right()), int(r.bottom()), premultiplied_);
+            canvas_->fillAll(rects_, premultiplied_);
             rects_.clear();
             return;
         }
