@@ -6,6 +6,11 @@
 #include <QPainter>
 #include <utility>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define GEO_PIXEL_SSE2 1
+#endif
+
 namespace {
 
 // x * a / 255 per channel, rounded as the raster engine rounds it.
@@ -26,6 +31,25 @@ inline void sourceOver(std::uint32_t& dst, std::uint32_t src) {
     else if (src != 0)
         dst = src + byteMul(dst, 255 - alpha);
 }
+
+#ifdef GEO_PIXEL_SSE2
+// Source-over of four pixels at once: per channel the same x * a / 255 rounding as byteMul, in 16-bit
+// lanes (255 * 255 plus the rounding terms stays below 65536), and the same 32-bit sum.
+inline void sourceOverFour(std::uint32_t* dst, const std::uint32_t* src) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24));
+    inverse = _mm_or_si128(inverse, _mm_slli_epi32(inverse, 16));
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80);
+    auto scale = [&](__m128i channels, __m128i factor) {
+        const __m128i t = _mm_mullo_epi16(channels, factor);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
+    };
+    const __m128i low = scale(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(inverse, inverse));
+    const __m128i high = scale(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(inverse, inverse));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_add_epi32(s, _mm_packus_epi16(low, high)));
+}
+#endif
 
 // Source-over of one row of pixels. Wide sprites (the series layer blended onto its target) are mostly
 // empty or opaque: groups of four such pixels are skipped or copied whole, which spares a branch per
@@ -192,8 +216,16 @@ void PixelCanvas::stamp(const Trimmed& sprite, int x, int y) {
             sourceOverRow(dst + left, src + left, right - left);
             continue;
         }
-        for (int col = left; col < right; ++col)
-            sourceOver(dst[col], src[col]);
+        // Marker sprites: their antialiased edges make the branches of sourceOver unpredictable, while
+        // the same arithmetic without them gives the same pixels (an opaque pixel keeps nothing of the
+        // destination, a transparent one keeps all of it).
+        int col = left;
+#ifdef GEO_PIXEL_SSE2
+        for (; col + 4 <= right; col += 4)
+            sourceOverFour(dst + col, src + col);
+#endif
+        for (; col < right; ++col)
+            dst[col] = src[col] + byteMul(dst[col], 255 - (src[col] >> 24));
     }
 }
 

@@ -184,20 +184,25 @@ private slots:
         QCOMPARE(largestDifference(draw(true), draw(false)), 0);
     }
 
-    void wideStampEqualsPainter_data() {
+    void stampEqualsPainter_data() {
+        QTest::addColumn<int>("width");
         QTest::addColumn<QPoint>("at");
         QTest::addColumn<QRect>("clip");
-        QTest::newRow("inside") << QPoint(3, 5) << QRect();
-        QTest::newRow("cut by the left edge") << QPoint(-6, 20) << QRect();
-        QTest::newRow("cut by the right edge") << QPoint(85, 40) << QRect();
-        QTest::newRow("clipped mid-group") << QPoint(10, 10) << QRect(13, 0, 27, 90);
+        QTest::newRow("inside") << 53 << QPoint(3, 5) << QRect();
+        QTest::newRow("cut by the left edge") << 53 << QPoint(-6, 20) << QRect();
+        QTest::newRow("cut by the right edge") << 53 << QPoint(85, 40) << QRect();
+        QTest::newRow("clipped mid-group") << 53 << QPoint(10, 10) << QRect(13, 0, 27, 90);
+        QTest::newRow("marker, group and rest") << 7 << QPoint(3, 5) << QRect();
+        QTest::newRow("marker, clipped") << 9 << QPoint(30, 5) << QRect(31, 0, 5, 90);
     }
-    // A wide sprite (the series layer onto its target) blends in groups of pixels: empty, opaque and
-    // mixed groups, and groups cut by an edge or a clip, must all give QPainter's pixels.
-    void wideStampEqualsPainter() {
+    // Sprites blend in groups of pixels: a wide one (the series layer onto its target) skips empty and
+    // copies opaque groups, a marker blends four pixels at once. Every kind of group, and groups cut by
+    // an edge or a clip, must give QPainter's pixels.
+    void stampEqualsPainter() {
+        QFETCH(int, width);
         QFETCH(QPoint, at);
         QFETCH(QRect, clip);
-        QImage sprite(53, 6, QImage::Format_ARGB32_Premultiplied);
+        QImage sprite(width, 6, QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < sprite.height(); ++y)
             for (int x = 0; x < sprite.width(); ++x) {
                 // Runs of transparent, opaque and translucent pixels of lengths that straddle groups.
