@@ -110,7 +110,7 @@ public:
 private:
     void put(QPoint p, const QImage& sprite, const PixelCanvas::Trimmed& trimmed) {
         if (canvas_) {
-            if (!trimmed.image.isNull())
+            if (trimmed.pixels)
                 canvas_->stamp(trimmed, p.x() - dx_ + trimmed.x, p.y() - dy_ + trimmed.y);
         } else
             painter_.drawImage(p.x() - dx_, p.y() - dy_, sprite);
