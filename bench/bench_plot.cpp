@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QThreadPool>
@@ -84,10 +86,29 @@ struct Frames {
     double first = 0;
     double pan = 0;
     double zoom = 0;
+    // Processor time of all threads per frame: on a shared machine it tells less noisily than the
+    // frame times whether a change made a frame's work smaller.
+    double panCpu = 0;
+    double zoomCpu = 0;
 };
+
+// Processor time of the whole process (every thread) so far, in milliseconds.
+double processorMilliseconds() {
+    return 1000.0 * double(std::clock()) / CLOCKS_PER_SEC;
+}
+
+// GEO_BENCH_PLOT_SCREENSHOT names a folder that receives every pan and zoom frame as a picture, to
+// compare the frames' pictures before and after a change of the drawing (the frames' times are then
+// not meaningful).
+void saveFrame(const QImage& image, const QString& name, int points) {
+    const QString folder = qEnvironmentVariable("GEO_BENCH_PLOT_SCREENSHOT");
+    if (!folder.isEmpty())
+        image.save(QDir(folder).filePath(QStringLiteral("plot_%1_%2.png").arg(points).arg(name)));
+}
 
 Frames measureOurs(const Channels& data, bool reduction, int repeats, bool frames = true) {
     Frames f;
+    const int points = int(data.x->size());
     QImage image(kPlotSize + QSize(200, 150), QImage::Format_ARGB32_Premultiplied);
     std::unique_ptr<PlotChart> chart;
     QRect bounds;
@@ -102,21 +123,32 @@ Frames measureOurs(const Channels& data, bool reduction, int repeats, bool frame
     PlotAxis* x = chart->horizontalAxis(0);
     const double span = x->maximum() - x->minimum();
     x->setAutomatic(false);
-    double shift = 0;
-    f.pan = medianMilliseconds(std::max(3, repeats * 3), [&] {
-        shift += span * 0.01;
+    int frame = 0;
+    const int frameCount = std::max(3, repeats * 3);
+    double cpu = processorMilliseconds();
+    f.pan = medianMilliseconds(frameCount, [&] {
         x->setViewRange(x->minimum() + span * 0.01, x->maximum() + span * 0.01);
-        QPainter painter(&image);
-        chart->render(painter, bounds);
+        {
+            QPainter painter(&image);
+            chart->render(painter, bounds);
+        }
+        saveFrame(image, QStringLiteral("pan%1").arg(++frame, 2, 10, QLatin1Char('0')), points);
     });
+    f.panCpu = (processorMilliseconds() - cpu) / frameCount;
     double zoom = 1.0;
-    f.zoom = medianMilliseconds(std::max(3, repeats * 3), [&] {
+    frame = 0;
+    cpu = processorMilliseconds();
+    f.zoom = medianMilliseconds(frameCount, [&] {
         zoom *= 0.8;
         const double centre = x->minimum() + (x->maximum() - x->minimum()) / 2;
         x->setViewRange(centre - span * zoom / 2, centre + span * zoom / 2);
-        QPainter painter(&image);
-        chart->render(painter, bounds);
+        {
+            QPainter painter(&image);
+            chart->render(painter, bounds);
+        }
+        saveFrame(image, QStringLiteral("zoom%1").arg(++frame, 2, 10, QLatin1Char('0')), points);
     });
+    f.zoomCpu = (processorMilliseconds() - cpu) / frameCount;
     return f;
 }
 
@@ -249,6 +281,10 @@ void run(const BenchContext&) {
         printBudgetFigure(QStringLiteral("plot first draw, %1").arg(n), f.first, 100);
         printBudgetFigure(QStringLiteral("plot pan frame, %1").arg(n), f.pan, kFrameBudget);
         printBudgetFigure(QStringLiteral("plot zoom frame, %1").arg(n), f.zoom, kFrameBudget);
+        printNote(QStringLiteral("processor time per frame, all threads, %1: pan %2 ms, zoom %3 ms")
+                      .arg(n)
+                      .arg(f.panCpu, 0, 'f', 2)
+                      .arg(f.zoomCpu, 0, 'f', 2));
         // GEO_BENCH_PLOT_QUICK leaves out the slow comparison plots while tuning our own frames.
         if (points == 262'800 && !std::getenv("GEO_BENCH_PLOT_QUICK")) {
             firstFull = f.first;

@@ -2,7 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <QPainter>
+#include <utility>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define GEO_PIXEL_SSE2 1
+#endif
 
 namespace {
 
@@ -23,6 +30,63 @@ inline void sourceOver(std::uint32_t& dst, std::uint32_t src) {
         dst = src;
     else if (src != 0)
         dst = src + byteMul(dst, 255 - alpha);
+}
+
+#ifdef GEO_PIXEL_SSE2
+// Source-over of four pixels at once: per channel the same x * a / 255 rounding as byteMul, in 16-bit
+// lanes (255 * 255 plus the rounding terms stays below 65536), and the same 32-bit sum.
+inline void sourceOverFour(std::uint32_t* dst, const std::uint32_t* src) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24));
+    inverse = _mm_or_si128(inverse, _mm_slli_epi32(inverse, 16));
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80);
+    auto scale = [&](__m128i channels, __m128i factor) {
+        const __m128i t = _mm_mullo_epi16(channels, factor);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
+    };
+    const __m128i low = scale(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(inverse, inverse));
+    const __m128i high = scale(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(inverse, inverse));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_add_epi32(s, _mm_packus_epi16(low, high)));
+}
+#endif
+
+// Source-over of one row of pixels. Wide sprites (the series layer blended onto its target) are mostly
+// empty or opaque: groups of four such pixels are skipped or copied whole, which spares a branch per
+// pixel that the mixed edges would make hard to predict.
+inline void sourceOverRow(std::uint32_t* dst, const std::uint32_t* src, int count) {
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const std::uint32_t a = src[k], b = src[k + 1], c = src[k + 2], d = src[k + 3];
+        if ((a | b | c | d) == 0)
+            continue;
+        if ((a & b & c & d) >= 0xff000000u) {
+            dst[k] = a;
+            dst[k + 1] = b;
+            dst[k + 2] = c;
+            dst[k + 3] = d;
+            continue;
+        }
+        sourceOver(dst[k], a);
+        sourceOver(dst[k + 1], b);
+        sourceOver(dst[k + 2], c);
+        sourceOver(dst[k + 3], d);
+    }
+    for (; k < count; ++k)
+        sourceOver(dst[k], src[k]);
+}
+
+// What fillAll gathers of its rectangles, kept per thread from one batch to the next.
+struct ColumnSpans {
+    std::vector<int> starts;                  // per pixel column, where its spans begin in spans
+    std::vector<std::pair<int, int>> spans;   // rows [top, bottom), grouped by column
+    std::vector<std::pair<int, int>> clipped; // the rectangles' columns and rows, clipped
+    std::vector<std::pair<int, int>> rows;
+};
+
+ColumnSpans& threadSpans() {
+    thread_local ColumnSpans spans;
+    return spans;
 }
 
 } // namespace
@@ -78,6 +142,58 @@ void PixelCanvas::fill(int left, int top, int right, int bottom, std::uint32_t s
     }
 }
 
+void PixelCanvas::fillAll(const std::vector<QRectF>& rects, std::uint32_t src) {
+    if ((src >> 24) != 255) {
+        for (const QRectF& r : rects)
+            fill(int(r.left()), int(r.top()), int(r.right()), int(r.bottom()), src);
+        return;
+    }
+    // Every rectangle's rows are listed under each of its pixel columns (a counting sort by column),
+    // then each column's rows are merged and written once.
+    ColumnSpans& s = threadSpans();
+    s.clipped.clear();
+    s.rows.clear();
+    int first = right_, last = left_;
+    for (const QRectF& r : rects) {
+        const int left = std::max(int(r.left()) + dx_, left_), right = std::min(int(r.right()) + dx_, right_);
+        const int top = std::max(int(r.top()) + dy_, top_), bottom = std::min(int(r.bottom()) + dy_, bottom_);
+        if (left >= right || top >= bottom)
+            continue;
+        s.clipped.emplace_back(left, right);
+        s.rows.emplace_back(top, bottom);
+        first = std::min(first, left);
+        last = std::max(last, right);
+    }
+    if (s.clipped.empty())
+        return;
+    const int columns = last - first;
+    s.starts.assign(std::size_t(columns) + 1, 0);
+    for (const auto& [left, right] : s.clipped)
+        for (int x = left; x < right; ++x)
+            ++s.starts[std::size_t(x - first) + 1];
+    for (int c = 0; c < columns; ++c)
+        s.starts[std::size_t(c) + 1] += s.starts[std::size_t(c)];
+    s.spans.resize(std::size_t(s.starts.back()));
+    // starts[c] moves along column c while it is filled, ending at column c + 1's start.
+    for (std::size_t k = 0; k < s.clipped.size(); ++k)
+        for (int x = s.clipped[k].first; x < s.clipped[k].second; ++x)
+            s.spans[std::size_t(s.starts[std::size_t(x - first)]++)] = s.rows[k];
+    int begin = 0;
+    for (int c = 0; c < columns; ++c) {
+        const int end = s.starts[std::size_t(c)];
+        auto* spans = s.spans.data();
+        std::sort(spans + begin, spans + end);
+        std::uint32_t* column = bits_ + first + c;
+        int filled = std::numeric_limits<int>::min();
+        for (int k = begin; k < end; ++k) {
+            for (int y = std::max(spans[k].first, filled); y < spans[k].second; ++y)
+                column[y * stride_] = src;
+            filled = std::max(filled, spans[k].second);
+        }
+        begin = end;
+    }
+}
+
 void PixelCanvas::stamp(const QImage& sprite, int x, int y) {
     stamp(Trimmed{sprite, 0, 0, reinterpret_cast<const std::uint32_t*>(sprite.constBits()), sprite.width(),
                   sprite.height(), sprite.bytesPerLine() / 4},
@@ -96,8 +212,20 @@ void PixelCanvas::stamp(const Trimmed& sprite, int x, int y) {
     for (int row = top; row < bottom; ++row) {
         const std::uint32_t* src = pixels + (row - y) * spriteStride - x;
         std::uint32_t* dst = bits_ + row * stride_;
-        for (int col = left; col < right; ++col)
-            sourceOver(dst[col], src[col]);
+        if (right - left >= 16) {
+            sourceOverRow(dst + left, src + left, right - left);
+            continue;
+        }
+        // Marker sprites: their antialiased edges make the branches of sourceOver unpredictable, while
+        // the same arithmetic without them gives the same pixels (an opaque pixel keeps nothing of the
+        // destination, a transparent one keeps all of it).
+        int col = left;
+#ifdef GEO_PIXEL_SSE2
+        for (; col + 4 <= right; col += 4)
+            sourceOverFour(dst + col, src + col);
+#endif
+        for (; col < right; ++col)
+            dst[col] = src[col] + byteMul(dst[col], 255 - (src[col] >> 24));
     }
 }
 

@@ -281,6 +281,7 @@ public:
         gap_ = std::lower_bound(gaps().begin(), gaps().end(), std::uint32_t(begin));
         for (std::size_t i = begin; i < end;) {
             const std::size_t next = columnEnd(i);
+            prefetchColumnAfter(i, next);
             const int column = pixelAt(i);
             out.columns.push_back({std::uint32_t(i), std::uint32_t(next), std::uint32_t(out.runs.size()),
                                    std::uint32_t(out.markers.size()), column});
@@ -343,6 +344,22 @@ private:
                 b = m;
         }
         return a;
+    }
+
+    // A view of many points per column reads a few scattered values of each column (its ends, its
+    // blocks' extremes), each mostly a cache miss: the values and keys where the column after the next
+    // one ends are asked for early, as columns of a view hold about as many points each.
+    void prefetchColumnAfter(std::size_t begin, std::size_t end) const {
+#if defined(__GNUC__)
+        const std::size_t ahead = end + 2 * (end - begin);
+        if (end - begin > 8 && ahead < hi_) {
+            __builtin_prefetch(s_.values + ahead);
+            __builtin_prefetch(s_.keys + ahead);
+        }
+#else
+        (void)begin;
+        (void)end;
+#endif
     }
 
     // A gap inside the column splits it into separate runs, as the full drawing breaks the line there.

@@ -93,8 +93,7 @@ public:
             return;
         const bool aligned = (keyIsHorizontal ? markerWidth_ : markerHeight_) % 2 == 0;
         if (aligned && canvas_) {
-            for (const QRectF& r : bands_)
-                canvas_->fill(int(r.left()), int(r.top()), int(r.right()), int(r.bottom()), premultiplied_);
+            canvas_->fillAll(bands_, premultiplied_);
             bands_.clear();
             return;
         }
@@ -111,7 +110,7 @@ public:
 private:
     void put(QPoint p, const QImage& sprite, const PixelCanvas::Trimmed& trimmed) {
         if (canvas_) {
-            if (!trimmed.image.isNull())
+            if (trimmed.pixels)
                 canvas_->stamp(trimmed, p.x() - dx_ + trimmed.x, p.y() - dy_ + trimmed.y);
         } else
             painter_.drawImage(p.x() - dx_, p.y() - dy_, sprite);
@@ -355,8 +354,7 @@ private:
         if (rects_.empty())
             return;
         if (alignedRects_ && canvas_) {
-            for (const QRectF& r : rects_)
-                canvas_->fill(int(r.left()), int(r.top()), int(r.right()), int(r.bottom()), premultiplied_);
+            canvas_->fillAll(rects_, premultiplied_);
             rects_.clear();
             return;
         }

@@ -127,6 +127,104 @@ private slots:
         QCOMPARE(largestDifference(draw(true), draw(false)), 0);
     }
 
+    void fillAllEqualsEachFill_data() {
+        QTest::addColumn<QList<QRect>>("rects");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<QPoint>("translation");
+        QTest::addColumn<QRect>("clip");
+        const QColor solid(30, 90, 200), glass(30, 90, 200, 120);
+        // Column rectangles of a series: two pixels wide at every key, of varying height.
+        QList<QRect> columns;
+        for (int key = 5; key < 100; ++key)
+            columns << QRect(key - 1, 40 - (key * 7) % 23, 2, 3 + (key * 13) % 31);
+        // Bands four wide, some nested in, touching or apart from others in the same pixel columns.
+        const QList<QRect> bands{QRect(10, 10, 4, 30), QRect(11, 15, 4, 5), QRect(12, 40, 4, 10),
+                                 QRect(12, 55, 4, 3),  QRect(13, 0, 4, 90), QRect(40, 20, 4, 1),
+                                 QRect(41, 21, 4, 1),  QRect(42, 19, 4, 4), QRect(70, 30, 1, 20),
+                                 QRect(70, 30, 1, 20), QRect(80, 5, 0, 20), QRect(85, 5, 4, 0)};
+        std::mt19937 random(7);
+        std::uniform_int_distribution<int> place(-10, 125), size(0, 12);
+        QList<QRect> scattered;
+        for (int k = 0; k < 300; ++k)
+            scattered << QRect(place(random), place(random), size(random), 3 * size(random));
+        const QList<QRect> offEdges{QRect(-5, -5, 8, 200), QRect(115, 80, 20, 20), QRect(-40, 10, 10, 10)};
+        QTest::newRow("columns") << columns << solid << QPoint(0, 0) << QRect();
+        QTest::newRow("bands") << bands << solid << QPoint(0, 0) << QRect();
+        QTest::newRow("scattered") << scattered << solid << QPoint(0, 0) << QRect();
+        QTest::newRow("off the edges") << offEdges << solid << QPoint(0, 0) << QRect();
+        QTest::newRow("translated, clipped") << scattered << solid << QPoint(7, -4) << QRect(20, 10, 33, 41);
+        QTest::newRow("translucent, overlapping") << bands << glass << QPoint(0, 0) << QRect();
+        QTest::newRow("nothing") << QList<QRect>() << solid << QPoint(0, 0) << QRect();
+    }
+    // Filling rectangles together (the union, once, for an opaque colour) must give the pixels of
+    // filling them one after the other.
+    void fillAllEqualsEachFill() {
+        QFETCH(QList<QRect>, rects);
+        QFETCH(QColor, color);
+        QFETCH(QPoint, translation);
+        QFETCH(QRect, clip);
+        auto draw = [&](bool together) {
+            QImage image = background(QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&image);
+            painter.translate(translation);
+            if (!clip.isNull())
+                painter.setClipRect(clip);
+            PixelCanvas canvas(painter);
+            const auto premultiplied = std::uint32_t(qPremultiply(color.rgba()));
+            if (together) {
+                std::vector<QRectF> all(rects.begin(), rects.end());
+                canvas.fillAll(all, premultiplied);
+            } else {
+                for (const QRect& r : rects)
+                    canvas.fill(r.left(), r.top(), r.right() + 1, r.bottom() + 1, premultiplied);
+            }
+            painter.end();
+            return image;
+        };
+        QCOMPARE(largestDifference(draw(true), draw(false)), 0);
+    }
+
+    void stampEqualsPainter_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QRect>("clip");
+        QTest::newRow("inside") << 53 << QPoint(3, 5) << QRect();
+        QTest::newRow("cut by the left edge") << 53 << QPoint(-6, 20) << QRect();
+        QTest::newRow("cut by the right edge") << 53 << QPoint(85, 40) << QRect();
+        QTest::newRow("clipped mid-group") << 53 << QPoint(10, 10) << QRect(13, 0, 27, 90);
+        QTest::newRow("marker, group and rest") << 7 << QPoint(3, 5) << QRect();
+        QTest::newRow("marker, clipped") << 9 << QPoint(30, 5) << QRect(31, 0, 5, 90);
+    }
+    // Sprites blend in groups of pixels: a wide one (the series layer onto its target) skips empty and
+    // copies opaque groups, a marker blends four pixels at once. Every kind of group, and groups cut by
+    // an edge or a clip, must give QPainter's pixels.
+    void stampEqualsPainter() {
+        QFETCH(int, width);
+        QFETCH(QPoint, at);
+        QFETCH(QRect, clip);
+        QImage sprite(width, 6, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < sprite.height(); ++y)
+            for (int x = 0; x < sprite.width(); ++x) {
+                // Runs of transparent, opaque and translucent pixels of lengths that straddle groups.
+                const int kind = ((x + y) / (3 + y)) % 3;
+                const int alpha = kind == 0 ? 0 : kind == 1 ? 255 : 30 + 17 * ((x * 5 + y) % 13);
+                sprite.setPixel(x, y, qPremultiply(qRgba(200, (x * 9) % 256, 40 * y, alpha)));
+            }
+        auto draw = [&](bool direct) {
+            QImage image = background(QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&image);
+            if (!clip.isNull())
+                painter.setClipRect(clip);
+            if (direct)
+                PixelCanvas(painter).stamp(sprite, at.x(), at.y());
+            else
+                painter.drawImage(at, sprite);
+            painter.end();
+            return image;
+        };
+        QCOMPARE(largestDifference(draw(true), draw(false)), 0);
+    }
+
     void canvasOnlyWhereItIsExact_data() {
         QTest::addColumn<int>("format");
         QTest::addColumn<bool>("scaled");
