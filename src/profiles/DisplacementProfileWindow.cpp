@@ -15,7 +15,7 @@
 #include "profiles/ProfileChart.h"
 #include "profiles/ProfileQueries.h"
 #include "profiles/ProfileRules.h"
-#include "profiles/ProfileWorkbookExport.h"
+#include "work/WorkbookExportTask.h"
 #include "ui/UserDialogs.h"
 #include "ui/WindowPlacement.h"
 #include "ui_DisplacementProfileWindow.h"

@@ -5,7 +5,7 @@
 #include "plot/PlotWidget.h"
 #include "profiles/MovementChart.h"
 #include "profiles/MovementTables.h"
-#include "profiles/ProfileWorkbookExport.h"
+#include "work/WorkbookExportTask.h"
 #include "ui/UserDialogs.h"
 #include "work/BusyIndicator.h"
 #include "work/TaskRunner.h"

@@ -14,6 +14,7 @@
 #include "ui_DataSearchWindow.h"
 #include "work/BusyIndicator.h"
 #include "work/TaskRunner.h"
+#include "work/WorkbookExportTask.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -26,9 +27,6 @@ namespace {
 
 const QString kAllTypes = QStringLiteral("All");
 const QString kRawMark = QStringLiteral(" (Raw)");
-const QString kSaved = QStringLiteral("엑셀 파일로 저장했습니다.");
-const QString kWritingRows = QStringLiteral("엑셀 파일로 저장하는 중입니다...");
-const QString kFinishingWorkbook = QStringLiteral("엑셀 파일 마무리 중...");
 
 QFont pixelFont(const QString& family, int pixels, bool bold = false) {
     QFont font(family);
@@ -310,29 +308,10 @@ void DataSearchWindow::exportToWorkbook() {
                               (shownRaw_ ? kRawMark : QString());
     // The export shares the shown readings: a search started meanwhile replaces the grid's, not these.
     std::shared_ptr<const ReadingColumns> readings = model_->sharedReadings();
-    exporting_->run(
-        [path, sheetName, readings = std::move(readings)](TaskControl& task) {
-            task.setPhase(kWritingRows);
-            WorkbookOptions options;
-            options.progress = [&task](qint64 done, qint64 total) {
-                task.setProgress(done, total);
-                return !task.isCancelled();
-            };
-            options.finishing = [&task] {
-                // The library completes the file in one call without news: a moving bar meanwhile.
-                task.setProgress(0, 0);
-                task.setPhase(kFinishingWorkbook);
-            };
-            return writeWorkbook(path, sheetName, ReadingExportSource(*readings), options);
-        },
-        [this](const WorkbookResult& result) { showExportResult(result); });
-}
-
-void DataSearchWindow::showExportResult(const WorkbookResult& result) {
-    if (result.outcome == WorkbookResult::Outcome::Failed)
-        context_.dialogs().error(this, result.message);
-    else if (result.written())
-        context_.dialogs().message(this, kSaved);
+    auto source =
+        std::make_shared<const std::pair<std::shared_ptr<const ReadingColumns>, ReadingExportSource>>(
+            readings, ReadingExportSource(*readings));
+    startWorkbookExport(*exporting_, path, {{sheetName, &source->second}}, source, context_.dialogs(), this);
 }
 
 bool DataSearchWindow::eventFilter(QObject* watched, QEvent* event) {

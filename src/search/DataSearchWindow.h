@@ -11,7 +11,6 @@ class ReadingTableModel;
 class ClientContext;
 class TaskRunner;
 struct SensorPanelTexts;
-struct WorkbookResult;
 
 namespace Ui {
 class DataSearchWindow;
@@ -54,7 +53,6 @@ private:
     void setUpWork();
     void showWorkBar();
     void showSearchResult(const SearchRequest& request, bool raw, SearchResult result);
-    void showExportResult(const WorkbookResult& result);
     void fillAreaAndTypeLists();
     void setDefaultPeriod();
     SearchRequest requestFromControls() const;

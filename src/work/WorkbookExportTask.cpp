@@ -1,4 +1,4 @@
-#include "profiles/ProfileWorkbookExport.h"
+#include "work/WorkbookExportTask.h"
 
 #include "ui/UserDialogs.h"
 #include "work/TaskRunner.h"
