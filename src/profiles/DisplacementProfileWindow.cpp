@@ -15,13 +15,13 @@
 #include "profiles/ProfileChart.h"
 #include "profiles/ProfileQueries.h"
 #include "profiles/ProfileRules.h"
-#include "work/WorkbookExportTask.h"
 #include "ui/UserDialogs.h"
 #include "ui/WindowPlacement.h"
 #include "ui_DisplacementProfileWindow.h"
 #include "work/BusyIndicator.h"
 #include "work/RunningStatement.h"
 #include "work/TaskRunner.h"
+#include "work/WorkbookExportTask.h"
 
 #include <algorithm>
 #include <optional>

@@ -5,10 +5,10 @@
 #include "plot/PlotWidget.h"
 #include "profiles/MovementChart.h"
 #include "profiles/MovementTables.h"
-#include "work/WorkbookExportTask.h"
 #include "ui/UserDialogs.h"
 #include "work/BusyIndicator.h"
 #include "work/TaskRunner.h"
+#include "work/WorkbookExportTask.h"
 
 #include <algorithm>
 #include <QComboBox>

@@ -104,11 +104,14 @@ quint64 TaskRunner::start(ErasedWork work, ErasedDelivery deliver) {
     if (!superseded.phase.isEmpty())
         emit phaseChanged(QString());
 
-    std::function<void()> job = [control, work = std::move(work), mailbox = mailbox_]() mutable {
+    std::function<void()> job = [control, work = std::move(work), mailbox = mailbox_,
+                                 beforeWork = beforeWork_]() mutable {
         receiveHandOver(&kPoolHandOver);
         Ending ending;
         ending.generation = control->generation();
         try {
+            if (beforeWork)
+                beforeWork();
             // Whatever the task runs through the data layer can be cancelled like its own statements.
             TaskStatementWatcher statements(*control);
             const StatementWatchScope watching(&statements);

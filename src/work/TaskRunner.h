@@ -53,6 +53,10 @@ public:
     // Cancels the running request: the window stops waiting at once, whatever its worker still does.
     void cancel();
 
+    // Runs on the worker before each task's work from now on; for tests that must act while a task is
+    // certainly still running (e.g. hold it on a semaphore until the window has cancelled it).
+    void setBeforeWork(std::function<void()> hook) { beforeWork_ = std::move(hook); }
+
     bool isBusy() const { return current_ != nullptr; }
     quint64 generation() const { return generation_; }
     const QString& name() const { return name_; }
@@ -80,6 +84,7 @@ private:
 
     const QString name_;
     const ConnectionOriginals* originals_ = nullptr;
+    std::function<void()> beforeWork_;
     std::shared_ptr<Mailbox> mailbox_;
     std::shared_ptr<TaskControl> current_;
     ErasedDelivery deliver_;

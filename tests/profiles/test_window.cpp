@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSemaphore>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
@@ -756,7 +757,7 @@ private slots:
     // when the worker ends and the workbook that was there stays as it was.
     void exportCancelledKeepsTheOldFile() {
         Fixture f;
-        // Enough rows that the export still runs when "취소" is clicked.
+        // Enough rows for several progress reports.
         f.site.exec("ST_Data",
                     {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
                      "INSERT INTO Area_A SELECT datetime('2026-03-02 00:00:00', '+' || i || ' seconds'), "
@@ -772,6 +773,9 @@ private slots:
             file.write(before);
         }
         f.window.dialogs().saveAnswers.push_back(path);
+        // The worker waits until "취소" has been clicked, however fast it would write.
+        auto clicked = std::make_shared<QSemaphore>();
+        f.view->exportRunner().setBeforeWork([clicked] { clicked->acquire(); });
         QSignalSpy ended(&f.view->exportRunner(), &TaskRunner::workerEnded);
         auto* save = child<QPushButton>(*f.view, "saveWorkbookButton");
         auto* cancel = child<QPushButton>(*f.view, "cancelExportButton");
@@ -781,6 +785,7 @@ private slots:
         QVERIFY(cancel->isVisible() && cancel->isEnabled());
         QVERIFY(child<QLabel>(*f.view, "exportPhaseLabel")->isVisible());
         QTest::mouseClick(cancel, Qt::LeftButton);
+        clicked->release();
         QVERIFY(!f.view->exportRunner().isBusy());
         QVERIFY(save->isEnabled());
         QVERIFY(!cancel->isVisible());

@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
@@ -561,7 +562,7 @@ private slots:
     // ends and the workbook that was there stays as it was.
     void exportCancelledKeepsTheOldFile() {
         Fixture f;
-        // Enough rows that the export is still running when "취소" is clicked.
+        // Enough rows for several progress reports.
         f.site.exec("ST_Data",
                     {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
                      "INSERT INTO Area_A SELECT datetime('2026-03-01 00:00:00', '+' || i || ' seconds'), "
@@ -577,11 +578,15 @@ private slots:
             file.write(before);
         }
         f.window.dialogs().saveAnswers.push_back(path);
+        // The worker waits until "취소" has been clicked, however fast it would write.
+        auto clicked = std::make_shared<QSemaphore>();
+        f.view->exportRunner().setBeforeWork([clicked] { clicked->acquire(); });
         QSignalSpy ended(&f.view->exportRunner(), &TaskRunner::workerEnded);
         f.startExport();
         QVERIFY(f.view->isBusy());
         QVERIFY(!f.view->findChild<QPushButton*>("searchButton")->isEnabled());
         f.clickCancel();
+        clicked->release();
         QVERIFY(!f.view->isBusy());
         QVERIFY(f.view->findChild<QPushButton*>("searchButton")->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
