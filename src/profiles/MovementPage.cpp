@@ -160,6 +160,8 @@ void MovementPage::setResult(std::shared_ptr<const ProfileResult> result,
         }
     }
     profiles_.assign(result_->table.rowCount(), {nullptr, nullptr});
+    wantedProfiles_.assign(result_->table.rowCount(), false);
+    profilesStale_ = false;
     resultant.verticalAxis()->setRange(geometry_.bottomDepth() - 1, 0);
     fillLevelList();
     pickLevels(defaultPickedLevels(result_->table));
@@ -225,6 +227,13 @@ void MovementPage::recompute() {
 
 void MovementPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (profilesStale_) {
+        profilesStale_ = false;
+        for (std::size_t row = 0; row < wantedProfiles_.size(); ++row) {
+            if (wantedProfiles_[row] || profiles_[row].first)
+                applyProfile(int(row), wantedProfiles_[row]);
+        }
+    }
     if (stale_)
         recompute();
 }
@@ -305,6 +314,16 @@ void MovementPage::showDisplayChoice() {
 void MovementPage::showProfile(int row, bool shown) {
     if (row < 0 || std::size_t(row) >= profiles_.size())
         return;
+    wantedProfiles_[std::size_t(row)] = shown;
+    // A hidden page only notes the selection: drawing thousands of selected rows stays as cheap as before.
+    if (!isVisible()) {
+        profilesStale_ = true;
+        return;
+    }
+    applyProfile(row, shown);
+}
+
+void MovementPage::applyProfile(int row, bool shown) {
     auto& [magnitude, azimuth] = profiles_[std::size_t(row)];
     if (!magnitude && !shown)
         return;

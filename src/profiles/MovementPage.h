@@ -70,6 +70,7 @@ private:
     void fillLevelList();
     void clearCharts();
     void showPeriodOnTimeAxes();
+    void applyProfile(int row, bool shown);
     void showExportWork(bool busy);
     PlotWidget* currentPlot() const;
 
@@ -101,4 +102,7 @@ private:
     std::vector<PlotSeries*> resultantSeries_;
     // Per result row: its magnitude and azimuth profiles, made when the row is first shown.
     std::vector<std::pair<PlotSeries*, PlotSeries*>> profiles_;
+    // Whether each row's profile is selected, and whether a hidden page still has to follow it.
+    std::vector<bool> wantedProfiles_;
+    bool profilesStale_ = false;
 };

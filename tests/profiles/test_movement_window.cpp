@@ -202,9 +202,19 @@ private slots:
 
     // The selected dates' resultant profiles follow the grid's selection; their azimuth is that of the
     // casing's movement, the same at every level of the shear zone.
+    // Selected while the page is hidden, the profiles are drawn when it is shown, not before.
+    void resultantProfilesFollowTheSelection_data() {
+        QTest::addColumn<bool>("hiddenWhileSelecting");
+        QTest::newRow("page shown") << false;
+        QTest::newRow("page hidden while selecting") << true;
+    }
     void resultantProfilesFollowTheSelection() {
+        QFETCH(bool, hiddenWhileSelecting);
         child<QRadioButton>(*view_, "cumulativeModeRadio")->click();
         QVERIFY(waitIdle(*view_));
+        auto* pages = child<QTabWidget>(*view_, "pageTabs");
+        if (hiddenWhileSelecting)
+            pages->setCurrentIndex(0);
         auto* grid = child<QTableView>(*view_, "resultGrid");
         const int rows = view_->resultModel().rowCount();
         for (int row : {rows / 2, rows - 1})
@@ -212,6 +222,11 @@ private slots:
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QVERIFY(waitIdle(*view_));
         PlotChart& chart = view_->movementPage().resultantPlot().chart();
+        if (hiddenWhileSelecting) {
+            QVERIFY(chart.series().empty());
+            pages->setCurrentIndex(1);
+            QVERIFY(waitIdle(*view_));
+        }
         QStringList legend;
         const PlotSeries* azimuth = nullptr;
         for (const PlotSeries* s : chart.series()) {
