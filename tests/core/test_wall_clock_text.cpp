@@ -1,9 +1,8 @@
 #include "core/DateTimeText.h"
+#include "support/ScopedTimeZone.h"
 
 #include <limits>
-#include <QScopeGuard>
 #include <QtTest>
-#include <time.h>
 
 // Reading times are formatted by their clock face, whatever the local zone does at that hour.
 class WallClockTextTest : public QObject {
@@ -24,17 +23,7 @@ private slots:
     void formatsTheClockFace() {
         QFETCH(QString, stored);
         QFETCH(QString, shown);
-        const QByteArray zone = qgetenv("TZ");
-        const bool hadZone = qEnvironmentVariableIsSet("TZ");
-        qputenv("TZ", "America/New_York");
-        tzset();
-        const auto restore = qScopeGuard([&] {
-            if (hadZone)
-                qputenv("TZ", zone);
-            else
-                qunsetenv("TZ");
-            tzset();
-        });
+        const ScopedTimeZone newYork("America/New_York");
         const std::optional<double> ms = parseWallClockMilliseconds(QStringView(stored));
         QVERIFY(ms);
         QCOMPARE(wallClockText(*ms), shown);

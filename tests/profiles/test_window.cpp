@@ -4,6 +4,7 @@
 #include "profiles/DisplacementProfileWindow.h"
 #include "shell/MainWindow.h"
 #include "support/RecordingDialogs.h"
+#include "support/ScopedTimeZone.h"
 #include "support/TdsTestServer.h"
 #include "support/TestSite.h"
 #include "work/TaskRunner.h"
@@ -811,17 +812,7 @@ private slots:
     // Reading times are wall-clock times: a reading in the hour that the local clock skips in spring keeps
     // its date in the grid and in the workbook.
     void readingInASkippedHourKeepsItsDate() {
-        const QByteArray zone = qgetenv("TZ");
-        const bool hadZone = qEnvironmentVariableIsSet("TZ");
-        qputenv("TZ", "America/New_York");
-        tzset();
-        const auto restore = qScopeGuard([&] {
-            if (hadZone)
-                qputenv("TZ", zone);
-            else
-                qunsetenv("TZ");
-            tzset();
-        });
+        const ScopedTimeZone newYork("America/New_York");
         Fixture f;
         f.site.exec("ST_Data", {"INSERT INTO Area_A VALUES ('2026-03-08 02:30:00', 1, 2, 3, 4)"});
         f.setPeriod(QDate(2026, 3, 8), QDate(2026, 3, 8));
