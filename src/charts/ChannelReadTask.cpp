@@ -17,11 +17,10 @@ bool isEmbedded(const QSqlDatabase& db) {
     return db.driver() && qstrcmp(db.driver()->metaObject()->className(), "QSQLiteDriver") == 0;
 }
 
-// The embedded site is read by the column reader straight through SQLite; the guard's query only puts
-// the cancel hooks on the connection the reader uses.
+// The embedded site is read by the column reader straight through SQLite (it announces its statement to
+// the task's watcher itself, so a cancel reaches it).
 ReadingColumns readEmbedded(TaskControl& task, const QSqlDatabase& db,
                             const ChannelReadings::AreaRead& read) {
-    const ConnectionCancelGuard guard(task, db);
     try {
         return ChannelReadings::read(db, read);
     } catch (const DatabaseError& e) {

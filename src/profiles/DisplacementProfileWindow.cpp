@@ -19,7 +19,6 @@
 #include "ui/WindowPlacement.h"
 #include "ui_DisplacementProfileWindow.h"
 #include "work/BusyIndicator.h"
-#include "work/RunningStatement.h"
 #include "work/TaskRunner.h"
 #include "work/WorkbookExportTask.h"
 
@@ -62,7 +61,6 @@ struct LoadOutcome {
 
 LoadOutcome loadDisplacements(TaskControl& task, const LoadRequest& request) {
     const QSqlDatabase db = task.connection(DbConnection::Data);
-    const ConnectionCancelGuard guard(task, db);
     LoadOutcome outcome;
     outcome.result.sensorNames = request.sensorNames;
     const auto sensorCount = std::size_t(request.sensorNames.size());
@@ -309,7 +307,6 @@ void DisplacementProfileWindow::selectInclinometer() {
     baseDates_->run(
         [extent](TaskControl& task) {
             const QSqlDatabase db = task.connection(DbConnection::Data);
-            const ConnectionCancelGuard guard(task, db);
             const QStringList times = ProfileQueries::readingTimes(db, extent);
             return times.isEmpty() ? ReadingEnds{} : ReadingEnds{times.first(), times.last()};
         },
@@ -357,7 +354,6 @@ void DisplacementProfileWindow::readBaseDay(QDate day) {
     baseDay_->run(
         [read](TaskControl& task) {
             const QSqlDatabase db = task.connection(DbConnection::Data);
-            const ConnectionCancelGuard guard(task, db);
             return ProfileQueries::readingTimes(db, read);
         },
         [this](const QStringList& times) { showBaseDayTimes(times); });

@@ -118,12 +118,6 @@ SearchResult DataSearch::run(const SearchRequest& request) const {
 
 SearchResult DataSearch::run(const SearchPlan& plan, const QSqlDatabase& readings, TaskControl* task) {
     const SqlDialect& dialect = *plan.dialect;
-    // Keeps the task's cancel on every statement of an embedded site's connection (the fast readers run
-    // their own statements on its handle).
-    std::optional<ConnectionCancelGuard> guard;
-    if (task)
-        guard.emplace(*task, readings);
-
     enterStep(task, QStringLiteral("필드 목록 읽는 중"));
     const QStringList fields = fieldsOf(task, readings, dialect, plan.table);
     const ChannelSelection selection = chooseChannels(fields, plan.catalogue, plan.choice);

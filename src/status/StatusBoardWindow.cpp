@@ -15,7 +15,6 @@
 #include "status/StatusValueFormat.h"
 #include "ui/UserDialogs.h"
 #include "work/BusyIndicator.h"
-#include "work/RunningStatement.h"
 #include "work/TaskRunner.h"
 
 #include <QApplication>
@@ -294,9 +293,6 @@ void StatusBoardWindow::refreshValues() {
     refreshRunner_->run(
         [dialect](TaskControl& task) {
             QSqlDatabase db = task.connection(DbConnection::Data);
-            // Guards every statement of the read on this connection: on the embedded site a cancel ends
-            // the wait for a locked file and interrupts a running statement.
-            ConnectionCancelGuard guard(task, db);
             return readBoardReadings(db, *dialect);
         },
         [this](const BoardReadings& readings) { showReadings(readings); });

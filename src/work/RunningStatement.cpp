@@ -149,14 +149,6 @@ int RunningStatement::sqliteProgress(void* task) {
     return static_cast<TaskControl*>(task)->isCancelled() ? 1 : 0;
 }
 
-ConnectionCancelGuard::ConnectionCancelGuard(TaskControl& task, const QSqlDatabase& db)
-    : query_(std::make_unique<QSqlQuery>(db)), running_(std::make_unique<RunningStatement>(task, *query_)) {}
-
-ConnectionCancelGuard::~ConnectionCancelGuard() {
-    running_.reset();
-    query_.reset();
-}
-
 quint64 TaskStatementWatcher::started(QSqlQuery& query) {
     const quint64 token = nextToken_++;
     running_.emplace(token, std::make_unique<RunningStatement>(task_, query));

@@ -56,22 +56,6 @@ private:
     SqliteWait sqliteWait_;
 };
 
-// Makes every statement of a task on one connection cancellable where the driver allows it without a
-// handle of each statement: on SQLite a cancel interrupts the running statement and ends a wait on a
-// locked file. On a server it does nothing: a statement is cancelled through its own handle, which the
-// data layer's reads hand to the task's TaskStatementWatcher. Keep it for as long as the task reads.
-class ConnectionCancelGuard {
-public:
-    ConnectionCancelGuard(TaskControl& task, const QSqlDatabase& db);
-    ~ConnectionCancelGuard();
-    ConnectionCancelGuard(const ConnectionCancelGuard&) = delete;
-    ConnectionCancelGuard& operator=(const ConnectionCancelGuard&) = delete;
-
-private:
-    std::unique_ptr<QSqlQuery> query_;
-    std::unique_ptr<RunningStatement> running_;
-};
-
 // Makes every statement the data layer runs for a task cancellable (see data/StatementWatch.h): each one
 // is held by a RunningStatement from just before it runs until the data layer is done with it. The runner
 // installs one on the worker thread for the length of each task.
