@@ -62,10 +62,10 @@ void showParts(PlotChart& chart, bool parts) {
     second->setVisible(parts);
 }
 
-PlotSeries* addTimeSeries(PlotChart& chart, int area, int pick, const QString& title, DataColumn times,
-                          DataColumn values) {
+PlotSeries* addTimeSeries(PlotChart& chart, int area, int pick, const QString& title,
+                          std::shared_ptr<const SeriesData> data) {
     PlotSeries* series = chart.addSeries(SeriesKind::Time, area);
-    series->setData(std::move(times), std::move(values));
+    series->setData(std::move(data));
     series->setTitle(title);
     series->setLineWidth(2);
     series->setColor(ProfileChart::color(pick));

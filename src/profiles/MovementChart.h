@@ -2,6 +2,7 @@
 
 #include "plot/PlotSeries.h"
 
+#include <memory>
 #include <QString>
 #include <vector>
 
@@ -15,9 +16,9 @@ namespace MovementChart {
 void setUpTimeChart(PlotChart& chart, const QString& title, const QString& valueTitle);
 // Parts: X and Y side by side; otherwise area 0 alone, titled as the resultant.
 void showParts(PlotChart& chart, bool parts);
-// A picked level's series on one area of a time chart; times are shared by all series of the chart.
-PlotSeries* addTimeSeries(PlotChart& chart, int area, int pick, const QString& title, DataColumn times,
-                          DataColumn values);
+// A picked level's series on one area of a time chart, drawn from data built with the computation.
+PlotSeries* addTimeSeries(PlotChart& chart, int area, int pick, const QString& title,
+                          std::shared_ptr<const SeriesData> data);
 
 // Resultant profiles of the selected dates: magnitude on the left, azimuth on the right, over depth.
 void setUpResultantChart(PlotChart& chart, double bottomDepth);

@@ -217,12 +217,23 @@ void MovementPage::recompute() {
     const double windowDays = rateWindowCombo_->currentData().toDouble();
     computing_->run(
         [result = result_, geometry = geometry_, levels = pickedLevels(), windowDays](TaskControl& task) {
-            MovementSeries series = computeMovementSeries(result->table, geometry, levels, windowDays,
-                                                          [&task] { return task.isCancelled(); });
+            DrawnMovement drawn;
+            drawn.series = std::make_shared<const MovementSeries>(computeMovementSeries(
+                result->table, geometry, levels, windowDays, [&task] { return task.isCancelled(); }));
             task.throwIfCancelled();
-            return series;
+            const MovementSeries& series = *drawn.series;
+            // The charts draw the computed columns in place: each column keeps the whole series alive.
+            for (const MovementSeries::PickedLevel& level : series.picked) {
+                for (const Movement::LevelHistory* values : {&level.displacement, &level.rate}) {
+                    for (const std::vector<double>* column : {&values->x, &values->y, &values->resultant})
+                        drawn.timeSeries.push_back(SeriesData::build(SeriesKind::Time, series.times,
+                                                                     DataColumn(drawn.series, column)));
+                }
+                task.throwIfCancelled();
+            }
+            return drawn;
         },
-        [this](MovementSeries series) { showSeries(std::move(series)); });
+        [this](DrawnMovement drawn) { showSeries(std::move(drawn)); });
 }
 
 void MovementPage::showEvent(QShowEvent* event) {
@@ -260,25 +271,20 @@ void MovementPage::clearCharts() {
     resultantSeries_.clear();
 }
 
-void MovementPage::showSeries(MovementSeries computed) {
-    series_ = std::make_shared<const MovementSeries>(std::move(computed));
+void MovementPage::showSeries(DrawnMovement drawn) {
+    series_ = std::move(drawn.series);
     clearCharts();
     const MovementSeries& series = *series_;
-    // The charts draw the computed columns in place: each column keeps the whole series alive.
-    const auto column = [this](const std::vector<double>& values) { return DataColumn(series_, &values); };
+    auto data = drawn.timeSeries.begin();
     for (std::size_t pick = 0; pick < series.picked.size(); ++pick) {
-        const MovementSeries::PickedLevel& level = series.picked[pick];
-        const QString caption = levelCaption(level.depth);
+        const QString caption = levelCaption(series.picked[pick].depth);
         for (PlotWidget* plot : {historyPlot_, ratePlot_}) {
-            const Movement::LevelHistory& values = plot == historyPlot_ ? level.displacement : level.rate;
             PlotChart& chart = plot->chart();
             // X carries the level's legend entry; Y beside it has the same colour.
+            partSeries_.push_back(MovementChart::addTimeSeries(chart, 0, int(pick), caption, *data++));
             partSeries_.push_back(
-                MovementChart::addTimeSeries(chart, 0, int(pick), caption, series.times, column(values.x)));
-            partSeries_.push_back(MovementChart::addTimeSeries(
-                chart, 1, int(pick), caption + QStringLiteral(" Y"), series.times, column(values.y)));
-            resultantSeries_.push_back(MovementChart::addTimeSeries(chart, 0, int(pick), caption,
-                                                                    series.times, column(values.resultant)));
+                MovementChart::addTimeSeries(chart, 1, int(pick), caption + QStringLiteral(" Y"), *data++));
+            resultantSeries_.push_back(MovementChart::addTimeSeries(chart, 0, int(pick), caption, *data++));
         }
     }
     PlotChart& plan = planPlot_->chart();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plot/SeriesData.h"
 #include "profiles/MovementSeries.h"
 #include "profiles/ProfileResultModel.h"
 
@@ -27,6 +28,13 @@ class UserDialogs;
 // their rate over a chosen window with the latest rate of every level, the resultant profiles of the
 // selected dates and the casing top's path in plan view. It works from the result the window holds;
 // the arithmetic for the whole period runs on its task runner.
+// The computed series and, in the order the page adds them (per picked level: history, then rate; each
+// X, Y, resultant), their drawing data, built on the worker so that the window has nothing to build.
+struct DrawnMovement {
+    std::shared_ptr<const MovementSeries> series;
+    std::vector<std::shared_ptr<const SeriesData>> timeSeries;
+};
+
 class MovementPage : public QWidget {
     Q_OBJECT
 public:
@@ -66,7 +74,7 @@ protected:
 
 private:
     QWidget* makeControls();
-    void showSeries(MovementSeries series);
+    void showSeries(DrawnMovement drawn);
     void fillLevelList();
     void clearCharts();
     void showPeriodOnTimeAxes();

@@ -167,6 +167,12 @@ private slots:
         QVERIFY(waitIdle(*view_));
         QVERIFY(page.series());
         QCOMPARE(page.latestRates().rowCount(), 35);
+        // The drawing data came with the computation: drawing builds nothing on the window thread.
+        for (PlotWidget* plot : {&page.historyPlot(), &page.ratePlot()}) {
+            plot->grab();
+            for (const PlotSeries* s : plot->chart().series())
+                QCOMPARE(s->ownBuilds(), 0);
+        }
     }
 
     // Picking a level recomputes from the held result without a new read; "합성" shows the resultant
