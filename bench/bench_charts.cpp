@@ -14,8 +14,8 @@
 #include "plot/PlotWidget.h"
 #include "shell/LoginDialog.h"
 #include "shell/MainWindow.h"
+#include "support/WindowStallMeter.h"
 #include "ui/UserDialogs.h"
-#include "work/WindowStallMeter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

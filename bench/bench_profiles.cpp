@@ -11,8 +11,8 @@
 #include "profiles/ProfileQueries.h"
 #include "shell/LoginDialog.h"
 #include "shell/MainWindow.h"
+#include "support/WindowStallMeter.h"
 #include "ui/UserDialogs.h"
-#include "work/WindowStallMeter.h"
 
 #include <numeric>
 #include <QApplication>

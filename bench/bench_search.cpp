@@ -6,12 +6,13 @@
 #include "data/DatabaseError.h"
 #include "data/SqlDialect.h"
 #include "data/Statements.h"
+#include "data/WorkerConnections.h"
 #include "export/WorkbookExport.h"
 #include "search/DataSearch.h"
 #include "search/ReadingExportSource.h"
 #include "search/ReadingTableModel.h"
+#include "support/WindowStallMeter.h"
 #include "work/TaskRunner.h"
-#include "work/WindowStallMeter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -99,7 +100,6 @@ void measureStalls(const SiteCatalogue& catalogue, const QSqlDatabase& catalogue
     const SqliteDialect dialect;
     const BenchOriginals originals(catalogueDb, readings);
     TaskRunner runner(QStringLiteral("bench"));
-    runner.setConnectionOriginals(&originals);
     QString failure;
     QObject::connect(&runner, &TaskRunner::failed, [&](const TaskError& e) { failure = e.text; });
 
@@ -108,12 +108,8 @@ void measureStalls(const SiteCatalogue& catalogue, const QSqlDatabase& catalogue
     const SearchPlan plan = DataSearch::plan(catalogue, request, dialect);
     const double search = stallWhile(
         runner,
-        [plan](TaskControl& task) {
-            try {
-                return DataSearch::run(plan, task.connection(DbConnection::Data), &task);
-            } catch (const DatabaseError& e) {
-                throw TaskFailure(e.text);
-            }
+        [plan, connections = WorkerConnections(originals)](TaskControl& task) {
+            return DataSearch::run(plan, connections.connection(DbConnection::Data), &task);
         },
         [&](SearchResult result) { model.setReadings(std::move(result.readings)); });
     printNote(QStringLiteral("five-year search: %1 rows %2").arg(model.rowCount()).arg(failure));
@@ -145,7 +141,8 @@ void measureStalls(const SiteCatalogue& catalogue, const QSqlDatabase& catalogue
 
 void measure(const BenchContext& context, const QSqlDatabase& catalogue, const QSqlDatabase& readings) {
     const SqliteDialect dialect;
-    const SiteCatalogue siteCatalogue(catalogue);
+    const std::shared_ptr<const SiteCatalogue> snapshot = SiteCatalogue::read(catalogue);
+    const SiteCatalogue& siteCatalogue = *snapshot;
     const DataSearch search(siteCatalogue, readings, dialect);
 
     QSqlQuery last(readings);

@@ -13,9 +13,9 @@
 #include "status/StatusBoardWindow.h"
 #include "status/StatusMarks.h"
 #include "status/StatusReadings.h"
+#include "support/WindowStallMeter.h"
 #include "ui/UserDialogs.h"
 #include "work/TaskRunner.h"
-#include "work/WindowStallMeter.h"
 
 #include "core/DateTimeText.h"
 

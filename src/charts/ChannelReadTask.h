@@ -11,8 +11,8 @@ class TaskControl;
 
 // The reads of one request of the chart window, run by a task on its own connection to the data
 // database; a cancel abandons the statement that runs (an embedded site stops waiting on a locked file,
-// a server gets the statement cancelled). The task also builds what drawing the channels' series needs,
-// so the window's first frame with them builds nothing.
+// a server gets the statement cancelled) and a lost link is made again once, as for every read. The task also
+// builds what drawing the channels' series needs, so the window's first frame with them builds nothing.
 namespace ChannelReadTask {
 
 struct AreaResult {
@@ -27,8 +27,9 @@ struct AreaResult {
 std::vector<std::shared_ptr<const SeriesData>> seriesOf(ReadingColumns read,
                                                         const DataColumn& heldTimes = {});
 
-// Runs every read in turn. Throws TaskCancelled after a cancel and TaskFailure with the database's text
+// Runs every read in turn through the data layer. Throws TaskCancelled after a cancel and DatabaseError
 // when a read fails.
-std::vector<AreaResult> run(TaskControl& task, const std::vector<ChannelReadings::AreaRead>& reads);
+std::vector<AreaResult> run(TaskControl& task, const QSqlDatabase& db,
+                            const std::vector<ChannelReadings::AreaRead>& reads);
 
 } // namespace ChannelReadTask

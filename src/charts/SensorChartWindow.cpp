@@ -9,13 +9,14 @@
 #include "data/ReadingQueries.h"
 #include "data/SensorCode.h"
 #include "data/SqlDialect.h"
+#include "data/WorkerConnections.h"
 #include "levels/AlarmLevels.h"
 #include "levels/Freshness.h"
 #include "plot/PlotTime.h"
+#include "ui/BusyIndicator.h"
 #include "ui/UserDialogs.h"
 #include "ui/WindowPlacement.h"
 #include "ui_SensorChartWindow.h"
-#include "work/BusyIndicator.h"
 #include "work/TaskErrors.h"
 #include "work/TaskRunner.h"
 
@@ -64,7 +65,6 @@ SensorChartWindow::SensorChartWindow(ClientContext& context, QWidget* parent)
     buildTree();
     setUpChart();
     reading_ = new TaskRunner(QStringLiteral("챠트 읽기"), this);
-    reading_->setConnectionOriginals(&context_.session());
     new BusyIndicator(*reading_, this, context_.statusBar().progressBar());
     readTimer_.setSingleShot(true);
     readTimer_.setInterval(0);
@@ -245,11 +245,7 @@ QString SensorChartWindow::nodePath(int index) const {
 
 // What opening the window reads from the server, read off the window thread.
 struct ChartOpeningReads {
-    bool readCatalogue = false; // the catalogue connection was not closed by the user
-    bool connected = false;     // the readings connection is there: the window is built from the site
-    quint64 epoch = 0;          // the session's when the reads began
-    SiteCatalogue::Tables catalogue;
-    QString catalogueError; // the areas could not be read: reported, nothing is built
+    bool connected = false; // the readings connection is there: the window is built from the site
     // Every area table's field list; none when it or a catalogue table the tree needs could not be read.
     std::optional<QList<QStringList>> areaFields;
 };
@@ -263,41 +259,22 @@ QStringList areaTableNames() {
     return tables;
 }
 
-// Reads on the task's own connections what opening needs: the catalogue tables that the tree's codes and
-// the type lists look up, starting from those the session has read already (one request for those
-// missing), and the field lists of all areas in one request (the readings are fetched when a series is
-// first shown).
-ChartOpeningReads readOpening(TaskControl& task, ChartOpeningReads reads, const SqlDialect& dialect) {
-    bool lookupsRead = true;
-    if (reads.readCatalogue) {
-        std::optional<SiteCatalogue> catalogue;
-        try {
-            catalogue.emplace(task.connection(DbConnection::SensorId), reads.catalogue);
-            if (reads.connected)
-                catalogue->readLookupTables();
-            else
-                catalogue->areas();
-        } catch (const DatabaseError& e) {
-            // Without the areas nothing is built and the error is shown; any other table that is missing
-            // leaves the window without its channels.
-            if (catalogue && catalogue->tables().areas)
-                lookupsRead = false;
-            else
-                reads.catalogueError = e.text;
-        } catch (const TaskFailure& e) {
-            reads.catalogueError = e.text;
-        }
-        if (catalogue)
-            reads.catalogue = catalogue->tables();
-    }
-    if (!reads.catalogueError.isEmpty() || !reads.connected || !lookupsRead)
-        return reads;
+// Whether the catalogue holds every table that turns a tree path into a sensor code and fills the type
+// lists.
+bool holdsTreeLookups(const SiteCatalogue& catalogue) {
+    const SiteCatalogue::Tables& tables = catalogue.tables();
+    return tables.areas && tables.types && tables.positions && tables.names;
+}
+
+// Reads on the task's own connection the field lists of all areas in one request (the readings are
+// fetched when a series is first shown).
+ChartOpeningReads readOpening(const WorkerConnections& connections, ChartOpeningReads reads,
+                              const SqlDialect& dialect) {
     try {
-        reads.areaFields =
-            ReadingQueries::tableFieldsOfAll(task.connection(DbConnection::Data), dialect, areaTableNames());
+        reads.areaFields = ReadingQueries::tableFieldsOfAll(connections.connection(DbConnection::Data),
+                                                            dialect, areaTableNames());
     } catch (const DatabaseError&) {
         // Told as a wrong connection when the reads are in.
-    } catch (const TaskFailure&) {
     }
     return reads;
 }
@@ -307,33 +284,28 @@ ChartOpeningReads readOpening(TaskControl& task, ChartOpeningReads reads, const 
 bool SensorChartWindow::start() {
     applyDesignSize();
     ServerSession& session = context_.session();
-    ChartOpeningReads reads;
     // A session the user closed is not reopened behind his back: the tree keeps its design captions.
-    // Before any login the read runs and fails at once, and the error is reported.
-    reads.readCatalogue = !session.closedByUser(ServerSession::SensorID);
+    // Before any login the catalogue answers that nothing is connected, and that is reported.
+    if (!session.closedByUser(ServerSession::SensorID)) {
+        try {
+            loadAreaNames();
+        } catch (const DatabaseError& e) {
+            context_.dialogs().error(this, e.text);
+            return false;
+        }
+    }
+    ChartOpeningReads reads;
     reads.connected = dbConnected();
-    reads.epoch = session.epoch();
-    if (!reads.connected && !(reads.readCatalogue && session.isOpen(ServerSession::SensorID)))
+    if (!reads.connected || !holdsTreeLookups(session.catalogue()))
         return finishStart(reads);
-    // The session's catalogue belongs to this thread: the task starts from a copy of what it holds.
-    reads.catalogue = session.catalogue().tables();
     const std::shared_ptr<const SqlDialect> dialect = session.dialect().copy();
-    reading_->run([reads, dialect](TaskControl& task) { return readOpening(task, reads, *dialect); },
+    reading_->run([reads, dialect, connections = WorkerConnections(session)](
+                      TaskControl&) { return readOpening(connections, reads, *dialect); },
                   [this](const ChartOpeningReads& read) { finishStart(read); });
     return true;
 }
 
 bool SensorChartWindow::finishStart(const ChartOpeningReads& reads) {
-    context_.session().adoptCatalogue(reads.catalogue, reads.epoch);
-    try {
-        if (!reads.catalogueError.isEmpty())
-            throw DatabaseError(reads.catalogueError);
-        if (reads.readCatalogue)
-            loadAreaNames();
-    } catch (const DatabaseError& e) {
-        context_.dialogs().error(this, e.text);
-        return false;
-    }
     if (reads.connected) {
         try {
             if (!reads.areaFields)
@@ -594,7 +566,9 @@ void SensorChartWindow::startRead() {
         return;
     requestedEpochs_ = areaEpochs_;
     reading_->run(
-        [reads](TaskControl& task) { return ChannelReadTask::run(task, reads); },
+        [reads, connections = WorkerConnections(context_.session())](TaskControl& task) {
+            return ChannelReadTask::run(task, connections.connection(DbConnection::Data), reads);
+        },
         [this](std::vector<ChannelReadTask::AreaResult> results) { takeReadings(std::move(results)); });
 }
 

@@ -1,6 +1,8 @@
 #include "client/ServerSession.h"
 
 #include "data/SqlDialect.h"
+#include "work/TaskControl.h"
+#include "work/TaskRunner.h"
 
 #include <QAtomicInt>
 
@@ -28,16 +30,28 @@ const char* const kConnectionNames[] = {"SensorIDConnection", "DBConnection", "R
 
 QAtomicInt sessionCounter;
 
+const QString kNotLoggedIn = QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다.");
+const QString kCatalogueUnderWay = QStringLiteral("센서 정보를 읽는 중입니다. 잠시 후 다시 시도해 주십시오.");
+
 } // namespace
 
-ServerSession::ServerSession(QObject* parent) : QObject(parent), backend_(siteBackendFor(QString())) {
+ServerSession::ServerSession(QObject* parent)
+    : QObject(parent), backend_(siteBackendFor(QString())),
+      catalogue_(std::make_shared<const SiteCatalogue>(DatabaseError(kNotLoggedIn))),
+      catalogueRunner_(new TaskRunner(QStringLiteral("센서 정보 읽기"), this)) {
+    // Whatever ended the read, the windows waiting for it go on: a failed read leaves a catalogue that
+    // answers with its error.
+    connect(catalogueRunner_, &TaskRunner::failed, this, [this](const TaskError& error) {
+        catalogue_ = std::make_shared<const SiteCatalogue>(DatabaseError(error.text));
+        emit catalogueRead();
+    });
     const int id = sessionCounter.fetchAndAddRelaxed(1);
     for (int i = 0; i < 3; ++i)
         names_[i] = QStringLiteral("%1#%2").arg(QLatin1String(kConnectionNames[i])).arg(id);
 }
 
 ServerSession::~ServerSession() {
-    catalogue_.reset(); // it holds a handle of the catalogue connection
+    catalogueRunner_->cancel();
     for (const QString& name : names_) {
         if (QSqlDatabase::contains(name)) {
             {
@@ -65,7 +79,7 @@ QSqlDatabase ServerSession::prepareConnection(Connection which) {
 void ServerSession::connectServer(const LoginSettings& login,
                                   const std::function<void(const QString&)>& notify) {
     backend_ = siteBackendFor(login.serverAddress);
-    catalogue_.reset();
+    forgetCatalogue();
     ++epoch_;
     // A login the driver cannot carry is refused with its own reason, before any traffic.
     const QString problem = backend_->loginProblem(login);
@@ -74,8 +88,11 @@ void ServerSession::connectServer(const LoginSettings& login,
     // One login without a database lists the site's databases; each connection then logs on once, to its
     // own database.
     if (ok) {
+        // The listing belongs to the login: it may take no longer than the login may.
+        LoginSettings listing = login;
+        listing.queryTimeoutSeconds = login.loginTimeoutSeconds;
         QSqlDatabase db = prepareConnection(SensorID);
-        ok = backend_->open(db, login, &error);
+        ok = backend_->open(db, listing, &error);
     }
     if (ok) {
         emit stateTextChanged(kConnectedText);
@@ -101,16 +118,19 @@ void ServerSession::connectServer(const LoginSettings& login,
     }
     if (ok) {
         loggedIn_ = true;
+        startCatalogueRead();
         return;
     }
-    notify(problem.isEmpty() ? kSystemDatabaseMessage : problem);
+    // A server that did not answer in time is told as such; any other failure has the fixed text.
+    const QString timedOut = loginTimeoutMessage(login.loginTimeoutSeconds);
+    notify(!problem.isEmpty() ? problem : error == timedOut ? timedOut : kSystemDatabaseMessage);
     emit stateTextChanged(kDisconnectedText);
     loggedIn_ = false;
     connected_ = false;
 }
 
 void ServerSession::disconnectServer() {
-    catalogue_.reset();
+    forgetCatalogue();
     ++epoch_;
     for (int i = 0; i < 3; ++i) {
         if (QSqlDatabase::contains(names_[i]))
@@ -130,18 +150,42 @@ bool ServerSession::isOpen(Connection which) const {
     return connection(which).isOpen();
 }
 
-const SiteCatalogue& ServerSession::catalogue() {
-    if (!catalogue_)
-        catalogue_ = std::make_unique<SiteCatalogue>(connection(SensorID));
-    return *catalogue_;
+void ServerSession::startCatalogueRead() {
+    catalogue_ = std::make_shared<const SiteCatalogue>(DatabaseError(kCatalogueUnderWay));
+    // On the worker's own connection: a catalogue table the server is slow to give holds up no window.
+    catalogueRunner_->run(
+        [connections = WorkerConnections(*this)](TaskControl&) {
+            return SiteCatalogue::read(connections.connection(DbConnection::SensorId));
+        },
+        [this](std::shared_ptr<const SiteCatalogue> read) {
+            catalogue_ = std::move(read);
+            emit catalogueRead();
+        });
 }
 
-void ServerSession::adoptCatalogue(const SiteCatalogue::Tables& read, quint64 readAtEpoch) {
-    if (readAtEpoch != epoch_)
+void ServerSession::forgetCatalogue() {
+    const bool wasReading = catalogueRunner_->isBusy();
+    catalogueRunner_->cancel();
+    catalogue_ = std::make_shared<const SiteCatalogue>(DatabaseError(kNotLoggedIn));
+    if (wasReading)
+        emit catalogueRead();
+}
+
+bool ServerSession::catalogueReading() const {
+    return catalogueRunner_->isBusy();
+}
+
+void ServerSession::whenCatalogueRead(QObject* receiver, std::function<void()> then) {
+    if (!catalogueReading()) {
+        then();
         return;
-    if (!catalogue_)
-        catalogue_ = std::make_unique<SiteCatalogue>(connection(SensorID));
-    catalogue_->adopt(read);
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection =
+        connect(this, &ServerSession::catalogueRead, receiver, [connection, then = std::move(then)] {
+            QObject::disconnect(*connection);
+            then();
+        });
 }
 
 const SqlDialect& ServerSession::dialect() const {

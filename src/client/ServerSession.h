@@ -2,7 +2,7 @@
 
 #include "data/SiteBackend.h"
 #include "data/SiteCatalogue.h"
-#include "work/WorkerConnections.h"
+#include "data/WorkerConnections.h"
 
 #include <array>
 #include <functional>
@@ -12,6 +12,7 @@
 #include <QString>
 
 class SqlDialect;
+class TaskRunner;
 
 // The three connections of the program (catalogue, converted readings, raw readings), how they are opened
 // against a site and switched to their databases, and the Connected / LoggedIn flags.
@@ -40,12 +41,14 @@ public:
     // True when the connection was set up by a connect and is closed now.
     bool closedByUser(Connection which) const { return connection(which).isValid() && !isOpen(which); }
 
-    // The catalogue of the site, read table by table on first use and kept until the next connect or
-    // disconnect.
-    const SiteCatalogue& catalogue();
-    // Catalogue tables a background task read on its own connection, from the session as it was at
-    // `readAtEpoch`: kept as if read here, unless the session has been connected anew since.
-    void adoptCatalogue(const SiteCatalogue::Tables& read, quint64 readAtEpoch);
+    // The catalogue of the site: read in one request on a background task once the login succeeded, then
+    // an immutable snapshot shared by every window and task until the next connect or disconnect. Until
+    // it is in (catalogueReading()), and without a login, every question to it is answered with an error.
+    const SiteCatalogue& catalogue() const { return *catalogue_; }
+    std::shared_ptr<const SiteCatalogue> catalogueSnapshot() const { return catalogue_; }
+    bool catalogueReading() const;
+    // Runs `then` once the catalogue read that is under way has ended (at once when none is).
+    void whenCatalogueRead(QObject* receiver, std::function<void()> then);
 
     // The templates of the background workers' own connections (see ConnectionOriginals).
     QSqlDatabase original(DbConnection which) const override { return connection(Connection(int(which))); }
@@ -57,12 +60,17 @@ public:
 signals:
     // "Connected." or "DisConnected.", for the status bar.
     void stateTextChanged(const QString& text);
+    // A catalogue read ended: the snapshot is in, with whatever tables could be read.
+    void catalogueRead();
 
 private:
     QSqlDatabase prepareConnection(Connection which);
+    void startCatalogueRead();
+    void forgetCatalogue();
 
     std::unique_ptr<SiteBackend> backend_;
-    std::unique_ptr<SiteCatalogue> catalogue_;
+    std::shared_ptr<const SiteCatalogue> catalogue_;
+    TaskRunner* catalogueRunner_ = nullptr;
     std::array<QString, 3> names_;
     bool connected_ = false;
     bool loggedIn_ = false;

@@ -3,7 +3,7 @@
 #include "core/DateTimeText.h"
 #include "data/DatabaseError.h"
 #include "data/QueryRunner.h"
-#include "data/StatementWatch.h"
+#include "data/WatchedQuery.h"
 
 #include <cmath>
 #include <limits>
@@ -176,9 +176,9 @@ ReadingColumns readReadingColumns(const QSqlDatabase& db, const QString& stateme
     if (!db.isOpen())
         throw DatabaseError(QStringLiteral("데이터 베이스에 연결되어 있지 않습니다."));
     if (sqlite3* handle = sqliteHandle(db)) {
-        // Read past Qt, so the connection itself is announced: a cancel interrupts whatever runs on it.
+        // Read past Qt, so the connection itself is guarded: a cancel interrupts whatever runs on it.
         QSqlQuery connection(db);
-        const StatementWatch watch(connection);
+        const RunningStatement running(connection);
         return readSqlite(handle, statement, parameters);
     }
     return withReconnect(db, [&] { return readGeneric(db, statement, parameters); });

@@ -1,7 +1,7 @@
 #include "data/QueryRunner.h"
 
 #include "data/DatabaseError.h"
-#include "data/StatementWatch.h"
+#include "data/WatchedQuery.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -44,6 +44,10 @@ bool batchOrOneByOne(const QSqlDatabase& db, const QStringList& statements,
         return true;
     if (DatabaseError::causeOf(error) == DatabaseError::Cause::Timeout)
         throw DatabaseError(statements.join(QLatin1Char('\n')), error);
+    // A batch cut off by a lost link leaves the connection unfit for the next statement (it answers
+    // "Invalid cursor state", not a lost link): it is made again before the statements go one by one.
+    if (DatabaseError::causeOf(error) == DatabaseError::Cause::LostLink && !reopenAfterLostLink(db))
+        throw DatabaseError(lostLinkMessage(error.text().trimmed()), DatabaseError::Cause::LostLink);
     for (int i = 0; i < statements.size(); ++i)
         alone(i);
     return false;

@@ -4,7 +4,7 @@
 #include "data/QueryRunner.h"
 #include "data/SqlDialect.h"
 #include "data/Statements.h"
-#include "data/StatementWatch.h"
+#include "data/WatchedQuery.h"
 
 #include <cmath>
 #include <QSqlError>

@@ -21,8 +21,6 @@ namespace {
 
 constexpr int kServerPort = 1564;
 const QString kInstanceName = QStringLiteral("MERVEL_STATION");
-// Seconds a login may take before an unreachable server counts as a failed connect.
-constexpr int kLoginTimeoutSeconds = 8;
 
 // "host" or "host,port", the way SQL Server addresses are written; without a port the site's own.
 struct ServerEndpoint {
@@ -62,7 +60,7 @@ public:
         db.setUserName(parts.userName);
         db.setPassword(parts.password);
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
-                                 .arg(kLoginTimeoutSeconds));
+                                 .arg(login.loginTimeoutSeconds));
         if (!db.open()) {
             *error = errorText(db.lastError());
             return false;
@@ -85,7 +83,8 @@ public:
                 return listed;
             });
         } catch (const DatabaseError& failure) {
-            *error = failure.text;
+            *error = failure.cause == DatabaseError::Cause::Timeout ? loginTimeoutMessage(queryTimeout(db))
+                                                                    : failure.text;
             return false;
         }
         return true;
@@ -137,6 +136,12 @@ private:
 };
 
 } // namespace
+
+QString loginTimeoutMessage(int seconds) {
+    return QStringLiteral("서버가 %1초 안에 응답하지 않아 로그인하지 못했습니다. 서버 주소와 네트워크를 "
+                          "확인한 뒤 다시 시도해 주십시오.")
+        .arg(seconds);
+}
 
 std::unique_ptr<SiteBackend> siteBackendFor(const QString& serverAddress) {
     if (!serverAddress.trimmed().isEmpty() && QFileInfo(serverAddress).isDir())

@@ -18,7 +18,13 @@ struct LoginSettings {
     QString database{};
     // Seconds a statement may run before it is abandoned with an error (0: no limit).
     int queryTimeoutSeconds = 30;
+    // Seconds logging in may take, the listing of the databases included, before the server counts as
+    // not answering: the login runs while the user waits for it.
+    int loginTimeoutSeconds = 10;
 };
+
+// What the user is told when the server did not answer the login within its time.
+QString loginTimeoutMessage(int seconds);
 
 // One kind of site: how its connections open, list the databases and switch to one of them.
 class SiteBackend {

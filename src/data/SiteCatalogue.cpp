@@ -2,8 +2,10 @@
 
 #include "data/QueryRunner.h"
 #include "data/Statements.h"
+#include "data/WatchedQuery.h"
 
 #include <algorithm>
+#include <functional>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -49,123 +51,126 @@ SensorNameRow sensorNameRow(const QSqlQuery& q) {
                          q.value(QString::fromUtf16(u"센서타입_ID")).toInt()};
 }
 
-// Fills a table's cache from one result set of a batch, unless the rows ended in an error.
+template <typename Row> QList<Row> rowsFrom(QSqlQuery& query, Row (*read)(const QSqlQuery&)) {
+    QList<Row> rows;
+    while (query.next())
+        rows.append(read(query));
+    return rows;
+}
+
+ChannelInfoRow channelRow(const QSqlQuery& q) {
+    return ChannelInfoRow{text(q, u"센서코드"), text(q, u"센서명")};
+}
+
+// One catalogue table: its statement and where its rows go.
+struct TableRead {
+    QString statement;
+    std::function<void(QSqlQuery&)> keep; // from a result set read to its end without an error
+};
+
 template <typename Row>
-std::function<void(QSqlQuery&)> intoCache(std::optional<QList<Row>>& cache, Row (*read)(const QSqlQuery&)) {
-    return [&cache, read](QSqlQuery& query) {
-        QList<Row> rows;
-        while (query.next())
-            rows.append(read(query));
-        if (!query.lastError().isValid())
-            cache = std::move(rows);
+TableRead tableRead(const QString& statement, std::optional<QList<Row>>& into,
+                    Row (*read)(const QSqlQuery&)) {
+    return {statement, [&into, read](QSqlQuery& query) {
+                QList<Row> rows = rowsFrom(query, read);
+                if (!query.lastError().isValid())
+                    into = std::move(rows);
+            }};
+}
+
+QString terminated(const QString& statement) {
+    // In a batch every statement ends with its own terminator.
+    return statement.trimmed().endsWith(QLatin1Char(';')) ? statement : statement + QLatin1Char(';');
+}
+
+const DatabaseError kNothingUnread{QString()};
+
+} // namespace
+
+SiteCatalogue::SiteCatalogue(DatabaseError unread) : unread_(std::move(unread)) {}
+
+SiteCatalogue::SiteCatalogue(Tables tables, DatabaseError unread)
+    : tables_(std::move(tables)), unread_(std::move(unread)) {
+    // The statement orders by code already, but a server collation need not follow the program's own
+    // string order, which the prefix and name searches rely on.
+    if (tables_.channels)
+        std::stable_sort(tables_.channels->begin(), tables_.channels->end(),
+                         [](const ChannelInfoRow& a, const ChannelInfoRow& b) { return a.code < b.code; });
+}
+
+std::shared_ptr<const SiteCatalogue> SiteCatalogue::read(const QSqlDatabase& sensorId) {
+    Tables tables;
+    const std::vector<TableRead> reads{
+        tableRead(Statements::allAreas, tables.areas, &areaRow),
+        tableRead(Statements::allSensorTypes, tables.types, &sensorTypeRow),
+        tableRead(Statements::allPositions, tables.positions, &positionRow),
+        tableRead(Statements::allSensorNames, tables.names, &sensorNameRow),
+        tableRead(Statements::allChannels, tables.channels, &channelRow),
     };
-}
-
-} // namespace
-
-SiteCatalogue::SiteCatalogue(QSqlDatabase sensorId, Tables known)
-    : db_(std::move(sensorId)), tables_(std::move(known)) {}
-
-SiteCatalogue::Tables SiteCatalogue::tables() const {
-    return tables_;
-}
-
-namespace {
-template <typename Row>
-void keepFirst(std::optional<QList<Row>>& mine, const std::optional<QList<Row>>& read) {
-    if (!mine && read)
-        mine = read;
-}
-} // namespace
-
-void SiteCatalogue::adopt(const Tables& read) {
-    keepFirst(tables_.areas, read.areas);
-    keepFirst(tables_.types, read.types);
-    keepFirst(tables_.positions, read.positions);
-    keepFirst(tables_.names, read.names);
-    keepFirst(tables_.channels, read.channels);
-}
-
-template <typename Row>
-const QList<Row>& SiteCatalogue::load(std::optional<QList<Row>>& cache, const QString& statement,
-                                      const std::function<Row(const QSqlQuery&)>& read) const {
-    if (!cache) {
-        ++statements_;
-        cache = withReconnect(db_, [&] {
-            QList<Row> rows;
-            forEachRow(
-                db_, statement, {}, [&](const QSqlQuery& query) { rows.append(read(query)); }, statement);
-            return rows;
-        });
+    QStringList statements;
+    for (const TableRead& read : reads)
+        statements << terminated(read.statement);
+    std::optional<DatabaseError> firstFailure;
+    try {
+        batchOrOneByOne(
+            sensorId, statements, [&](int i, QSqlQuery& query) { reads[std::size_t(i)].keep(query); },
+            [&](int i) {
+                const TableRead& read = reads[std::size_t(i)];
+                try {
+                    withReconnect(sensorId, [&] {
+                        WatchedQuery watched(sensorId);
+                        QSqlQuery& query = watched.query();
+                        if (!watched.run(read.statement, {}))
+                            throw DatabaseError(read.statement, query.lastError());
+                        read.keep(query);
+                        if (query.lastError().isValid())
+                            throw DatabaseError(read.statement, query.lastError());
+                        return true;
+                    });
+                } catch (const DatabaseError& error) {
+                    // The other tables are still read: a site without, say, its positions keeps its areas.
+                    if (!firstFailure)
+                        firstFailure = error;
+                }
+            });
+    } catch (const DatabaseError& error) {
+        // A timeout: the server did not answer, and reading the tables one by one would wait as long again
+        // for each of them.
+        firstFailure = error;
     }
-    return *cache;
+    return std::make_shared<const SiteCatalogue>(std::move(tables), firstFailure.value_or(kNothingUnread));
+}
+
+bool SiteCatalogue::isComplete() const {
+    return tables_.areas && tables_.types && tables_.positions && tables_.names && tables_.channels;
+}
+
+template <typename Row>
+const QList<Row>& SiteCatalogue::rowsOf(const std::optional<QList<Row>>& table) const {
+    if (!table)
+        throw unread_.text.isEmpty() ? DatabaseError(QStringLiteral("센서 정보를 읽지 못했습니다."))
+                                     : unread_;
+    return *table;
 }
 
 const QList<AreaRow>& SiteCatalogue::areas() const {
-    return load<AreaRow>(tables_.areas, Statements::allAreas, &areaRow);
+    return rowsOf(tables_.areas);
 }
 
 const QList<SensorTypeRow>& SiteCatalogue::sensorTypes() const {
-    return load<SensorTypeRow>(tables_.types, Statements::allSensorTypes, &sensorTypeRow);
+    return rowsOf(tables_.types);
 }
 
 const QList<PositionRow>& SiteCatalogue::positions() const {
-    return load<PositionRow>(tables_.positions, Statements::allPositions, &positionRow);
+    return rowsOf(tables_.positions);
 }
 
 const QList<SensorNameRow>& SiteCatalogue::sensorNames() const {
-    return load<SensorNameRow>(tables_.names, Statements::allSensorNames, &sensorNameRow);
-}
-
-void SiteCatalogue::readLookupTables() const {
-    QStringList statements;
-    std::vector<std::function<void(QSqlQuery&)>> fromBatch;
-    std::vector<std::function<void()>> alone;
-    if (!tables_.areas) {
-        statements << Statements::allAreas;
-        fromBatch.push_back(intoCache(tables_.areas, &areaRow));
-        alone.push_back([this] { areas(); });
-    }
-    if (!tables_.types) {
-        statements << Statements::allSensorTypes;
-        fromBatch.push_back(intoCache(tables_.types, &sensorTypeRow));
-        alone.push_back([this] { sensorTypes(); });
-    }
-    if (!tables_.positions) {
-        statements << Statements::allPositions;
-        fromBatch.push_back(intoCache(tables_.positions, &positionRow));
-        alone.push_back([this] { positions(); });
-    }
-    if (!tables_.names) {
-        statements << Statements::allSensorNames;
-        fromBatch.push_back(intoCache(tables_.names, &sensorNameRow));
-        alone.push_back([this] { sensorNames(); });
-    }
-    if (statements.isEmpty())
-        return;
-    // In a batch every statement ends with its own terminator.
-    QStringList terminated;
-    for (const QString& statement : statements)
-        terminated << (statement.trimmed().endsWith(QLatin1Char(';')) ? statement
-                                                                      : statement + QLatin1Char(';'));
-    if (batchOrOneByOne(
-            db_, terminated, [&](int i, QSqlQuery& query) { fromBatch[std::size_t(i)](query); },
-            [&](int i) { alone[std::size_t(i)](); }))
-        ++statements_;
+    return rowsOf(tables_.names);
 }
 
 const QList<ChannelInfoRow>& SiteCatalogue::channels() const {
-    const bool first = !tables_.channels;
-    const QList<ChannelInfoRow>& rows =
-        load<ChannelInfoRow>(tables_.channels, Statements::allChannels, [](const QSqlQuery& q) {
-            return ChannelInfoRow{text(q, u"센서코드"), text(q, u"센서명")};
-        });
-    // The statement orders by code already, but a server collation need not follow the program's own
-    // string order, which the prefix and name searches rely on.
-    if (first)
-        std::stable_sort(tables_.channels->begin(), tables_.channels->end(),
-                         [](const ChannelInfoRow& a, const ChannelInfoRow& b) { return a.code < b.code; });
-    return rows;
+    return rowsOf(tables_.channels);
 }
 
 std::optional<AreaRow> SiteCatalogue::areaById(const QString& id) const {

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <functional>
+#include "data/DatabaseError.h"
+
+#include <memory>
 #include <optional>
 #include <QList>
 #include <QSqlDatabase>
@@ -45,12 +47,13 @@ struct ChannelInfoRow {
     QString name;
 };
 
-// The site's catalogue (database Sensor_ID). Each table is read whole, in one statement, the first time
-// it is needed, and kept: a window asks its questions of memory instead of the server. A lookup finds the
-// first row in the table's order, as a one-row query of the table would. Reads throw DatabaseError.
+// The site's catalogue (database Sensor_ID), read whole in one go and then never changed: windows and
+// tasks on any thread share one snapshot and ask their questions of memory, never of the server. A lookup
+// finds the first row in the table's order, as a one-row query of the table would. A table that could
+// not be read answers every question about it with the read's error (DatabaseError); the others answer.
 class SiteCatalogue {
 public:
-    // The tables read so far: a catalogue on another thread starts from them and hands back what it read.
+    // The tables as read; a table that could not be read stays empty (nullopt).
     struct Tables {
         std::optional<QList<AreaRow>> areas;
         std::optional<QList<SensorTypeRow>> types;
@@ -59,11 +62,21 @@ public:
         std::optional<QList<ChannelInfoRow>> channels; // in the program's string order
     };
 
-    explicit SiteCatalogue(QSqlDatabase sensorId, Tables known = {});
+    // A catalogue with nothing read: every question is answered with `unread`.
+    explicit SiteCatalogue(DatabaseError unread);
+    // A catalogue of these tables; a table missing among them is answered with `unread`.
+    SiteCatalogue(Tables tables, DatabaseError unread);
 
-    Tables tables() const;
-    // Keeps the tables of `read` that this catalogue has not read itself yet.
-    void adopt(const Tables& read);
+    // Reads every table of the catalogue database: on a server as one request (one batch with a result
+    // set per table); where the batch fails, table by table, each with its own reconnect. A table that
+    // fails is answered with its error; a timeout (the server did not answer) fails every table unread.
+    static std::shared_ptr<const SiteCatalogue> read(const QSqlDatabase& sensorId);
+
+    const Tables& tables() const { return tables_; }
+    // Whether every table was read.
+    bool isComplete() const;
+    // The error of the first table that could not be read (its text empty when all were read).
+    const DatabaseError& unreadError() const { return unread_; }
 
     const QList<AreaRow>& areas() const;
     const QList<SensorTypeRow>& sensorTypes() const;
@@ -87,19 +100,9 @@ public:
     // The channels whose codes begin with the prefix, in code order.
     QList<ChannelInfoRow> channelsWithPrefix(const QString& prefix) const;
 
-    // Reads those of the areas, sensor types, positions and sensor names (what turns a tree path into a
-    // sensor code) not read yet, on a server as one request. Throws DatabaseError as their reads do.
-    void readLookupTables() const;
-
-    // How many statements the catalogue has run so far.
-    int statementsRun() const { return statements_; }
-
 private:
-    template <typename Row>
-    const QList<Row>& load(std::optional<QList<Row>>& cache, const QString& statement,
-                           const std::function<Row(const class QSqlQuery&)>& read) const;
+    template <typename Row> const QList<Row>& rowsOf(const std::optional<QList<Row>>& table) const;
 
-    QSqlDatabase db_;
-    mutable Tables tables_;
-    mutable int statements_ = 0;
+    Tables tables_;
+    DatabaseError unread_;
 };

@@ -2,8 +2,10 @@
 
 #include "client/ClientContext.h"
 #include "client/ServerSession.h"
+#include "client/WorkbookExportTask.h"
 #include "core/DateTimeText.h"
 #include "data/DatabaseError.h"
+#include "data/WorkerConnections.h"
 #include "export/WorkbookExport.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
@@ -15,12 +17,11 @@
 #include "profiles/ProfileChart.h"
 #include "profiles/ProfileQueries.h"
 #include "profiles/ProfileRules.h"
+#include "ui/BusyIndicator.h"
 #include "ui/UserDialogs.h"
 #include "ui/WindowPlacement.h"
 #include "ui_DisplacementProfileWindow.h"
-#include "work/BusyIndicator.h"
 #include "work/TaskRunner.h"
-#include "work/WorkbookExportTask.h"
 
 #include <algorithm>
 #include <optional>
@@ -59,8 +60,9 @@ struct LoadOutcome {
     bool noReadings = false;
 };
 
-LoadOutcome loadDisplacements(TaskControl& task, const LoadRequest& request) {
-    const QSqlDatabase db = task.connection(DbConnection::Data);
+LoadOutcome loadDisplacements(TaskControl& task, const WorkerConnections& connections,
+                              const LoadRequest& request) {
+    const QSqlDatabase db = connections.connection(DbConnection::Data);
     LoadOutcome outcome;
     outcome.result.sensorNames = request.sensorNames;
     const auto sensorCount = std::size_t(request.sensorNames.size());
@@ -123,7 +125,6 @@ DisplacementProfileWindow::DisplacementProfileWindow(ClientContext& context, QWi
     baseDates_ = new TaskRunner(QStringLiteral("기준날짜 읽기"), this);
     baseDay_ = new TaskRunner(QStringLiteral("기준날짜 시각 읽기"), this);
     for (TaskRunner* runner : {loading_, baseDates_, baseDay_}) {
-        runner->setConnectionOriginals(&context_.session());
         connect(runner, &TaskRunner::failed, this,
                 [this](const TaskError& error) { context_.dialogs().error(this, error.text); });
     }
@@ -272,15 +273,6 @@ void DisplacementProfileWindow::showStoredLimits() {
     yBand_->setRange(settings.vLimitY, -settings.vLimitY);
 }
 
-void DisplacementProfileWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!shownOnce_) {
-        shownOnce_ = true;
-        if (context_.session().dbConnection().isOpen())
-            selectInclinometer();
-    }
-}
-
 void DisplacementProfileWindow::resetDepthAxis(int inclinometer) {
     const InclinometerGeometry& g = geometry_[std::size_t(inclinometer)];
     const double bottom = -(g.topDepth + (levelCount_ - 1) * levelInterval_ + g.anchorGap);
@@ -305,8 +297,8 @@ void DisplacementProfileWindow::selectInclinometer() {
     const PreparedRead extent =
         ProfileQueries::readingExtent(context_.session().dialect(), inclinometers()[n]);
     baseDates_->run(
-        [extent](TaskControl& task) {
-            const QSqlDatabase db = task.connection(DbConnection::Data);
+        [extent, connections = WorkerConnections(context_.session())](TaskControl&) {
+            const QSqlDatabase db = connections.connection(DbConnection::Data);
             const QStringList times = ProfileQueries::readingTimes(db, extent);
             return times.isEmpty() ? ReadingEnds{} : ReadingEnds{times.first(), times.last()};
         },
@@ -352,8 +344,8 @@ void DisplacementProfileWindow::readBaseDay(QDate day) {
     const PreparedRead read =
         ProfileQueries::dayReadings(context_.session().dialect(), inclinometers()[n], day);
     baseDay_->run(
-        [read](TaskControl& task) {
-            const QSqlDatabase db = task.connection(DbConnection::Data);
+        [read, connections = WorkerConnections(context_.session())](TaskControl&) {
+            const QSqlDatabase db = connections.connection(DbConnection::Data);
             return ProfileQueries::readingTimes(db, read);
         },
         [this](const QStringList& times) { showBaseDayTimes(times); });
@@ -427,7 +419,8 @@ void DisplacementProfileWindow::loadProfiles() {
     geometry.levelCount = levelCount_;
     geometry.levelInterval = levelInterval_;
     bottomDepth_ = geometry.bottomDepth();
-    loading_->run([request](TaskControl& task) { return loadDisplacements(task, request); },
+    loading_->run([request, connections = WorkerConnections(context_.session())](
+                      TaskControl& task) { return loadDisplacements(task, connections, request); },
                   [this, geometry](LoadOutcome outcome) {
                       showResult(std::move(outcome.result), geometry);
                       if (outcome.noReadings)

@@ -86,7 +86,6 @@ public slots:
     void exportChartPicture();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -126,7 +125,6 @@ private:
     double levelInterval_ = 2.0;
     double bottomDepth_ = -70.0;
     QString baseDate_;
-    bool shownOnce_ = false;
     bool loaded_ = false;
     InclinometerGeometry loadedGeometry_;
     std::vector<PlotSeries*> xSeries_;

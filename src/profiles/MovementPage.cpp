@@ -1,14 +1,14 @@
 #include "profiles/MovementPage.h"
 
+#include "client/WorkbookExportTask.h"
 #include "core/DateTimeText.h"
 #include "plot/PlotExport.h"
 #include "plot/PlotWidget.h"
 #include "profiles/MovementChart.h"
 #include "profiles/MovementTables.h"
+#include "ui/BusyIndicator.h"
 #include "ui/UserDialogs.h"
-#include "work/BusyIndicator.h"
 #include "work/TaskRunner.h"
-#include "work/WorkbookExportTask.h"
 
 #include <algorithm>
 #include <QComboBox>

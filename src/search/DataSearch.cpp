@@ -4,13 +4,10 @@
 #include "data/DatabaseError.h"
 #include "data/ReadingQueries.h"
 #include "data/SqlDialect.h"
-#include "work/RunningStatement.h"
+#include "work/TaskControl.h"
 
 #include <optional>
 #include <QDateTime>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace {
 
@@ -32,55 +29,6 @@ void enterStep(TaskControl* task, const QString& phase) {
         return;
     task->throwIfCancelled();
     task->setPhase(phase);
-}
-
-bool isEmbedded(const QSqlDatabase& db) {
-    return db.driverName() == QLatin1String("QSQLITE");
-}
-
-// On a server a statement runs through a query that the task can cancel while it executes and fetches.
-class CancellableStatement {
-public:
-    CancellableStatement(TaskControl& task, const QSqlDatabase& db, const QString& statement,
-                         const QList<QueryParameter>& parameters = {})
-        : query_(db), running_(task, query_) {
-        if (!db.isOpen())
-            throw DatabaseError(QStringLiteral("데이터 베이스에 연결되어 있지 않습니다."));
-        query_.setForwardOnly(true);
-        running_.prepare(statement);
-        for (const QueryParameter& parameter : parameters)
-            query_.bindValue(parameter.name, parameter.value);
-        running_.exec();
-    }
-    QSqlQuery& query() { return query_; }
-
-private:
-    QSqlQuery query_;
-    RunningStatement running_;
-};
-
-QStringList fieldsOf(TaskControl* task, const QSqlDatabase& db, const SqlDialect& dialect,
-                     const QString& table) {
-    if (!task || isEmbedded(db))
-        return ReadingQueries::tableFields(db, dialect, table);
-    CancellableStatement statement(*task, db, Statements::readingFields(dialect, table));
-    QStringList names;
-    const QSqlRecord record = statement.query().record();
-    for (int c = 0; c < record.count(); ++c)
-        names << record.fieldName(c);
-    return names;
-}
-
-ReadingColumns readingsOf(TaskControl* task, const QSqlDatabase& db, const QString& statementText,
-                          const QList<QueryParameter>& parameters) {
-    if (!task || isEmbedded(db))
-        return readReadingColumns(db, statementText, parameters);
-    CancellableStatement statement(*task, db, statementText, parameters);
-    ReadingColumns columns = readCurrentResult(statement.query());
-    task->throwIfCancelled();
-    if (statement.query().lastError().isValid())
-        throw DatabaseError(statement.query().lastError().text().trimmed());
-    return columns;
 }
 
 } // namespace
@@ -119,7 +67,7 @@ SearchResult DataSearch::run(const SearchRequest& request) const {
 SearchResult DataSearch::run(const SearchPlan& plan, const QSqlDatabase& readings, TaskControl* task) {
     const SqlDialect& dialect = *plan.dialect;
     enterStep(task, QStringLiteral("필드 목록 읽는 중"));
-    const QStringList fields = fieldsOf(task, readings, dialect, plan.table);
+    const QStringList fields = ReadingQueries::tableFields(readings, dialect, plan.table);
     const ChannelSelection selection = chooseChannels(fields, plan.catalogue, plan.choice);
     if (!selection.error.isEmpty())
         throw DatabaseError(selection.error);
@@ -133,7 +81,7 @@ SearchResult DataSearch::run(const SearchPlan& plan, const QSqlDatabase& reading
     const QString statement = Statements::searchReadings(dialect, plan.table, selection.channels);
     const QList<QueryParameter> parameters{{QStringLiteral(":STDate"), dialect.dateTimeParameter(from)},
                                            {QStringLiteral(":ENDate"), dialect.dateTimeParameter(to)}};
-    result.readings = readingsOf(task, readings, statement, parameters);
+    result.readings = readReadingColumns(readings, statement, parameters);
     if (task)
         task->throwIfCancelled();
     result.channels = selection.channels;

@@ -2,7 +2,9 @@
 
 #include "client/ClientContext.h"
 #include "client/ServerSession.h"
+#include "client/WorkbookExportTask.h"
 #include "data/DatabaseError.h"
+#include "data/WorkerConnections.h"
 #include "export/WorkbookExport.h"
 #include "search/DataSearch.h"
 #include "search/ReadingExportSource.h"
@@ -10,11 +12,10 @@
 #include "search/SelectedCellsText.h"
 #include "search/SensorInfoLookup.h"
 #include "search/WorkbookFileName.h"
+#include "ui/BusyIndicator.h"
 #include "ui/UserDialogs.h"
 #include "ui_DataSearchWindow.h"
-#include "work/BusyIndicator.h"
 #include "work/TaskRunner.h"
-#include "work/WorkbookExportTask.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -79,7 +80,6 @@ DataSearchWindow::~DataSearchWindow() = default;
 
 void DataSearchWindow::setUpWork() {
     searching_ = new TaskRunner(QStringLiteral("데이터 조회"), this);
-    searching_->setConnectionOriginals(&context_.session());
     exporting_ = new TaskRunner(QStringLiteral("엑셀 파일 저장"), this);
     // "취소" cancels whichever runs; a search and an export never run together (see showWorkBar).
     for (TaskRunner* runner : {searching_, exporting_}) {
@@ -212,7 +212,7 @@ void DataSearchWindow::search() {
         return;
     }
     const bool raw = ui_->rawDataCheck->isChecked();
-    // The catalogue is read here, on the window thread; the task gets copies.
+    // The plan takes what it needs of the session's catalogue snapshot; the task gets copies.
     SearchPlan plan;
     try {
         plan = DataSearch::plan(context_.session().catalogue(), request, context_.session().dialect());
@@ -223,13 +223,8 @@ void DataSearchWindow::search() {
     }
     const DbConnection readings = raw ? DbConnection::RawData : DbConnection::Data;
     searching_->run(
-        [plan = std::move(plan), readings](TaskControl& task) {
-            try {
-                return DataSearch::run(plan, task.connection(readings), &task);
-            } catch (const DatabaseError& e) {
-                throw TaskFailure(e.text);
-            }
-        },
+        [plan = std::move(plan), readings, connections = WorkerConnections(context_.session())](
+            TaskControl& task) { return DataSearch::run(plan, connections.connection(readings), &task); },
         [this, request, raw](SearchResult result) { showSearchResult(request, raw, std::move(result)); });
 }
 

@@ -98,19 +98,21 @@ void MainWindow::buildMenusAndToolbar() {
         action->setStatusTip(entry.hint);
         actions[entry.name] = action;
     }
+    // A window asked for while the catalogue is still coming in opens once it is there.
     connect(actions[QStringLiteral("sensorChartAction")], &QAction::triggered, this,
-            &MainWindow::openSensorChart);
+            [this] { session_->whenCatalogueRead(this, [this] { openSensorChart(); }); });
     connect(actions[QStringLiteral("dataSearchAction")], &QAction::triggered, this,
-            &MainWindow::openDataSearch);
+            [this] { session_->whenCatalogueRead(this, [this] { openDataSearch(); }); });
     connect(actions[QStringLiteral("displacementAction")], &QAction::triggered, this,
-            &MainWindow::openDisplacementProfile);
+            [this] { session_->whenCatalogueRead(this, [this] { openDisplacementProfile(); }); });
 
     const std::map<QString, std::function<void()>> handlers{
         {QStringLiteral("connectToServer"), [this] { connectToServer(); }},
         {QStringLiteral("disconnectFromServer"), [this] { disconnectFromServer(); }},
         {QStringLiteral("closeProgram"), [this] { closeProgram(); }},
         {QStringLiteral("openHelp"), [this] { openHelp(); }},
-        {QStringLiteral("openStatusBoard"), [this] { openStatusBoard(); }},
+        {QStringLiteral("openStatusBoard"),
+         [this] { session_->whenCatalogueRead(this, [this] { openStatusBoard(); }); }},
     };
 
     // An entry bound to an action shows the action's caption and hint only where it has none of its own.
@@ -307,7 +309,13 @@ void MainWindow::connectToServer() {
         QString error;
         if (!settings_.saveConnection(&error))
             dialogs_.error(this, error);
-        openStatusBoard();
+        // The board opens on the catalogue of this login, unless another connect or a disconnect came
+        // first.
+        const quint64 epoch = session_->epoch();
+        session_->whenCatalogueRead(this, [this, epoch] {
+            if (session_->connected() && session_->epoch() == epoch)
+                openStatusBoard();
+        });
     }
 }
 

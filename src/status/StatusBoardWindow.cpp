@@ -8,13 +8,14 @@
 #include "data/SensorCode.h"
 #include "data/SiteCatalogue.h"
 #include "data/SqlDialect.h"
+#include "data/WorkerConnections.h"
 #include "levels/Freshness.h"
 #include "status/StatusBoardLayout.h"
 #include "status/StatusReadings.h"
 #include "status/StatusValueCell.h"
 #include "status/StatusValueFormat.h"
+#include "ui/BusyIndicator.h"
 #include "ui/UserDialogs.h"
-#include "work/BusyIndicator.h"
 #include "work/TaskRunner.h"
 
 #include <QApplication>
@@ -135,7 +136,6 @@ StatusBoardWindow::StatusBoardWindow(ClientContext& context, QWidget* parent)
     connect(&context_.levelBook(), &LevelBook::changed, this, &StatusBoardWindow::applyMarks);
 
     refreshRunner_ = new TaskRunner(QStringLiteral("데이터 수집 상황"), this);
-    refreshRunner_->setConnectionOriginals(&context_.session());
     new BusyIndicator(*refreshRunner_, this, context_.statusBar().progressBar());
     connect(refreshRunner_, &TaskRunner::failed, this, [this](const TaskError& e) {
         showReadings({{}, e.text});
@@ -291,9 +291,8 @@ void StatusBoardWindow::refreshValues() {
     // The session may connect elsewhere while the read runs; the read keeps a dialect of its own.
     const std::shared_ptr<const SqlDialect> dialect = context_.session().dialect().copy();
     refreshRunner_->run(
-        [dialect](TaskControl& task) {
-            QSqlDatabase db = task.connection(DbConnection::Data);
-            return readBoardReadings(db, *dialect);
+        [dialect, connections = WorkerConnections(context_.session())](TaskControl&) {
+            return readBoardReadings(connections.connection(DbConnection::Data), *dialect);
         },
         [this](const BoardReadings& readings) { showReadings(readings); });
 }

@@ -1,13 +1,9 @@
 #pragma once
 
+#include "core/Cancellation.h"
+
 #include <QString>
 #include <stdexcept>
-
-// Thrown inside a task once its cancellation was requested; the runner reports the task as cancelled.
-class TaskCancelled : public std::exception {
-public:
-    const char* what() const noexcept override { return "task cancelled"; }
-};
 
 // A failure a task reports with its own text (any other exception reports what() as UTF-8 text).
 class TaskFailure : public std::runtime_error {

@@ -1,7 +1,6 @@
 #include "work/TaskRunner.h"
 
 #include "core/ThreadHandOver.h"
-#include "work/RunningStatement.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -19,12 +18,10 @@ int kDeliveryHandOver = 0;
 // Database tasks spend their time waiting on a server, so they get a pool of their own rather than a
 // thread per runner or Qt's global pool (which the plot fills with CPU work): a statement that a stalled
 // server holds keeps only its own thread, the next request starts at once on another, and threads that
-// idle end after a while and take their cloned connections with them.
+// idle end after a while and take what they hold per thread (their cloned connections) with them.
 class WorkerPool {
 public:
     WorkerPool() {
-        // The per-thread connection storage must outlive the pool's threads.
-        WorkerConnections::prepareStorage();
         pool_ = new QThreadPool;
         pool_->setMaxThreadCount(kMaxThreads);
         pool_->setExpiryTimeout(kIdleThreadLifetimeMs);
@@ -89,9 +86,7 @@ quint64 TaskRunner::start(ErasedWork work, ErasedDelivery deliver) {
     if (current_)
         current_->requestCancel();
     const quint64 generation = ++generation_;
-    auto connections =
-        originals_ ? std::make_unique<WorkerConnections>(*originals_) : std::make_unique<WorkerConnections>();
-    auto control = std::make_shared<TaskControl>(generation, std::move(connections));
+    auto control = std::make_shared<TaskControl>(generation);
     current_ = control;
     deliver_ = std::move(deliver);
     const TaskControl::Progress superseded = std::exchange(shown_, {});
@@ -112,9 +107,8 @@ quint64 TaskRunner::start(ErasedWork work, ErasedDelivery deliver) {
         try {
             if (beforeWork)
                 beforeWork();
-            // Whatever the task runs through the data layer can be cancelled like its own statements.
-            TaskStatementWatcher statements(*control);
-            const StatementWatchScope watching(&statements);
+            // Whatever long the layers below start for the task can be broken off by its cancel.
+            const Cancellation::Scope cancellable(&control->cancellation());
             ending.result = work(*control);
         } catch (const TaskCancelled&) {
             ending.outcome = TaskOutcome::Cancelled;

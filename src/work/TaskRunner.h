@@ -19,19 +19,14 @@ enum class TaskOutcome { Succeeded, Failed, Cancelled };
 // after cancellation or the runner's destruction the task may still be running on its worker.
 //
 //     reading_ = new TaskRunner(QStringLiteral("차트 읽기"), this);
-//     reading_->setConnectionOriginals(&session);
 //     new BusyIndicator(*reading_, this, ui->progressBar, ui->cancelButton);
 //     connect(reading_, &TaskRunner::failed, this, [this](const TaskError& e) {
 //         reportError(this, e.text);
 //     });
 //     reading_->run(
-//         [request](TaskControl& task) {
-//             QSqlQuery query(task.connection(DbConnection::Data));
-//             RunningStatement running(task, query);
-//             running.prepare(request.statement);
-//             query.addBindValue(request.from);
-//             running.exec();
-//             return readSeries(query, task); // next() in a loop, task.setProgress(...)
+//         [request, connections = WorkerConnections(session)](TaskControl& task) {
+//             // A cancel breaks off the statement the data layer runs for the task.
+//             return readSeries(connections.connection(DbConnection::Data), request, task);
 //         },
 //         [this](Series series) { showSeries(std::move(series)); });
 class TaskRunner : public QObject {
@@ -40,10 +35,6 @@ public:
     explicit TaskRunner(QString name, QObject* parent = nullptr);
     // Cancels the running request without waiting for its worker; nothing is delivered any more.
     ~TaskRunner() override;
-
-    // Where tasks get their connections from; the originals must outlive the runner. Without them a task
-    // asking for a connection fails as "not connected".
-    void setConnectionOriginals(const ConnectionOriginals* originals) { originals_ = originals; }
 
     // Starts `work(TaskControl&)` on a worker and returns the request's generation. When it returns
     // normally and is still the newest request, `onResult(result)` (or `onResult()` for a void task) runs
@@ -83,7 +74,6 @@ private:
     void showProgress();
 
     const QString name_;
-    const ConnectionOriginals* originals_ = nullptr;
     std::function<void()> beforeWork_;
     std::shared_ptr<Mailbox> mailbox_;
     std::shared_ptr<TaskControl> current_;

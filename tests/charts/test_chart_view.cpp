@@ -138,6 +138,20 @@ private:
     bool locked_ = false;
 };
 
+// The rows of a reading table, counted straight from the site's file.
+int rowsOfTable(const QString& siteFolder, const QString& table) {
+    int rows = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count"));
+        db.setDatabaseName(siteFolder + QStringLiteral("/ST_Data.sqlite"));
+        QSqlQuery query(db);
+        if (db.open() && query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) && query.next())
+            rows = query.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("count"));
+    return rows;
+}
+
 } // namespace
 
 class ChartViewTest : public QObject {
@@ -176,6 +190,7 @@ private slots:
     void tickDuringReadIsReadAfterIt();
     void readOfForgottenAreaIsDropped();
     void readErrorReachesErrorReport();
+    void droppedLinkIsMadeAgainOrSaidInKorean();
 
 private:
     QTemporaryDir siteDir_;
@@ -541,10 +556,9 @@ void ChartViewTest::editedColourAppliesAtNextCreation() {
 }
 
 // The window opens without waiting for the server: its runner reads the field lists (the catalogue is
-// the session's by now, as the first window read it) while the window thread goes on, and the series are made
+// the session's snapshot, read when logging in) while the window thread goes on, and the series are made
 // once they are in. A window closed while they are read reports nothing.
 void ChartViewTest::openingReadsLeaveTheWindowFree() {
-    // What the first window's runner read of the catalogue is the session's now.
     const SiteCatalogue::Tables known = main_->main().session().catalogue().tables();
     QVERIFY(known.areas && known.types && known.positions && known.names);
     {
@@ -823,6 +837,42 @@ void ChartViewTest::readErrorReachesErrorReport() {
     QVERIFY(settled(*view_));
     QCOMPARE(activeSeries(*view_), 1);
     QCOMPARE(main_->dialogs().errors.size(), 1);
+}
+
+void ChartViewTest::droppedLinkIsMadeAgainOrSaidInKorean() {
+    TdsTestServer* server = main_->server();
+    if (!server)
+        QSKIP("only a link to a server can drop");
+    // The whole history of area C, cut after ten rows: once (made again, shown whole), then for good.
+    const QString historyOfC = QStringLiteral("FROM.\\[Area_C\\];");
+    server->dropAfterRows(historyOfC, 10, true);
+    view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
+    QVERIFY(settled(*view_));
+    QCOMPARE(main_->dialogs().errors, QStringList{});
+    QCOMPARE(activeSeries(*view_), 1);
+    // Every row of the history, none twice: the broken first attempt left nothing behind.
+    std::size_t points = 0;
+    for (int a = 0; a < kAreaCount; ++a)
+        for (PlotSeries* series : view_->areaSeries(a))
+            if (series && series->isActive())
+                points = series->size();
+    QCOMPARE(points, std::size_t(rowsOfTable(siteDir_.path(), QStringLiteral("Area_C"))));
+
+    server->dropAfterRows(historyOfC, 10);
+    view_->node(kWaterC01)->setCheckState(0, Qt::Checked);
+    QVERIFY(settled(*view_));
+    QCOMPARE(main_->dialogs().errors.size(), 1);
+    QVERIFY2(main_->dialogs().errors[0].startsWith(QStringLiteral("서버와의 연결이 끊어져")),
+             qPrintable(main_->dialogs().errors[0]));
+    QCOMPARE(activeSeries(*view_), 1); // nothing of the broken read is shown
+
+    // The worker's connection is not left dead: once the server answers again, so does the window.
+    server->reset();
+    view_->node(kWaterC01)->setCheckState(0, Qt::Unchecked);
+    view_->node(kWaterC01)->setCheckState(0, Qt::Checked);
+    QVERIFY(settled(*view_));
+    QCOMPARE(main_->dialogs().errors.size(), 1);
+    QCOMPARE(activeSeries(*view_), 2);
 }
 
 QTEST_MAIN(ChartViewTest)

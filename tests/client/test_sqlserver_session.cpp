@@ -3,12 +3,12 @@
 #include "data/DatabaseError.h"
 #include "data/QueryRunner.h"
 #include "data/ReadingQueries.h"
+#include "data/RunningStatement.h"
 #include "data/SqlDialect.h"
 #include "data/Statements.h"
 #include "demo/DemoSite.h"
 #include "search/DataSearch.h"
 #include "support/TdsTestServer.h"
-#include "work/RunningStatement.h"
 #include "work/TaskRunner.h"
 
 #include <QElapsedTimer>
@@ -25,17 +25,22 @@ enum class TaskRead { OwnStatement, RowsWithValues, RowsWithoutValues, LatestRow
 const QString kStatementWithValues = QStringLiteral("SELECT 날짜 FROM Area_C WHERE 날짜 >= :since");
 const QString kStatementWithoutValues = QStringLiteral("SELECT 날짜 FROM Area_C");
 
-void readInTask(TaskRead read, TaskControl& task, const SqlDialect& dialect) {
-    const QSqlDatabase db = task.connection(DbConnection::Data);
+void readInTask(TaskRead read, TaskControl& task, const WorkerConnections& connections,
+                const SqlDialect& dialect) {
+    const QSqlDatabase db = connections.connection(DbConnection::Data);
     const QDateTime since(QDate(2026, 3, 1), QTime(0, 0));
     const auto ignoreRow = [](const QSqlQuery&) {};
     switch (read) {
     case TaskRead::OwnStatement: {
         QSqlQuery query(db);
-        RunningStatement running(task, query);
-        running.prepare(kStatementWithValues);
+        RunningStatement running(query);
+        prepareStatement(query, db, kStatementWithValues);
+        running.prepared();
         query.bindValue(QStringLiteral(":since"), since);
-        running.exec();
+        const bool ran = query.exec();
+        task.throwIfCancelled();
+        if (!ran)
+            throw DatabaseError(kStatementWithValues, query.lastError());
         while (query.next()) {
         }
         return;
@@ -82,6 +87,9 @@ class SqlServerSessionTest : public QObject {
     static QStringList connect(ServerSession& session, const LoginSettings& login) {
         QStringList messages;
         session.connectServer(login, [&](const QString& text) { messages << text; });
+        // The catalogue comes in on a task of its own after the login.
+        if (!QTest::qWaitFor([&] { return !session.catalogueReading(); }, 30000))
+            messages << QStringLiteral("the catalogue read did not end");
         return messages;
     }
 
@@ -112,12 +120,13 @@ private slots:
                 100);
     }
 
-    // Connecting logs on once to list the databases and once per connection, to its own database.
+    // Connecting logs on once to list the databases and once per connection, to its own database; the
+    // catalogue is read off the window thread, on a worker's connection of its own.
     void connectingLogsOnOncePerConnection() {
         ServerSession session;
         const QStringList messages = connect(session, login());
         QVERIFY2(session.loggedIn(), qPrintable(messages.join('\n')));
-        QCOMPARE(server_->loginCount(), 4);
+        QCOMPARE(server_->loginCount(), 5);
     }
 
     // What FreeTDS can carry reaches the server unchanged; what it cannot is refused before any traffic.
@@ -170,22 +179,37 @@ private slots:
                 0);
     }
 
+    // A server that takes the login and then does not answer the listing of its databases holds the
+    // login no longer than the login's own timeout, and the user is told that the server did not answer.
+    void aServerSilentAtLoginIsGivenUpInTime() {
+        server_->stallMatching(QStringLiteral("sp_helpdb"), -1);
+        LoginSettings settings = login();
+        settings.loginTimeoutSeconds = 1;
+        ServerSession session;
+        QElapsedTimer timer;
+        timer.start();
+        const QStringList messages = connect(session, settings);
+        QVERIFY(!session.loggedIn());
+        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(messages, QStringList{loginTimeoutMessage(1)});
+    }
+
     // A link that drops mid-result is made again once and the read repeated whole; when it keeps
     // dropping, the user is told in Korean and no partial result is ever returned.
     void aDroppedLinkIsRecoveredOnce() {
+        server_->dropAfterRows(QStringLiteral("Sensor_Info"), 10, true);
         ServerSession session;
         connect(session, login());
         QVERIFY(session.loggedIn());
-        server_->dropAfterRows(QStringLiteral("Sensor_Info"), 10, true);
         try {
             QCOMPARE(session.catalogue().channelsWithPrefix(QStringLiteral("A2011")).size(), 70);
         } catch (const DatabaseError& error) {
             QFAIL(qPrintable(error.text + QString::number(int(error.cause))));
         }
 
+        server_->dropAfterRows(QStringLiteral("Sensor_Info"), 10);
         ServerSession again;
         connect(again, login());
-        server_->dropAfterRows(QStringLiteral("Sensor_Info"), 10);
         try {
             again.catalogue().channels();
             QFAIL("a partial catalogue was taken for a whole one");
@@ -193,8 +217,10 @@ private slots:
             QCOMPARE(error.cause, DatabaseError::Cause::LostLink);
             QVERIFY2(error.text.startsWith(QStringLiteral("서버와의 연결이 끊어져")), qPrintable(error.text));
         }
-        server_->dropAfterRows(QStringLiteral("Sensor_Info"), 0);
+        // The tables that came in whole still answer.
+        QCOMPARE(again.catalogue().areas().size(), 7);
         server_->reset();
+        connect(again, login());
         QCOMPARE(again.catalogue().channels().size() > 70, true);
     }
 
@@ -208,7 +234,6 @@ private slots:
         connect(session, login(0));
         QVERIFY(session.loggedIn());
         TaskRunner runner(QStringLiteral("데이터 수집 상황"));
-        runner.setConnectionOriginals(&session);
         std::optional<TaskOutcome> outcome;
         QObject::connect(&runner, &TaskRunner::workerEnded,
                          [&](quint64, TaskOutcome ending) { outcome = ending; });
@@ -219,13 +244,13 @@ private slots:
         auto mayRead = std::make_shared<QSemaphore>();
         const std::shared_ptr<const SqlDialect> dialect = session.dialect().copy();
         runner.run(
-            [=](TaskControl& task) {
+            [=, connections = WorkerConnections(session)](TaskControl& task) {
                 forEachRow(
-                    task.connection(DbConnection::Data), QStringLiteral("SELECT 1"), {},
+                    connections.connection(DbConnection::Data), QStringLiteral("SELECT 1"), {},
                     [](const QSqlQuery&) {}, QString());
                 connected->release();
                 mayRead->acquire();
-                readInTask(read, task, *dialect);
+                readInTask(read, task, connections, *dialect);
             },
             [] {});
         connected->acquire();
@@ -240,10 +265,10 @@ private slots:
         server_->reset();
         std::optional<int> rows;
         runner.run(
-            [](TaskControl& task) {
+            [connections = WorkerConnections(session)](TaskControl&) {
                 int count = 0;
                 forEachRow(
-                    task.connection(DbConnection::Data), kStatementWithoutValues, {},
+                    connections.connection(DbConnection::Data), kStatementWithoutValues, {},
                     [&count](const QSqlQuery&) { ++count; }, kStatementWithoutValues);
                 return count;
             },
@@ -266,14 +291,15 @@ private slots:
         connect(session, login(0));
         QVERIFY(session.loggedIn());
         TaskRunner runner(QStringLiteral("데이터 수집 상황"));
-        runner.setConnectionOriginals(&session);
         std::optional<TaskOutcome> outcome;
         QObject::connect(&runner, &TaskRunner::workerEnded,
                          [&](quint64, TaskOutcome ending) { outcome = ending; });
         const std::shared_ptr<const SqlDialect> dialect = session.dialect().copy();
         const auto runOnce = [&] {
             outcome.reset();
-            runner.run([=](TaskControl& task) { readInTask(read, task, *dialect); }, [] {});
+            runner.run([=, connections = WorkerConnections(session)](
+                           TaskControl& task) { readInTask(read, task, connections, *dialect); },
+                       [] {});
         };
         runOnce();
         QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), kTaskEndWaitMs);
@@ -309,12 +335,13 @@ private slots:
         QVERIFY(session.loggedIn());
         setQueryTimeout(session.dbConnection(), 1);
         TaskRunner runner(QStringLiteral("데이터 수집 상황"));
-        runner.setConnectionOriginals(&session);
         QStringList errors;
         QObject::connect(&runner, &TaskRunner::failed, [&](const TaskError& e) { errors << e.text; });
         server_->stallMatching(QStringLiteral("Area_C"), -1);
         const std::shared_ptr<const SqlDialect> dialect = session.dialect().copy();
-        runner.run([=](TaskControl& task) { readInTask(read, task, *dialect); }, [] {});
+        runner.run([=, connections = WorkerConnections(session)](
+                       TaskControl& task) { readInTask(read, task, connections, *dialect); },
+                   [] {});
         QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), kTaskEndWaitMs);
         QVERIFY2(errors.front().contains(QStringLiteral("timeout"), Qt::CaseInsensitive),
                  qPrintable(errors.front()));
@@ -353,6 +380,30 @@ private slots:
         QCOMPARE(reached, 3);
     }
 
+    // The catalogue is read on a task of its own: a catalogue table the server never gives holds up no
+    // window; the read is abandoned when the user disconnects, and the session answers that it is not
+    // connected.
+    void aStalledCatalogueHoldsNothingUp() {
+        server_->stallMatching(QStringLiteral("Sensor_Info"), -1);
+        ServerSession session;
+        session.connectServer(login(), [](const QString&) {});
+        QVERIFY(session.loggedIn());
+        QVERIFY(session.catalogueReading());
+        bool turned = false;
+        QTimer::singleShot(0, [&] { turned = true; });
+        QTRY_VERIFY(turned);
+        QVERIFY(session.catalogueReading());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, session.catalogue().areas());
+        session.disconnectServer();
+        QVERIFY(!session.catalogueReading());
+        try {
+            session.catalogue().areas();
+            QFAIL("a disconnected session answered from a catalogue");
+        } catch (const DatabaseError& error) {
+            QCOMPARE(error.text, QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다."));
+        }
+    }
+
     // On a server whose collation has no Korean (code page 1252), with the texts in Unicode columns, the
     // catalogue, the search of a Korean area and its readings still work: no text travels as a narrow
     // parameter and every statement goes as Unicode.
@@ -381,35 +432,27 @@ private slots:
         QVERIFY(!result.channels.isEmpty());
     }
 
-    // What turns a tree path into a sensor code (areas, types, positions, sensor names) comes in one
-    // request and is then answered from memory.
-    void theLookupTablesComeInOneRequest() {
+    // The whole catalogue comes in one request when logging in; every look-up after that is answered
+    // from memory.
+    void theCatalogueComesInOneRequest() {
         ServerSession session;
-        connect(session, login());
+        session.connectServer(login(), [](const QString&) {});
+        const int atLogin = server_->requestCount();
+        QVERIFY(QTest::qWaitFor([&] { return !session.catalogueReading(); }, 30000));
+        // The worker's connection of its own announces itself once when it opens (QODBC asks for quoted
+        // identifiers), then every table comes in one request.
+        QCOMPARE(server_->requestCount() - atLogin, 2);
         const int before = server_->requestCount();
         const SiteCatalogue& catalogue = session.catalogue();
-        catalogue.readLookupTables();
-        QCOMPARE(server_->requestCount() - before, 1);
-        QCOMPARE(catalogue.areaByName(QStringLiteral("출입구1"))->id, QStringLiteral("C"));
-        QVERIFY(catalogue.sensorTypeById(20));
-        QVERIFY(!catalogue.positions().isEmpty());
-        QVERIFY(!catalogue.sensorNames().isEmpty());
-        QCOMPARE(server_->requestCount() - before, 1);
-    }
-
-    // The catalogue is read table by table, once per session: every further look-up is answered from
-    // memory.
-    void theCatalogueCostsOneRequestPerTable() {
-        ServerSession session;
-        connect(session, login());
-        const int before = server_->requestCount();
-        const SiteCatalogue& catalogue = session.catalogue();
+        QVERIFY(catalogue.isComplete());
         for (int i = 0; i < 20; ++i) {
-            catalogue.areaByName(QStringLiteral("출입구1"));
-            catalogue.sensorTypeById(20);
-            catalogue.channel(QStringLiteral("A2011011"));
+            QCOMPARE(catalogue.areaByName(QStringLiteral("출입구1"))->id, QStringLiteral("C"));
+            QVERIFY(catalogue.sensorTypeById(20));
+            QVERIFY(catalogue.channel(QStringLiteral("A2011011")));
+            QVERIFY(!catalogue.positions().isEmpty());
+            QVERIFY(!catalogue.sensorNames().isEmpty());
         }
-        QCOMPARE(server_->requestCount() - before, 3);
+        QCOMPARE(server_->requestCount(), before);
     }
 };
 

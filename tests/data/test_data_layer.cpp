@@ -257,7 +257,8 @@ private slots:
             QVERIFY2(q.exec(QString::fromUtf8(statement)), qPrintable(q.lastError().text()));
         }
         {
-            const SiteCatalogue catalogue(db);
+            const std::shared_ptr<const SiteCatalogue> read = SiteCatalogue::read(db);
+            const SiteCatalogue& catalogue = *read;
             QCOMPARE(catalogue.areaById("A")->name, QStringLiteral("출입구1"));
             QCOMPARE(catalogue.areaByName("출입구2")->id, QStringLiteral("B"));
             QVERIFY(!catalogue.areaById("Z"));
@@ -270,25 +271,16 @@ private slots:
             QCOMPARE(inclinometer.front().code, QStringLiteral("A2011011"));
             QCOMPARE(catalogue.channel("B0811010")->name, QStringLiteral("LC"));
             QVERIFY(!catalogue.channel("B0811011"));
-            QCOMPARE(catalogue.statementsRun(), 3);
-            // Position_Name and Sensor_Name do not exist: only their lookups fail.
+            // Position_Name and Sensor_Name do not exist: only their lookups fail, with the read's error.
+            QVERIFY(!catalogue.isComplete());
+            QVERIFY(catalogue.unreadError().text.contains(QStringLiteral("Position_Name")));
             QVERIFY_THROWS_EXCEPTION(DatabaseError, catalogue.positionById(1));
             QVERIFY_THROWS_EXCEPTION(DatabaseError, catalogue.sensorName("A", "INC1", 20));
             QCOMPARE(catalogue.areaById("B")->name, QStringLiteral("출입구2"));
-            QVERIFY_THROWS_EXCEPTION(DatabaseError, catalogue.readLookupTables());
-        }
-        {
-            // A catalogue that starts from, or takes over, another one's tables reads none of them again.
-            const SiteCatalogue first(db);
-            first.areas();
-            first.sensorTypes();
-            const SiteCatalogue second(db, first.tables());
-            QCOMPARE(second.areaById("A")->name, QStringLiteral("출입구1"));
-            SiteCatalogue third(db);
-            third.adopt(second.tables());
-            QCOMPARE(third.sensorTypeByName("하중계")->limit, 10.0);
-            QCOMPARE(second.statementsRun() + third.statementsRun(), 0);
-            QVERIFY(!third.tables().channels);
+            // A snapshot never goes back to the database: with the file gone it answers as before.
+            db.close();
+            QCOMPARE(catalogue.sensorTypeByName("하중계")->limit, 10.0);
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, catalogue.positionById(1));
         }
         db.close();
         db = QSqlDatabase();

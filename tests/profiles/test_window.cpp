@@ -189,6 +189,29 @@ private:
 class WindowTest : public QObject {
     Q_OBJECT
 private slots:
+    // Opening the window reads the ends of the first inclinometer's readings and then the times of the
+    // base date's day, each once: no read is sent only to be cancelled by a second one when the window
+    // is shown.
+    void openingSendsEachReadOnce() {
+        TestSite site;
+        addInclinometerSite(site, true);
+        TestMainWindow window;
+        window.connect(site.folder());
+        auto view = std::make_unique<DisplacementProfileWindow>(window.context());
+        QStringList ended;
+        for (TaskRunner* runner : view->findChildren<TaskRunner*>())
+            connect(runner, &TaskRunner::workerEnded, runner, [&ended, runner](quint64, TaskOutcome outcome) {
+                ended << runner->name() +
+                             (outcome == TaskOutcome::Succeeded ? QString() : QStringLiteral(" (not done)"));
+            });
+        view->start();
+        view->show();
+        QVERIFY(waitIdle(*view));
+        QTest::qWait(50); // a worker superseded meanwhile would end by now
+        const QStringList once{QStringLiteral("기준날짜 읽기"), QStringLiteral("기준날짜 시각 읽기")};
+        QVERIFY2(ended == once, qPrintable(ended.join(", ")));
+    }
+
     void freshIniStoresTheOldestDateAndReselectsIt() {
         Fixture f;
         QCOMPARE(f.view->baseDate(), QStringLiteral("2026-03-01")); // midnight: the date alone

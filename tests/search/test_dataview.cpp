@@ -190,6 +190,39 @@ private slots:
         QVERIFY(f.window.dialogs().errors.isEmpty());
     }
 
+    // A link that drops in the middle of the readings is made again once and the search shows them
+    // whole; a link that stays down ends in the user's words with nothing of the broken result shown;
+    // the next search works again (the worker's connection is not left dead).
+    void droppedLinkIsMadeAgainOrSaidInKorean() {
+        Fixture f;
+        TdsTestServer* server = f.window.server();
+        if (!server)
+            QSKIP("only a link to a server can drop");
+        f.search({});
+        const int rows = f.grid().rowCount();
+        QVERIFY(rows >= 2);
+        const QStringList last = rowTexts(f.grid(), rows - 1);
+        const QString readingsOfA = QStringLiteral("Area_A.*>=");
+
+        server->dropAfterRows(readingsOfA, 1, true);
+        f.search({});
+        QCOMPARE(f.window.dialogs().errors, QStringList{});
+        QCOMPARE(f.grid().rowCount(), rows);
+        QCOMPARE(rowTexts(f.grid(), rows - 1), last);
+
+        server->dropAfterRows(readingsOfA, 1);
+        f.search({});
+        QCOMPARE(f.window.dialogs().errors.size(), 1);
+        QVERIFY2(f.window.dialogs().errors[0].startsWith(QStringLiteral("서버와의 연결이 끊어져")),
+                 qPrintable(f.window.dialogs().errors[0]));
+        QCOMPARE(f.grid().rowCount(), 0);
+
+        server->reset();
+        f.search({});
+        QCOMPARE(f.window.dialogs().errors.size(), 1);
+        QCOMPARE(f.grid().rowCount(), rows);
+    }
+
     void opensWithListsAndDefaults() {
         Fixture f;
         QVERIFY(f.view);

@@ -1,5 +1,6 @@
 #include "support/TestSite.h"
 
+#include "client/ServerSession.h"
 #include "platform/RegistryStore.h"
 #include "shell/LoginDialog.h"
 #include "shell/MainWindow.h"
@@ -105,6 +106,9 @@ void TestMainWindow::connect(const QString& siteFolder, int refreshMinutes) {
         return dialog.result();
     });
     main_->connectToServer();
+    // The catalogue comes in on a task of its own; the board opens once it is there.
+    QVERIFY(QTest::qWaitFor([this] { return !main_->session().catalogueReading(); }, 30000));
+    QCoreApplication::processEvents();
     // The status board that opens after a login reads in the background: its first refresh ends (with
     // whatever it reports) before the test goes on.
     if (StatusBoardWindow* board = main_->latestStatusBoard())

@@ -1,7 +1,8 @@
 #include "core/ThreadHandOver.h"
 #include "data/ColumnReader.h"
 #include "data/QueryRunner.h"
-#include "work/RunningStatement.h"
+#include "data/RunningStatement.h"
+#include "data/WorkerConnections.h"
 #include "work/TaskRunner.h"
 
 #include <QScopeGuard>
@@ -83,15 +84,27 @@ bool endedAs(const QList<Ending>& endings, quint64 generation, TaskOutcome outco
                        [&](const Ending& e) { return e.generation == generation && e.outcome == outcome; });
 }
 
-double readFirstValue(TaskControl& task) {
-    QSqlQuery query(task.connection(DbConnection::Data));
-    query.setForwardOnly(true);
-    RunningStatement running(task, query);
-    running.prepare(QStringLiteral("SELECT A0511011 FROM Area_A"));
-    running.exec();
-    if (!query.next())
+double readFirstValue(const WorkerConnections& connections) {
+    std::optional<double> first;
+    const QString statement = QStringLiteral("SELECT A0511011 FROM Area_A");
+    forEachRow(
+        connections.connection(DbConnection::Data), statement, {},
+        [&first](const QSqlQuery& query) { first = first.value_or(query.value(0).toDouble()); }, statement);
+    if (!first)
         throw TaskFailure(QStringLiteral("no row"));
-    return query.value(0).toDouble();
+    return *first;
+}
+
+// Prepares and runs a statement of the test's own, breakable by the cancel of the task that runs it.
+void runGuarded(QSqlQuery& query, RunningStatement& running, const QString& statement) {
+    if (!query.prepare(statement))
+        throw TaskFailure(query.lastError().text());
+    running.prepared();
+    const bool ran = query.exec();
+    if (const Cancellation* cancellation = Cancellation::current())
+        cancellation->throwIfCancelled();
+    if (!ran)
+        throw TaskFailure(query.lastError().text());
 }
 
 constexpr int kEndWaitMs = 20000;
@@ -105,7 +118,6 @@ private slots:
         SiteFile site;
         FileOriginals originals(site.path());
         TaskRunner runner(QStringLiteral("차트 읽기"));
-        runner.setConnectionOriginals(&originals);
         struct Seen {
             QString name;
             QString againName;
@@ -117,15 +129,15 @@ private slots:
         std::optional<Seen> seen;
         QThread* const windowThread = QThread::currentThread();
         runner.run(
-            [windowThread](TaskControl& task) {
+            [windowThread, connections = WorkerConnections(originals)](TaskControl&) {
                 Seen s;
-                QSqlDatabase db = task.connection(DbConnection::Data);
+                QSqlDatabase db = connections.connection(DbConnection::Data);
                 s.name = db.connectionName();
                 s.databaseName = db.databaseName();
                 s.ownedByWorker = db.driver()->thread() == QThread::currentThread();
                 s.offWindowThread = QThread::currentThread() != windowThread;
-                s.value = readFirstValue(task);
-                s.againName = task.connection(DbConnection::Data).connectionName();
+                s.value = readFirstValue(connections);
+                s.againName = connections.connection(DbConnection::Data).connectionName();
                 return s;
             },
             [&](Seen s) { seen = s; });
@@ -172,10 +184,11 @@ private slots:
         originals.original(DbConnection::Data).close();
         const QStringList before = QSqlDatabase::connectionNames();
         TaskRunner runner(QStringLiteral("자료 검색"));
-        runner.setConnectionOriginals(&originals);
         QList<TaskError> errors;
         connect(&runner, &TaskRunner::failed, [&](const TaskError& e) { errors << e; });
-        runner.run([](TaskControl& task) { return readFirstValue(task); }, [](double) {});
+        runner.run([connections =
+                        WorkerConnections(originals)](TaskControl&) { return readFirstValue(connections); },
+                   [](double) {});
         QTRY_COMPARE(errors.size(), 1);
         QCOMPARE(errors[0].text, QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다."));
         QCOMPARE(QSqlDatabase::connectionNames(), before);
@@ -193,20 +206,19 @@ private slots:
         SiteFile site;
         FileOriginals originals(site.path());
         TaskRunner runner(QStringLiteral("자료 검색"));
-        runner.setConnectionOriginals(&originals);
         QList<Ending> endings;
         recordEndings(runner, &endings);
         auto prepared = std::make_shared<QSemaphore>();
         auto mayStart = std::make_shared<QSemaphore>();
         const quint64 generation = runner.run(
-            [=](TaskControl& task) {
-                QSqlQuery query(task.connection(DbConnection::Data));
-                query.prepare(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
-                                             "WHERE x < 1000000000000) SELECT count(*) FROM c"));
+            [=, connections = WorkerConnections(originals)](TaskControl&) {
+                QSqlQuery query(connections.connection(DbConnection::Data));
                 prepared->release();
                 mayStart->acquire();
-                RunningStatement running(task, query);
-                running.exec();
+                RunningStatement running(query);
+                runGuarded(query, running,
+                           QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                          "WHERE x < 1000000000000) SELECT count(*) FROM c"));
                 return query.next() ? query.value(0).toLongLong() : -1;
             },
             [](qint64) {});
@@ -223,7 +235,9 @@ private slots:
 
         // The connection stays fit for the next request.
         std::optional<double> value;
-        runner.run([](TaskControl& task) { return readFirstValue(task); }, [&](double v) { value = v; });
+        runner.run([connections =
+                        WorkerConnections(originals)](TaskControl&) { return readFirstValue(connections); },
+                   [&](double v) { value = v; });
         QTRY_VERIFY(value.has_value());
         QCOMPARE(*value, 1.5);
     }
@@ -249,7 +263,6 @@ private slots:
         SiteFile site;
         FileOriginals originals(site.path(), QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
         TaskRunner runner(QStringLiteral("상태판"));
-        runner.setConnectionOriginals(&originals);
         QList<Ending> endings;
         recordEndings(runner, &endings);
         QList<TaskError> errors;
@@ -257,20 +270,18 @@ private slots:
         auto ready = std::make_shared<QSemaphore>();
         auto locked = std::make_shared<QSemaphore>();
         const quint64 generation = runner.run(
-            [=](TaskControl& task) {
-                QSqlDatabase db = task.connection(DbConnection::Data);
+            [=, connections = WorkerConnections(originals)](TaskControl&) {
+                QSqlDatabase db = connections.connection(DbConnection::Data);
                 QSqlQuery query(db);
-                RunningStatement running(task, query);
+                RunningStatement running(query);
                 if (nestedStatement) {
                     QSqlQuery count(db);
-                    RunningStatement counting(task, count);
-                    counting.prepare(QStringLiteral("SELECT count(*) FROM Area_A"));
-                    counting.exec();
+                    RunningStatement counting(count);
+                    runGuarded(count, counting, QStringLiteral("SELECT count(*) FROM Area_A"));
                 }
                 ready->release();
                 locked->acquire();
-                running.prepare(QStringLiteral("SELECT A0511011 FROM Area_A"));
-                running.exec();
+                runGuarded(query, running, QStringLiteral("SELECT A0511011 FROM Area_A"));
                 return query.next();
             },
             [](bool) {});
@@ -322,7 +333,6 @@ private slots:
         SiteFile site;
         FileOriginals originals(site.path(), QStringLiteral("QSQLITE_BUSY_TIMEOUT=3600000"));
         TaskRunner runner(QStringLiteral("상태판"));
-        runner.setConnectionOriginals(&originals);
         QList<Ending> endings;
         recordEndings(runner, &endings);
         QList<TaskError> errors;
@@ -330,8 +340,8 @@ private slots:
         auto connected = std::make_shared<QSemaphore>();
         auto mayRead = std::make_shared<QSemaphore>();
         const quint64 generation = runner.run(
-            [=](TaskControl& task) {
-                const QSqlDatabase db = task.connection(DbConnection::Data);
+            [=, connections = WorkerConnections(originals)](TaskControl&) {
+                const QSqlDatabase db = connections.connection(DbConnection::Data);
                 connected->release();
                 mayRead->acquire();
                 if (columnReader)

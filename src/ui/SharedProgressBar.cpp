@@ -1,4 +1,4 @@
-#include "work/SharedProgressBar.h"
+#include "ui/SharedProgressBar.h"
 
 #include <algorithm>
 #include <QProgressBar>

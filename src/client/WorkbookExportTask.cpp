@@ -1,4 +1,4 @@
-#include "work/WorkbookExportTask.h"
+#include "client/WorkbookExportTask.h"
 
 #include "ui/UserDialogs.h"
 #include "work/TaskRunner.h"

@@ -1,8 +1,9 @@
-#include "work/WorkerConnections.h"
+#include "data/WorkerConnections.h"
 
+#include "core/Cancellation.h"
+#include "data/DatabaseError.h"
 #include "data/StatementPreparation.h"
-#include "data/StatementWatch.h"
-#include "work/TaskErrors.h"
+#include "data/WatchedQuery.h"
 
 #include <map>
 #include <QAtomicInteger>
@@ -61,7 +62,7 @@ public:
         if (found != clones_.end() && found->second.from == from) {
             QSqlDatabase db = QSqlDatabase::database(found->second.name, false);
             if (!db.isOpen() && !db.open())
-                throw TaskFailure(db.lastError().text().trimmed());
+                throw DatabaseError(db.lastError().text().trimmed());
             return db;
         }
         if (found != clones_.end()) {
@@ -82,7 +83,7 @@ public:
             const QString error = db.lastError().text().trimmed();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            throw TaskFailure(error.isEmpty() ? kNotConnectedText : error);
+            throw DatabaseError(error.isEmpty() ? kNotConnectedText : error);
         }
         // Rides on the clone's driver, so every statement prepared on the clone gets it.
         setQueryTimeout(db, from.queryTimeoutSeconds);
@@ -142,15 +143,20 @@ ConnectionTemplate ConnectionTemplate::of(const QSqlDatabase& original, quint64 
 }
 
 WorkerConnections::WorkerConnections(const ConnectionOriginals& originals) {
+    // The per-thread storage is made here, on the window thread, before any worker thread uses it: so it
+    // outlives the workers at exit.
+    threadClones();
     const quint64 epoch = originals.epoch();
     for (int i = 0; i < kDbConnectionCount; ++i)
         templates_[i] = ConnectionTemplate::of(originals.original(static_cast<DbConnection>(i)), epoch);
 }
 
-QSqlDatabase WorkerConnections::connection(DbConnection which) {
+QSqlDatabase WorkerConnections::connection(DbConnection which) const {
+    if (const Cancellation* cancellation = Cancellation::current())
+        cancellation->throwIfCancelled();
     const ConnectionTemplate& from = templates_[static_cast<int>(which)];
     if (!from.available)
-        throw TaskFailure(kNotConnectedText);
+        throw DatabaseError(kNotConnectedText);
     return clonesOfThisThread().open(from);
 }
 
@@ -159,8 +165,4 @@ int WorkerConnections::busyTimeoutOf(const QSqlDriver* driver) {
     if (!storage.hasLocalData())
         return kSqliteDefaultBusyTimeoutMs;
     return storage.localData()->busyTimeoutOf(driver);
-}
-
-void WorkerConnections::prepareStorage() {
-    threadClones();
 }

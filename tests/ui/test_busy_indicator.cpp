@@ -1,7 +1,7 @@
-#include "work/BusyIndicator.h"
-#include "work/SharedProgressBar.h"
+#include "support/WindowStallMeter.h"
+#include "ui/BusyIndicator.h"
+#include "ui/SharedProgressBar.h"
 #include "work/TaskRunner.h"
-#include "work/WindowStallMeter.h"
 
 #include <QGuiApplication>
 #include <QProgressBar>

@@ -46,32 +46,25 @@ struct ConnectionTemplate {
     bool operator==(const ConnectionTemplate&) const = default;
 };
 
-// What a task uses to reach a database from its own thread.
-class ConnectionSource {
-public:
-    virtual ~ConnectionSource() = default;
-    // An open connection owned by the calling thread, equivalent to the session's. Throws TaskFailure when
-    // the session is not connected or the connection cannot be opened.
-    virtual QSqlDatabase connection(DbConnection which) = 0;
-};
-
 // Clones the session's connections on whichever thread asks. A clone is opened on first use, reused by
 // later tasks on the same thread while the templates stay the same, and removed when they change or when
 // the thread ends.
-class WorkerConnections final : public ConnectionSource {
+//
+// A window makes one on its own thread when it starts a task and gives it to the task, which asks it for
+// its connections on the worker thread.
+class WorkerConnections {
 public:
-    WorkerConnections() = default;
     // Copies the templates; call on the window thread.
     explicit WorkerConnections(const ConnectionOriginals& originals);
 
-    QSqlDatabase connection(DbConnection which) override;
+    // An open connection owned by the calling thread, equivalent to the session's. Throws DatabaseError
+    // when the session is not connected or the connection cannot be opened, and TaskCancelled when the
+    // work of the calling thread was cancelled.
+    QSqlDatabase connection(DbConnection which) const;
 
     // The busy timeout, in ms, that the calling thread's clone with this driver was opened with (SQLite);
     // Qt's default when the driver is not one of this thread's clones.
     static int busyTimeoutOf(const QSqlDriver* driver);
-    // Creates the per-thread storage; whoever owns worker threads calls it first so that the storage
-    // outlives them at exit.
-    static void prepareStorage();
 
 private:
     std::array<ConnectionTemplate, kDbConnectionCount> templates_;

@@ -1,11 +1,9 @@
-#include "data/StatementWatch.h"
+#include "data/WatchedQuery.h"
 
 #include <map>
 #include <memory>
 
 namespace {
-thread_local StatementWatcher* threadWatcher = nullptr;
-
 // Per connection of this thread that keeps them: its prepared statements without values, by their text.
 using KeptQueries = std::map<QString, std::map<QString, std::unique_ptr<QSqlQuery>>>;
 thread_local KeptQueries keptQueries;
@@ -27,35 +25,8 @@ void releaseKeptStatements(const QString& connectionName) {
     keptQueries.erase(connectionName);
 }
 
-StatementWatchScope::StatementWatchScope(StatementWatcher* watcher) : previous_(threadWatcher) {
-    threadWatcher = watcher;
-}
-
-StatementWatchScope::~StatementWatchScope() {
-    threadWatcher = previous_;
-}
-
-StatementWatcher* StatementWatchScope::current() {
-    return threadWatcher;
-}
-
-StatementWatch::StatementWatch(QSqlQuery& query) : watcher_(threadWatcher) {
-    if (watcher_)
-        token_ = watcher_->started(query);
-}
-
-void StatementWatch::prepared() {
-    if (watcher_)
-        watcher_->prepared(token_);
-}
-
-StatementWatch::~StatementWatch() {
-    if (watcher_)
-        watcher_->finished(token_);
-}
-
 WatchedQuery::~WatchedQuery() {
-    watch_.reset();
+    running_.reset();
     if (!lent_)
         return;
     // A kept statement lets go of its results so that the connection can run the next one, and goes back
@@ -69,8 +40,8 @@ WatchedQuery::~WatchedQuery() {
 }
 
 bool WatchedQuery::run(const QString& statement, const QList<QueryParameter>& values) {
-    watch_.reset();
-    if (!StatementWatchScope::current())
+    running_.reset();
+    if (!Cancellation::current())
         return runStatement(query_, db_, statement, values);
     // A server statement can only be cancelled through its handle, which exists once it is prepared; a
     // plain batch would get its handle only inside the call that runs it.
@@ -82,8 +53,8 @@ bool WatchedQuery::run(const QString& statement, const QList<QueryParameter>& va
         // read (nested) it holds a placeholder, and this run prepares its own.
         if (found != kept->end() && found->second->lastQuery() == statement) {
             query_.swap(*found->second);
-            watch_.emplace(query_);
-            watch_->prepared();
+            running_.emplace(query_);
+            running_->prepared();
             if (query_.exec()) {
                 lent_ = true;
                 lentFrom_ = statement;
@@ -94,10 +65,10 @@ bool WatchedQuery::run(const QString& statement, const QList<QueryParameter>& va
             return false;
         }
     }
-    watch_.emplace(query_);
+    running_.emplace(query_);
     if (!prepareStatement(query_, db_, statement))
         return false;
-    watch_->prepared();
+    running_->prepared();
     bindParameters(query_, values);
     if (!query_.exec())
         return false;

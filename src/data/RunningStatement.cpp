@@ -1,10 +1,9 @@
-#include "work/RunningStatement.h"
+#include "data/RunningStatement.h"
 
-#include "data/StatementPreparation.h"
+#include "data/WorkerConnections.h"
 
 #include <map>
 #include <QSqlDriver>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <QThread>
@@ -51,26 +50,30 @@ SQLHSTMT odbcStatement(const QSqlQuery& query) {
 
 } // namespace
 
-RunningStatement::RunningStatement(TaskControl& task, QSqlQuery& query) : task_(task), query_(query) {
+RunningStatement::RunningStatement(Cancellation* cancellation, QSqlQuery& query)
+    : cancellation_(cancellation), query_(query) {
+    if (!cancellation_)
+        return;
     if (sqlite3* db = sqliteHandle(query)) {
         sqlite_ = db;
-        // A statement run while another of the same task is open on the connection (reading one query
+        // A statement run while another of the same work is open on the connection (reading one query
         // while running the next) keeps the outer guard's handlers.
         if (guardsOnConnection[db]++ == 0) {
-            sqliteWait_.task = &task_;
+            sqliteWait_.cancellation = cancellation_;
             sqliteWait_.timeoutMs = WorkerConnections::busyTimeoutOf(query.driver());
             sqlite3_busy_handler(db, &RunningStatement::sqliteBusy, &sqliteWait_);
-            sqlite3_progress_handler(db, kSqliteProgressSteps, &RunningStatement::sqliteProgress, &task_);
+            sqlite3_progress_handler(db, kSqliteProgressSteps, &RunningStatement::sqliteProgress,
+                                     cancellation_);
             ownsSqliteHandlers_ = true;
         }
         // sqlite3_interrupt may be called from any thread while the connection is open.
-        registration_ = task_.registerStatement([db] { sqlite3_interrupt(db); });
+        registration_ = cancellation_->add([db] { sqlite3_interrupt(db); });
         registered_ = true;
     } else {
         watchOdbcStatement();
     }
     // Checked after registering: a cancel either finds the statement or is seen here.
-    if (task_.isCancelled()) {
+    if (cancellation_->isCancelled()) {
         release();
         throw TaskCancelled();
     }
@@ -83,32 +86,25 @@ void RunningStatement::watchOdbcStatement() {
         return;
     // The driver accepts SQLCancel from another thread while the statement executes or fetches; unixODBC
     // passes it through unless the driver's entry asks for lock level 3 ("Threading = 3").
-    registration_ = task_.registerStatement([statement] { SQLCancel(statement); });
+    registration_ = cancellation_->add([statement] { SQLCancel(statement); });
     registered_ = true;
 }
 
 void RunningStatement::forgetStatement() {
     if (registered_) {
-        task_.unregisterStatement(registration_);
+        cancellation_->remove(registration_);
         registered_ = false;
     }
 }
 
-void RunningStatement::prepare(const QString& statement) {
-    if (!sqlite_)
-        forgetStatement();
-    const bool ok = prepareStatement(query_, statement);
-    takePreparedStatement();
-    if (!ok)
-        throw TaskFailure(query_.lastError().text().trimmed());
-}
-
-void RunningStatement::takePreparedStatement() {
+void RunningStatement::prepared() {
+    if (!cancellation_)
+        return;
     if (!sqlite_) {
         forgetStatement();
         watchOdbcStatement();
     }
-    task_.throwIfCancelled();
+    cancellation_->throwIfCancelled();
 }
 
 RunningStatement::~RunningStatement() {
@@ -128,37 +124,16 @@ void RunningStatement::release() {
     }
 }
 
-void RunningStatement::exec() {
-    const bool ok = query_.exec();
-    task_.throwIfCancelled();
-    if (!ok)
-        throw TaskFailure(query_.lastError().text().trimmed());
-}
-
 int RunningStatement::sqliteBusy(void* wait, int attempt) {
     auto* w = static_cast<SqliteWait*>(wait);
     if (attempt == 0)
         w->waited.start();
-    if (w->task->isCancelled() || w->waited.elapsed() >= w->timeoutMs)
+    if (w->cancellation->isCancelled() || w->waited.elapsed() >= w->timeoutMs)
         return 0;
     QThread::msleep(kSqliteBusySleepMs);
     return 1;
 }
 
-int RunningStatement::sqliteProgress(void* task) {
-    return static_cast<TaskControl*>(task)->isCancelled() ? 1 : 0;
-}
-
-quint64 TaskStatementWatcher::started(QSqlQuery& query) {
-    const quint64 token = nextToken_++;
-    running_.emplace(token, std::make_unique<RunningStatement>(task_, query));
-    return token;
-}
-
-void TaskStatementWatcher::prepared(quint64 token) {
-    running_.at(token)->takePreparedStatement();
-}
-
-void TaskStatementWatcher::finished(quint64 token) {
-    running_.erase(token);
+int RunningStatement::sqliteProgress(void* cancellation) {
+    return static_cast<Cancellation*>(cancellation)->isCancelled() ? 1 : 0;
 }

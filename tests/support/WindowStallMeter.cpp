@@ -1,4 +1,4 @@
-#include "work/WindowStallMeter.h"
+#include "support/WindowStallMeter.h"
 
 namespace {
 constexpr int kTickMs = 5;

@@ -1,6 +1,6 @@
-#include "work/BusyIndicator.h"
+#include "ui/BusyIndicator.h"
 
-#include "work/SharedProgressBar.h"
+#include "ui/SharedProgressBar.h"
 #include "work/TaskRunner.h"
 
 #include <QAbstractButton>
