@@ -103,8 +103,7 @@ LevelDialog::LevelDialog(const LevelSettings& settings, QList<LevelTypeChoice> t
     auto* factorNote = new QLabel(staleBox);
     factorNote->setObjectName(QStringLiteral("staleFactorNote"));
     factorNote->setWordWrap(true);
-    if (staleFactor_->valueFromText(staleFactor_->textFromValue(settings_.freshness.factor)) !=
-        settings_.freshness.factor)
+    if (factorShown_ != settings_.freshness.factor)
         factorNote->setText(
             QStringLiteral("설정 파일의 배수는 %1입니다. 이 칸을 바꾸지 않으면 그대로 둡니다.")
                 .arg(QString::number(settings_.freshness.factor, 'g', 10)));
