@@ -506,7 +506,8 @@ private slots:
     }
 
     // When every area is stale, every tab (with its clock) stays in sight at the board's size, and the clock
-    // is the same picture at every refresh rather than a new one each time.
+    // is the same picture at every refresh rather than a new one each time (a new one per refresh grew the
+    // memory by some hundred bytes per stale page and refresh).
     void everyStaleTabStaysInSight() {
         TestSite site;
         site.addEmptyDatabases();
@@ -527,7 +528,7 @@ private slots:
         QList<qint64> icons;
         for (int page = 0; page < tabs->count(); ++page) {
             QVERIFY(!tabs->tabIcon(page).isNull());
-            icons << tabs->tabIcon(page).cacheKey();
+            icons << tabs->tabIcon(page).pixmap(tabs->iconSize()).cacheKey();
             QVERIFY2(tabs->rect().contains(tabs->tabRect(page)),
                      qPrintable(QStringLiteral("tab %1 at %2..%3 of %4")
                                     .arg(page)
@@ -540,7 +541,7 @@ private slots:
         window.main().refreshStatusBoard();
         QVERIFY(settled(board));
         for (int page = 0; page < tabs->count(); ++page)
-            QCOMPARE(tabs->tabIcon(page).cacheKey(), icons.at(page));
+            QCOMPARE(tabs->tabIcon(page).pixmap(tabs->iconSize()).cacheKey(), icons.at(page));
     }
 
     // The board's first read (the catalogue, then the readings) runs on the worker: a server that takes
