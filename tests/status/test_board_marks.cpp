@@ -66,21 +66,44 @@ void writeLevelFile(TestMainWindow& window, const QByteArray& text) {
         qFatal("cannot write the level settings");
 }
 
-// Cuts the board off its data: on a server the link drops at the next reading and the server takes no
-// new login; on the embedded site the readings file is overwritten with what is no database.
-void breakTheSite(TestMainWindow& window, TestSite& site) {
-    if (TestMainWindow::throughSqlServer()) {
-        window.server()->refuseLogins(true);
-        window.server()->dropAfterRows(QStringLiteral("Area_"), 0);
-        return;
+// Cuts the board off its data until it goes: on a server the link drops at the next reading and the
+// server takes no new login; on the embedded site the readings file is overwritten with what is no
+// database, or another connection holds it locked.
+class BrokenSite {
+public:
+    BrokenSite(TestMainWindow& window, TestSite& site, bool locked) {
+        if (TestMainWindow::throughSqlServer()) {
+            window.server()->refuseLogins(true);
+            window.server()->dropAfterRows(QStringLiteral("Area_"), 0);
+            return;
+        }
+        const QString path = QDir(site.folder()).filePath(QStringLiteral("ST_Data.sqlite"));
+        if (locked) {
+            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kHolder);
+            holder.setDatabaseName(path);
+            if (!holder.open() || !QSqlQuery(holder).exec(QStringLiteral("BEGIN EXCLUSIVE")))
+                qFatal("cannot lock the readings file");
+            return;
+        }
+        QFile file(path);
+        const QByteArray junk(file.size(), 'x');
+        if (!file.open(QIODevice::ReadWrite) || file.write(junk) != junk.size())
+            qFatal("cannot overwrite the readings file");
     }
-    QFile file(QDir(site.folder()).filePath(QStringLiteral("ST_Data.sqlite")));
-    if (!file.open(QIODevice::ReadWrite))
-        qFatal("cannot open the readings file");
-    const QByteArray junk(file.size(), 'x');
-    if (file.write(junk) != junk.size())
-        qFatal("cannot overwrite the readings file");
-}
+    ~BrokenSite() {
+        if (!QSqlDatabase::contains(kHolder))
+            return;
+        {
+            QSqlDatabase holder = QSqlDatabase::database(kHolder, false);
+            QSqlQuery(holder).exec(QStringLiteral("ROLLBACK"));
+            holder.close();
+        }
+        QSqlDatabase::removeDatabase(kHolder);
+    }
+
+private:
+    static inline const QString kHolder = QStringLiteral("lock-holder");
+};
 
 // One area's latest readings as a refresh hands them to the marks, read just now and every 10 minutes.
 AreaLatest freshArea(const QString& letter, const QList<ChannelReading>& readings, double nowMs) {
@@ -438,7 +461,15 @@ private slots:
 
     // A refresh that fails says so and keeps the last known values and levels in sight as not current;
     // it never reads as all clear.
+    void failedRefreshKeepsTheLastKnownLevels_data() {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("no database, or no server") << false;
+        QTest::newRow("locked") << true;
+    }
     void failedRefreshKeepsTheLastKnownLevels() {
+        QFETCH(bool, locked);
+        if (locked && TestMainWindow::throughSqlServer())
+            QSKIP("a server has no file to lock");
         MarkedBoard marked;
         StatusBoardWindow* board = marked.board;
         QVERIFY(settled(board));
@@ -447,7 +478,7 @@ private slots:
         const QString lastGood = board->levelSummary().lastGoodRefresh;
         marked.window.dialogs().clear();
 
-        breakTheSite(marked.window, marked.site);
+        const BrokenSite broken(marked.window, marked.site, locked);
         main.refreshStatusBoard();
         QVERIFY(settled(board));
         QCOMPARE(marked.window.dialogs().errors.size(), 1);
