@@ -97,10 +97,22 @@ LevelDialog::LevelDialog(const LevelSettings& settings, QList<LevelTypeChoice> t
     staleFactor_->setRange(1.0, 1000.0);
     staleFactor_->setDecimals(1);
     staleFactor_->setValue(settings_.freshness.factor);
+    // The file holds any positive factor, the box one decimal between 1 and 1000: a factor it cannot show
+    // is kept as it is unless the user sets another.
+    factorShown_ = staleFactor_->value();
+    auto* factorNote = new QLabel(staleBox);
+    factorNote->setObjectName(QStringLiteral("staleFactorNote"));
+    factorNote->setWordWrap(true);
+    if (factorShown_ != settings_.freshness.factor)
+        factorNote->setText(
+            QStringLiteral("설정 파일의 배수는 %1입니다. 이 칸을 바꾸지 않으면 그대로 둡니다.")
+                .arg(QString::number(settings_.freshness.factor, 'g', 10)));
+    factorNote->setVisible(!factorNote->text().isEmpty());
     staleMinutes_ = new QLineEdit(levelText(settings_.freshness.fixedMinutes), staleBox);
     staleMinutes_->setObjectName(QStringLiteral("staleMinutes"));
     staleMinutes_->setPlaceholderText(QStringLiteral("비우면 평소 간격 기준"));
     staleForm->addRow(QStringLiteral("평소 간격의 배수"), staleFactor_);
+    staleForm->addRow(QString(), factorNote);
     staleForm->addRow(QStringLiteral("고정 기준 (분)"), staleMinutes_);
     layout->addWidget(staleBox);
 
@@ -206,7 +218,8 @@ LevelSettings LevelDialog::settings() const {
         if (!choice.isEmpty())
             result.levels.channels.insert(text(CodeColumn), choice);
     }
-    result.freshness.factor = staleFactor_->value();
+    if (staleFactor_->value() != factorShown_)
+        result.freshness.factor = staleFactor_->value();
     result.freshness.fixedMinutes = levelIn(staleMinutes_->text());
     return result;
 }

@@ -57,6 +57,7 @@ private:
     QTableWidget* channelTable_ = nullptr;
     QDoubleSpinBox* staleFactor_ = nullptr;
     QLineEdit* staleMinutes_ = nullptr;
+    double factorShown_ = 0; // what the factor box showed when the dialog opened
 };
 
 // Runs the dialog through the modal seam with the catalogue's types (those of the status board when the

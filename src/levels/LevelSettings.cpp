@@ -127,6 +127,17 @@ void LevelBook::loadOnce() {
     if (loaded_)
         return;
     loaded_ = true;
+    const QFileInfo file(path_);
+    if (file.exists() && file.size() > kMaxLevelFileBytes) {
+        tooLarge_ = true;
+        notes_.append(
+            QStringLiteral("경보 수준 설정 파일이 너무 커서(%1 MB, 최대 %2 MB) 읽지 않고 기본값을 씁니다. "
+                           "파일을 확인하거나 지운 뒤 다시 설정해 주십시오.\n%3")
+                .arg(QString::number(double(file.size()) / (1024 * 1024), 'f', 1))
+                .arg(kMaxLevelFileBytes / (1024 * 1024))
+                .arg(QDir::toNativeSeparators(path_)));
+        return;
+    }
     const IniFile ini(path_);
     settings_ = readLevelSettings(ini, &notes_);
 }
@@ -145,6 +156,14 @@ bool LevelBook::replace(const LevelSettings& settings, QString* error) {
     loadOnce();
     settings_ = settings;
     emit changed();
+    if (tooLarge_) {
+        if (error)
+            *error =
+                QStringLiteral("경보 수준 설정 파일이 너무 커서 새 설정을 저장하지 않았습니다. 새 설정은 "
+                               "프로그램을 끝낼 때까지 적용됩니다. 파일을 확인하거나 지워 주십시오.\n%1")
+                    .arg(QDir::toNativeSeparators(path_));
+        return false;
+    }
     IniFile ini(path_);
     writeLevelSettings(settings_, ini);
     return ini.save(error);

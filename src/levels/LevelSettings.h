@@ -31,6 +31,10 @@ LevelSettings readLevelSettings(const IniFile& ini, QStringList* notes);
 // Writes the settings into the file's sections (keys no longer set are emptied); the caller saves.
 void writeLevelSettings(const LevelSettings& settings, IniFile& ini);
 
+// The largest level file that is read: a hand-written file holds a few hundred lines; one far larger is
+// no level file (and would hold the login and the dialog while it is read), so it is left unread.
+inline constexpr qint64 kMaxLevelFileBytes = 1024 * 1024;
+
 // The file name of the level settings, beside the chart settings file.
 QString levelSettingsPath(const QString& chartSettingsPath);
 
@@ -41,11 +45,12 @@ public:
     explicit LevelBook(QString path, QObject* parent = nullptr);
 
     const QString& path() const { return path_; }
-    // Loaded at the first call; the notes of that load are handed out once (to be reported).
+    // Loaded at the first call; the notes of that load are handed out once (to be reported). A file over
+    // kMaxLevelFileBytes is not read: the defaults apply and the note says why.
     const LevelSettings& settings();
     QStringList takeNotes();
     // Stores new settings and writes the file; false with a reason when the file cannot be written (the
-    // settings still apply for this run).
+    // settings still apply for this run). A file too large to read is not overwritten either.
     bool replace(const LevelSettings& settings, QString* error);
 
 signals:
@@ -56,6 +61,7 @@ private:
 
     QString path_;
     bool loaded_ = false;
+    bool tooLarge_ = false;
     LevelSettings settings_;
     QStringList notes_;
 };

@@ -1,22 +1,19 @@
 #include "profiles/ProfileBaseDates.h"
 
 #include "core/DateTimeText.h"
+#include "levels/InclinometerBaseDates.h"
 #include "platform/IniFile.h"
 
 #include <QDateTime>
 
 namespace ProfileBaseDates {
 
-namespace {
-const QString kSection = QStringLiteral("BaseDATE");
-}
-
 QString key(int inclinometer) {
-    return QStringLiteral("DATE") + QString::number(inclinometer);
+    return InclinometerBaseDates::key(inclinometer);
 }
 
 QString stored(const IniFile& ini, int inclinometer) {
-    return ini.value(kSection, key(inclinometer));
+    return InclinometerBaseDates::stored(ini, inclinometer);
 }
 
 QString settle(IniFile& ini, int inclinometer, const QString& oldest, QString* error) {
@@ -41,7 +38,7 @@ bool hasReadingFrom(const QString& latest, const QString& baseDate) {
 }
 
 bool store(IniFile& ini, int inclinometer, const QString& date, QString* error) {
-    ini.setValue(kSection, key(inclinometer), date);
+    InclinometerBaseDates::setStored(ini, inclinometer, date);
     return ini.save(error);
 }
 

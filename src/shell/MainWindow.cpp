@@ -33,6 +33,9 @@
 
 namespace {
 
+const QString kLevelSummaryTip =
+    QStringLiteral("경보·주의 채널과 데이터가 지연된 채널의 수 (누르면 데이터 수집 상황)");
+
 // The pictures of both picture lists, by number, drawn from the platform's own icon set.
 QIcon picture(int number) {
     QStyle* style = QApplication::style();
@@ -216,22 +219,34 @@ void MainWindow::buildStatusBar() {
     levelSummary_ = new QToolButton(bar);
     levelSummary_->setObjectName(QStringLiteral("levelSummary"));
     levelSummary_->setAutoRaise(true);
-    levelSummary_->setToolTip(
-        QStringLiteral("경보·주의 채널과 데이터가 지연된 채널의 수 (누르면 데이터 수집 상황)"));
+    levelSummary_->setToolTip(kLevelSummaryTip);
     levelSummary_->hide();
     bar->addPermanentWidget(levelSummary_);
     connect(levelSummary_, &QToolButton::clicked, this, &MainWindow::showFlaggedArea);
 }
 
 void MainWindow::showLevelSummary(const LevelSummary& summary) {
+    // A refresh that ends after a disconnect tells nothing about the session there is now.
+    if (!session_->connected())
+        return;
     lastSummary_ = summary;
     levelSummary_->setText(levelSummaryText(summary));
     // Bold when something needs a look, so it stands out without colour.
     QFont font = levelSummary_->font();
     font.setBold(summary.firstFlaggedPage >= 0);
     levelSummary_->setFont(font);
-    levelSummary_->setStyleSheet(summary.alarm > 0 ? QStringLiteral("color: #A3001B;") : QString());
+    levelSummary_->setStyleSheet(summary.alarm > 0 || summary.failed() ? QStringLiteral("color: #A3001B;")
+                                                                       : QString());
+    levelSummary_->setToolTip(summary.failed() ? summary.failure : kLevelSummaryTip);
     levelSummary_->show();
+}
+
+// Without a session the counts of an earlier one would read as the state of the site.
+void MainWindow::clearLevelSummary() {
+    lastSummary_ = {};
+    levelSummary_->setText(QString());
+    levelSummary_->setToolTip(kLevelSummaryTip);
+    levelSummary_->hide();
 }
 
 void MainWindow::showFlaggedArea() {
@@ -304,6 +319,8 @@ void MainWindow::connectToServer() {
                                  .queryTimeoutSeconds = values.queryTimeoutSeconds},
                                 [this](const QString& text) { dialogs_.message(this, text); });
         QApplication::restoreOverrideCursor();
+        if (!session_->connected())
+            clearLevelSummary();
     }
     if (session_->connected()) {
         QString error;
@@ -323,6 +340,7 @@ void MainWindow::disconnectFromServer() {
     refreshTimer_.stop();
     refreshTimer_.setInterval(0);
     session_->disconnectServer();
+    clearLevelSummary();
 }
 
 void MainWindow::refreshStatusBoard() {

@@ -71,6 +71,7 @@ private:
     QString panelText(int panel) const override;
     QProgressBar* progressBar() const override { return progress_; }
     void showLevelSummary(const LevelSummary& summary) override;
+    void clearLevelSummary();
 
     void loadSettings();
     void buildMenusAndToolbar();

@@ -10,6 +10,7 @@
 #include "data/SqlDialect.h"
 #include "data/WorkerConnections.h"
 #include "levels/Freshness.h"
+#include "levels/InclinometerBaseDates.h"
 #include "status/StatusBoardLayout.h"
 #include "status/StatusReadings.h"
 #include "status/StatusValueCell.h"
@@ -42,41 +43,37 @@ const QString kRefreshTimeCaption = QStringLiteral("갱신: %1");
 const QString kLatestReadingCaption = QStringLiteral("최근 데이터: %1");
 const QString kNoTime = QStringLiteral("없음");
 constexpr int kRefreshLineHeight = 18;
+constexpr int kStaleIconSize = 11;
 
 // The marks of the cells as the style sheet names them, and how the legend names them.
 struct MarkLook {
-    CellMark mark;
     const char* property;
     QString caption;
 };
-const std::array<MarkLook, 5>& markLooks() {
-    static const std::array<MarkLook, 5> looks{{
-        {CellMark::Normal, "", QStringLiteral("정상")},
-        {CellMark::Alert, "alert", QStringLiteral("주의")},
-        {CellMark::Alarm, "alarm", QStringLiteral("경보")},
-        {CellMark::NoValue, "novalue", QStringLiteral("값 없음")},
-        {CellMark::Stale, "stale", QStringLiteral("지연")},
+const std::array<MarkLook, 6>& markLooks() {
+    static const std::array<MarkLook, 6> looks{{
+        {"", QStringLiteral("정상")},
+        {"alert", QStringLiteral("주의")},
+        {"alarm", QStringLiteral("경보")},
+        {"novalue", QStringLiteral("값 없음")},
+        {"stale", QStringLiteral("지연")},
+        {"staleAlarm", QStringLiteral("지연·경보")},
     }};
     return looks;
 }
-QString markProperty(CellMark mark) {
-    for (const MarkLook& look : markLooks())
-        if (look.mark == mark)
-            return QString::fromLatin1(look.property);
-    return {};
-}
 
-// A small grey clock for the tab of an area whose data stopped: it reads without colour.
+// A small grey clock for the tab of an area whose data stopped: it reads without colour. Built once per
+// board: a new icon per refresh would grow the tab bar's pixmap cache on every refresh.
 QIcon staleIcon() {
-    QPixmap pixmap(14, 14);
+    QPixmap pixmap(kStaleIconSize, kStaleIconSize);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0x50, 0x50, 0x50), 1.5));
+    painter.setPen(QPen(QColor(0x50, 0x50, 0x50), 1.3));
     painter.setBrush(QColor(0xE0, 0xE0, 0xE0));
-    painter.drawEllipse(QRectF(1.5, 1.5, 11, 11));
-    painter.drawLine(QPointF(7, 7), QPointF(7, 3.5));
-    painter.drawLine(QPointF(7, 7), QPointF(9.5, 8.5));
+    painter.drawEllipse(QRectF(0.75, 0.75, 9.5, 9.5));
+    painter.drawLine(QPointF(5.5, 5.5), QPointF(5.5, 2.5));
+    painter.drawLine(QPointF(5.5, 5.5), QPointF(7.7, 6.8));
     return QIcon(pixmap);
 }
 
@@ -90,7 +87,7 @@ QString boardStyleSheet() {
     const QPalette palette = QApplication::palette();
     return QStringLiteral(
                "QTabWidget::pane { background: #F7F6F5; border: 1px solid #C8C8C8; }"
-               "QTabBar::tab { height: 20px; padding: 0 10px; background: #F7F6F5; border: 1px solid #C8C8C8;"
+               "QTabBar::tab { height: 20px; padding: 0 6px; background: #F7F6F5; border: 1px solid #C8C8C8;"
                " border-bottom: none; margin-right: 1px; }"
                "QTabBar::tab:selected { background: white; border-top: 3px solid #F09B14; }"
                "QWidget[statusPage=\"true\"] { background: white; }"
@@ -119,6 +116,15 @@ QString boardStyleSheet() {
                "QLabel[statusMark=\"stale\"] { background: #E4E4E4; color: #7A7A7A; font-style: italic;"
                " border: 1px solid #B8B8B8; }"
                "QLabel[statusMark=\"novalue\"] { color: #6A6A6A; border: 1px dashed #505050; }"
+               // An old value over a level keeps its level's colour, striped with a darker shade of it,
+               // under the italic digits of a stopped area: the alarm stays in sight as not current.
+               "QLabel[statusMark=\"staleAlarm\"] { color: white; font-weight: bold; font-style: italic;"
+               " border: 1px dashed #4D000C; background: qlineargradient(spread:repeat, x1:0, y1:0, x2:0.12,"
+               " y2:0.5, stop:0 #A3001B, stop:0.6 #A3001B, stop:0.61 #6A0012, stop:1 #6A0012); }"
+               "QLabel[statusMark=\"staleAlert\"] { color: black; font-style: italic; border: 1px dashed "
+               "#8C6200;"
+               " background: qlineargradient(spread:repeat, x1:0, y1:0, x2:0.12, y2:0.5, stop:0 #F2B33D,"
+               " stop:0.6 #F2B33D, stop:0.61 #D19420, stop:1 #D19420); }"
                "QLabel[statusTime=\"stale\"] { color: #8C2A00; font: bold 12px NanumGothic; }"
                "QLabel[statusLegend=\"true\"] { padding: 0 4px; }")
         .arg(palette.color(QPalette::Highlight).name(), palette.color(QPalette::ToolTipBase).name());
@@ -138,8 +144,11 @@ StatusBoardWindow::StatusBoardWindow(ClientContext& context, QWidget* parent)
     refreshRunner_ = new TaskRunner(QStringLiteral("데이터 수집 상황"), this);
     new BusyIndicator(*refreshRunner_, this, context_.statusBar().progressBar());
     connect(refreshRunner_, &TaskRunner::failed, this, [this](const TaskError& e) {
-        showReadings({{}, e.text});
+        BoardReadings failed;
+        failed.error = e.text;
+        showReadings(failed);
     });
+    staleIcon_ = staleIcon();
 }
 
 void StatusBoardWindow::buildPages() {
@@ -148,6 +157,8 @@ void StatusBoardWindow::buildPages() {
     areaPages_ = new QTabWidget(this);
     areaPages_->setObjectName(QStringLiteral("areaPages"));
     areaPages_->tabBar()->setExpanding(false);
+    // Seven captions and their clocks fit the board's width when every area is stale: no scroll arrows.
+    areaPages_->setIconSize(QSize(kStaleIconSize, kStaleIconSize));
     layout->addWidget(areaPages_);
     for (const StatusPage& pageLayout : statusBoardPages())
         areaPages_->addTab(buildPage(pageLayout), pageLayout.designCaption);
@@ -165,9 +176,9 @@ QWidget* StatusBoardWindow::buildLegendLine() {
     row->setSpacing(3);
     for (const MarkLook& look : markLooks()) {
         auto* swatch = new QLabel(look.caption, line);
-        swatch->setObjectName(QStringLiteral("legend_%1")
-                                  .arg(look.mark == CellMark::Normal ? QStringLiteral("normal")
-                                                                     : QString::fromLatin1(look.property)));
+        swatch->setObjectName(
+            QStringLiteral("legend_%1")
+                .arg(*look.property ? QString::fromLatin1(look.property) : QStringLiteral("normal")));
         swatch->setProperty("statusCell", true);
         swatch->setProperty("statusMark", QString::fromLatin1(look.property));
         swatch->setProperty("statusLegend", true);
@@ -245,9 +256,23 @@ bool StatusBoardWindow::start() {
     else
         resize(kWindowWidth, kWindowHeight);
 
+    // Connected, the captions and the type limits come from the session's catalogue snapshot and the
+    // first readings are read on the worker, as every refresh is: a server that does not answer leaves the
+    // window free.
+    if (context_.session().connected()) {
+        try {
+            loadAreaCaptions();
+            loadTypeLimits();
+        } catch (const DatabaseError& e) {
+            // The board keeps its design texts and still shows the readings it can read.
+            context_.dialogs().error(this, e.text);
+        }
+        refreshValues();
+        return true;
+    }
     try {
         // A session the user closed is not reopened behind his back: the pages keep their design captions.
-        // Before any login the read runs and fails, and the error is reported.
+        // Before any login the read runs and fails at once, and the error is reported.
         if (!context_.session().closedByUser(ServerSession::SensorID)) {
             loadAreaCaptions();
             loadTypeLimits();
@@ -255,10 +280,6 @@ bool StatusBoardWindow::start() {
     } catch (const DatabaseError& e) {
         // The board stays open with its design texts; a later refresh fills it.
         context_.dialogs().error(this, e.text);
-        return true;
-    }
-    if (context_.session().connected()) {
-        refreshValues();
         return true;
     }
     context_.dialogs().message(this, kNotConnected);
@@ -288,32 +309,57 @@ void StatusBoardWindow::refreshValues() {
     if (closed_ || errorReportOpen_ || !context_.session().isOpen(ServerSession::Data))
         return;
     refreshStartedAt_ = QDateTime::currentDateTime();
+    ServerSession& session = context_.session();
     // The session may connect elsewhere while the read runs; the read keeps a dialect of its own.
-    const std::shared_ptr<const SqlDialect> dialect = context_.session().dialect().copy();
+    const std::shared_ptr<const SqlDialect> dialect = session.dialect().copy();
+    BoardReadRequest request;
+    request.baseDates = InclinometerBaseDates::storedByArea(context_.chartSettingsPath());
+    request.knownBases = knownBases_;
     refreshRunner_->run(
-        [dialect, connections = WorkerConnections(context_.session())](TaskControl&) {
-            return readBoardReadings(connections.connection(DbConnection::Data), *dialect);
+        [dialect, request, connections = WorkerConnections(session)](TaskControl&) {
+            return readBoardReadings(connections.connection(DbConnection::Data), *dialect, request);
         },
         [this](const BoardReadings& readings) { showReadings(readings); });
 }
 
 // The values replace the previous ones only now, so a slow read leaves the last values in sight.
-void StatusBoardWindow::showReadings(const BoardReadings& readings) {
+// A refresh that failed keeps the last known readings of the areas it did not reach, marked as not current.
+void StatusBoardWindow::showReadings(const BoardReadings& latest) {
+    const bool failed = !latest.error.isEmpty();
+    const BoardReadings readings = failed ? withLastKnownAreas(latest, lastReadings_) : latest;
+    if (!failed)
+        lastGoodRefresh_ = dateTimeText(refreshStartedAt_);
     resetValues();
-    refreshTimeLabel_->setText(kRefreshTimeCaption.arg(dateTimeText(refreshStartedAt_)));
+    showRefreshTime(failed);
     for (const AreaLatest& area : readings.areas) {
         for (const ChannelReading& reading : area.readings)
             showValue(reading.code, reading.value);
         showLatestReadingTime(area.letter, area.time);
+        if (area.current && area.base)
+            knownBases_.insert(area.letter, *area.base);
     }
     lastReadings_ = readings;
     lastShownAt_ = QDateTime::currentDateTime();
     applyMarks();
     if (QWidget* page = areaPages_->currentWidget())
         page->update();
-    // Cells not reached keep "0.00" and their pages no reading time; the next tick tries again.
-    if (!readings.error.isEmpty())
+    // Cells never read keep "0.00" and their pages no reading time; the next tick tries again.
+    if (failed)
         reportError(readings.error);
+}
+
+void StatusBoardWindow::showRefreshTime(bool failed) {
+    const QString started = dateTimeText(refreshStartedAt_);
+    refreshTimeLabel_->setText(
+        failed ? QStringLiteral("갱신 실패: %1 · 마지막 성공: %2")
+                     .arg(started, lastGoodRefresh_.isEmpty() ? kNoTime : lastGoodRefresh_)
+               : kRefreshTimeCaption.arg(started));
+    const QString look = failed ? QStringLiteral("stale") : QStringLiteral("true");
+    if (refreshTimeLabel_->property("statusTime").toString() != look) {
+        refreshTimeLabel_->setProperty("statusTime", look);
+        refreshTimeLabel_->style()->unpolish(refreshTimeLabel_);
+        refreshTimeLabel_->style()->polish(refreshTimeLabel_);
+    }
 }
 
 void StatusBoardWindow::applyMarks() {
@@ -327,10 +373,11 @@ void StatusBoardWindow::applyMarks() {
         lastReadings_, settings.levels, settings.freshness, wallClockMilliseconds(lastShownAt_),
         [this](int type) { return typeLimits_.value(type, std::numeric_limits<double>::quiet_NaN()); },
         pageLetters);
+    marks_.summary.lastGoodRefresh = lastGoodRefresh_;
 
-    QHash<QString, AreaFreshness> freshnessOf;
+    QHash<QString, AreaState> areaOf;
     for (const AreaState& area : std::as_const(marks_.areas))
-        freshnessOf.insert(area.letter, area.freshness);
+        areaOf.insert(area.letter, area);
     for (auto it = cells_.cbegin(); it != cells_.cend(); ++it) {
         const auto state = marks_.cells.constFind(it.key());
         if (state == marks_.cells.cend()) {
@@ -338,21 +385,23 @@ void StatusBoardWindow::applyMarks() {
             continue;
         }
         const QString letter = it.key().left(1);
-        it.value()->showMark(markProperty(state->mark), cellToolTip(*state, freshnessOf.value(letter)));
+        it.value()->showMark(cellLook(*state), cellToolTip(*state, areaOf.value(letter).freshness));
     }
     for (int page = 0; page < statusBoardPages().size(); ++page) {
-        const auto found = freshnessOf.constFind(pageLetters.at(page));
-        markPage(page, found == freshnessOf.cend() ? nullptr : &*found);
+        const auto found = areaOf.constFind(pageLetters.at(page));
+        markPage(page, found == areaOf.cend() ? nullptr : &*found);
     }
     context_.statusBar().showLevelSummary(marks_.summary);
     emit levelSummaryChanged(marks_.summary);
 }
 
 // The tab and the latest-reading line of a page: the age of the latest reading, and whether it is stale.
-void StatusBoardWindow::markPage(int page, const AreaFreshness* freshness) {
+void StatusBoardWindow::markPage(int page, const AreaState* area) {
     const StatusPage& pageLayout = statusBoardPages().at(page);
     QLabel* label = latestReadingLabels_.value(pageLayout.areaLetter);
+    const AreaFreshness* freshness = area ? &area->freshness : nullptr;
     const bool stale = freshness && freshness->state != Freshness::Fresh;
+    const bool old = stale || (area && !area->current);
     std::optional<QDateTime> time;
     for (const AreaLatest& area : std::as_const(lastReadings_.areas))
         if (area.letter == pageLayout.areaLetter)
@@ -360,9 +409,11 @@ void StatusBoardWindow::markPage(int page, const AreaFreshness* freshness) {
     QString toolTip;
     if (label)
         label->setText(kLatestReadingCaption.arg(timeOrNone(time)));
+    const QString notRead = area && !area->current ? QStringLiteral(", 갱신 실패") : QString();
     if (freshness && freshness->state != Freshness::NoData) {
-        const QString age = QStringLiteral(" (%1 전%2)")
-                                .arg(ageText(freshness->ageMs), stale ? QStringLiteral(", 지연") : QString());
+        const QString age =
+            QStringLiteral(" (%1 전%2%3)")
+                .arg(ageText(freshness->ageMs), stale ? QStringLiteral(", 지연") : QString(), notRead);
         if (label && time)
             label->setText(label->text() + age);
         toolTip = QStringLiteral("최근 데이터가 %1 전 것입니다. 지연 기준: %2")
@@ -370,16 +421,20 @@ void StatusBoardWindow::markPage(int page, const AreaFreshness* freshness) {
     } else if (freshness) {
         toolTip = QStringLiteral("데이터 없음");
     }
-    if (label && label->property("statusTime").toString() != (stale ? "stale" : "true")) {
-        label->setProperty("statusTime", stale ? QStringLiteral("stale") : QStringLiteral("true"));
+    if (!notRead.isEmpty())
+        toolTip += QStringLiteral("\n갱신 실패: 앞서 읽은 값입니다");
+    if (label && label->property("statusTime").toString() != (old ? "stale" : "true")) {
+        label->setProperty("statusTime", old ? QStringLiteral("stale") : QStringLiteral("true"));
         label->style()->unpolish(label);
         label->style()->polish(label);
     }
     if (label)
         label->setToolTip(toolTip);
-    areaPages_->setTabIcon(page, stale ? staleIcon() : QIcon());
+    const QIcon icon = old ? staleIcon_ : QIcon();
+    if (areaPages_->tabIcon(page).cacheKey() != icon.cacheKey())
+        areaPages_->setTabIcon(page, icon);
     // Greyed, so the caption reads as "not current" beside the clock; an invalid colour is the default.
-    areaPages_->tabBar()->setTabTextColor(page, stale ? QColor(0x80, 0x80, 0x80) : QColor());
+    areaPages_->tabBar()->setTabTextColor(page, old ? QColor(0x80, 0x80, 0x80) : QColor());
     areaPages_->setTabToolTip(page, toolTip);
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <QDateTime>
 #include <QHash>
+#include <QIcon>
 #include <QWidget>
 
 class ClientContext;
@@ -64,13 +65,15 @@ private:
     void addGroup(QWidget* page, const StatusGroup& groupLayout, const QString& areaLetter);
     void showLatestReadingTime(const QString& areaLetter, const std::optional<QDateTime>& time);
     void closeBoard();
+    // The board's first read: the catalogue for the page captions and the levels, then the readings.
     void showReadings(const BoardReadings& readings);
     void reportError(const QString& text);
     QWidget* buildLegendLine();
     void loadTypeLimits();
     // Marks cells and pages by the last readings, the current levels and the time they were read.
     void applyMarks();
-    void markPage(int page, const AreaFreshness* freshness);
+    void markPage(int page, const AreaState* area);
+    void showRefreshTime(bool failed);
 
     ClientContext& context_;
     QTabWidget* areaPages_ = nullptr;
@@ -81,6 +84,9 @@ private:
     QDateTime refreshStartedAt_; // of the refresh on its way
     BoardReadings lastReadings_;
     QDateTime lastShownAt_;
+    QString lastGoodRefresh_; // when the last refresh that read every area started; empty: none yet
+    QHash<QString, AreaBase> knownBases_; // the inclinometers' base readings, by area letter
+    QIcon staleIcon_;
     BoardMarks marks_;
     QHash<int, double> typeLimits_; // the catalogue's Limit per sensor type
     bool closed_ = false;

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QtTest>
@@ -60,6 +61,32 @@ private slots:
         expected.levels.channels[QStringLiteral("C0311011")] = {150.0, std::nullopt};
         expected.freshness = {5.0, 45.0, 60.0};
         QCOMPARE(dialog.settings(), expected);
+    }
+
+    // The factor box holds one decimal between 1 and 1000 while the file takes any positive factor: a
+    // factor it cannot show comes back unchanged when the box is not touched, and a factor the user
+    // sets replaces it.
+    void staleFactorTheBoxCannotShowIsKept_data() {
+        QTest::addColumn<double>("stored");
+        QTest::newRow("below the box") << 0.5;
+        QTest::newRow("two decimals") << 2.25;
+        QTest::newRow("above the box") << 5000.0;
+        QTest::newRow("one the box shows") << 3.0;
+    }
+    void staleFactorTheBoxCannotShowIsKept() {
+        QFETCH(double, stored);
+        LevelSettings start;
+        start.freshness.factor = stored;
+        {
+            LevelDialog dialog(start, {{3, QStringLiteral("변형률계"), 200}}, {});
+            QCOMPARE(dialog.settings(), start);
+            auto* note = dialog.findChild<QLabel*>(QStringLiteral("staleFactorNote"));
+            QVERIFY(note);
+            QCOMPARE(note->isVisibleTo(&dialog), stored != 3.0);
+        }
+        LevelDialog dialog(start, {{3, QStringLiteral("변형률계"), 200}}, {});
+        dialog.staleFactor()->setValue(dialog.staleFactor()->value() == 7.0 ? 8.0 : 7.0);
+        QCOMPARE(dialog.settings().freshness.factor, dialog.staleFactor()->value());
     }
 };
 

@@ -213,7 +213,13 @@ private slots:
 
     void summaryNamesTheCounts() {
         QCOMPARE(levelSummaryText({}), QStringLiteral("이상 없음"));
-        QCOMPARE(levelSummaryText({2, 1, 70, 0}), QStringLiteral("경보 1 · 주의 2 · 지연 70"));
+        QCOMPARE(levelSummaryText({2, 1, 70, 0, {}, {}}), QStringLiteral("경보 1 · 주의 2 · 지연 70"));
+        // A failed refresh never reads as all clear: it says so with the last known counts.
+        QCOMPARE(
+            levelSummaryText({2, 1, 0, 0, QStringLiteral("down"), QStringLiteral("2026-03-01 10:00:00")}),
+            QStringLiteral("갱신 실패 (마지막 성공 2026-03-01 10:00:00) · 경보 1 · 주의 2 · 지연 0"));
+        QCOMPARE(levelSummaryText({0, 0, 0, -1, QStringLiteral("down"), QString()}),
+                 QStringLiteral("갱신 실패 (마지막 성공 없음) · 경보 0 · 주의 0 · 지연 0"));
     }
 
     void settingsSurviveARoundTrip() {
@@ -307,6 +313,32 @@ private slots:
         LevelBook reread(book.path());
         QCOMPARE(reread.settings(), settings);
         QCOMPARE(reread.takeNotes(), QStringList());
+    }
+
+    // A file far larger than any level file is not read (nor overwritten): the defaults apply and the
+    // note says why in Korean, with the file.
+    void implausiblyLargeFileIsRefused() {
+        QTemporaryDir dir;
+        QByteArray text("[Alarm Levels]\n03.Alarm=7\n[Filler]\n");
+        while (text.size() <= kMaxLevelFileBytes)
+            text += "Key" + QByteArray::number(text.size()) + "=some value of a line\n";
+        const QString path = writeIni(dir, text);
+        LevelBook book(path);
+        QCOMPARE(book.settings(), LevelSettings{});
+        const QStringList notes = book.takeNotes();
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(notes.first().startsWith(QStringLiteral("경보 수준 설정 파일이 너무 커서")),
+                 qPrintable(notes.first()));
+        QVERIFY(notes.first().contains(QStringLiteral("AlarmLevels.ini")));
+
+        LevelSettings settings;
+        settings.levels.types[3] = {1.0, 2.0};
+        QString error;
+        QVERIFY(!book.replace(settings, &error));
+        QVERIFY2(error.startsWith(QStringLiteral("경보 수준 설정 파일이 너무 커서")), qPrintable(error));
+        QCOMPARE(book.settings(), settings); // in force for this run
+        QFile file(path);
+        QCOMPARE(file.size(), qint64(text.size()));
     }
 
     void levelFileSitsBesideTheChartSettings() {

@@ -80,7 +80,7 @@ bool TestMainWindow::throughSqlServer() {
     return qEnvironmentVariable("GEO_TEST_BACKEND") == QLatin1String("sqlserver");
 }
 
-void TestMainWindow::connect(const QString& siteFolder, int refreshMinutes) {
+void TestMainWindow::connect(const QString& siteFolder, int refreshMinutes, bool waitForBoard) {
     QString address = siteFolder;
     LoginSettings login;
     if (throughSqlServer() && !QFileInfo(siteFolder).isDir()) {
@@ -111,6 +111,6 @@ void TestMainWindow::connect(const QString& siteFolder, int refreshMinutes) {
     QCoreApplication::processEvents();
     // The status board that opens after a login reads in the background: its first refresh ends (with
     // whatever it reports) before the test goes on.
-    if (StatusBoardWindow* board = main_->latestStatusBoard())
+    if (StatusBoardWindow* board = main_->latestStatusBoard(); board && waitForBoard)
         QVERIFY(QTest::qWaitFor([board] { return !board->refreshRunner()->isBusy(); }, 30000));
 }

@@ -36,7 +36,9 @@ public:
     QString chartSettingsPath() const;
     // Confirms the login dialog with the folder as server address and the refresh period in minutes. With
     // GEO_TEST_BACKEND=sqlserver the folder is served by the TDS test server and the login goes to it.
-    void connect(const QString& siteFolder, int refreshMinutes = 0);
+    // The board that opens reads in the background; unless `waitForBoard` is false, its first read has ended
+    // when this returns.
+    void connect(const QString& siteFolder, int refreshMinutes = 0, bool waitForBoard = true);
     // Whether this run of the tests goes through SQL Server (the TDS test server) instead of the files.
     static bool throughSqlServer();
     // The server address the last connect typed into the login dialog.
