@@ -643,9 +643,9 @@ void ChartViewTest::markTipNamesTimeValueAndUnit() {
     chart->zoomTo(0, time - 30 * kMsPerMinute, time + 30 * kMsPerMinute, value - 10, value + 10);
     // The plot finds the point under the mouse in the layout it painted last: paint the zoomed chart.
     chart->repaint();
-    const PlotLayout layout = chart->chart().layout(chart->rect());
-    const QPoint point(chart->chart().horizontalMapping(layout, 0).toPixel(time),
-                       chart->chart().verticalMapping(layout).toPixel(value));
+    const PlotLayout layout = layoutChart(chart->chart(), chart->rect());
+    const QPoint point(horizontalMapping(chart->chart(), layout, 0).toPixel(time),
+                       verticalMapping(chart->chart(), layout).toPixel(value));
     QMouseEvent move(QEvent::MouseMove, point + QPoint(2, 1), chart->mapToGlobal(point + QPoint(2, 1)),
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(chart, &move);

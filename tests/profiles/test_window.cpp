@@ -354,7 +354,7 @@ private slots:
         QCOMPARE(f.view->xSeries(1)->color(), QColor(252, 209, 36));
         QCOMPARE(f.legend(), (QStringList{"2026-03-02", "2026-03-03 23:59:59"}));
         // The legend sits beside the plot areas and covers none of them.
-        const PlotLayout layout = f.view->chartWidget().chart().layout(QRect(0, 0, 800, 600));
+        const PlotLayout layout = layoutChart(f.view->chartWidget().chart(), QRect(0, 0, 800, 600));
         QVERIFY(!layout.legendRect.isEmpty());
         for (const QRect& area : layout.areaRects)
             QVERIFY(!area.intersects(layout.legendRect));
