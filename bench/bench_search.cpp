@@ -146,7 +146,6 @@ void measureStalls(const SiteCatalogue& catalogue, const QSqlDatabase& catalogue
 void measure(const BenchContext& context, const QSqlDatabase& catalogue, const QSqlDatabase& readings) {
     const SqliteDialect dialect;
     const SiteCatalogue siteCatalogue(catalogue);
-    const DataSearch search(siteCatalogue, readings, dialect);
 
     QSqlQuery last(readings);
     last.exec(QStringLiteral("SELECT MAX(날짜) FROM Area_A"));
@@ -158,9 +157,12 @@ void measure(const BenchContext& context, const QSqlDatabase& catalogue, const Q
     request.allTypes = false;
     request.start = end.addDays(-364);
     request.end = end;
+    const auto search = [&] {
+        return DataSearch::run(DataSearch::plan(siteCatalogue, request, dialect), readings);
+    };
 
     try {
-        const SearchResult probe = search.run(request);
+        const SearchResult probe = search();
         printNote(QStringLiteral("search: area A, type 20, %1 rows x %2 channels")
                       .arg(probe.readings.rowCount())
                       .arg(probe.channels.size()));
@@ -182,8 +184,7 @@ void measure(const BenchContext& context, const QSqlDatabase& catalogue, const Q
         });
         printNote(QStringLiteral("reader alone: %1 ms").arg(reader));
         ReadingTableModel model;
-        const double searched =
-            medianMilliseconds(5, [&] { model.setReadings(search.run(request).readings); });
+        const double searched = medianMilliseconds(5, [&] { model.setReadings(search().readings); });
         printFigure(QStringLiteral("search 1 year x 70 channels into the model"), searched,
                     QStringLiteral("raw sqlite3 loop, same statement"), baseline);
 

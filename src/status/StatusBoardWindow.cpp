@@ -388,11 +388,6 @@ void StatusBoardWindow::editLevels() {
     ::editLevels(context_, this);
 }
 
-void StatusBoardWindow::showFirstFlaggedPage() {
-    if (marks_.summary.firstFlaggedPage >= 0)
-        areaPages_->setCurrentIndex(marks_.summary.firstFlaggedPage);
-}
-
 void StatusBoardWindow::reportError(const QString& text) {
     errorReportOpen_ = true;
     context_.dialogs().error(this, text);
