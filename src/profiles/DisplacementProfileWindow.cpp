@@ -231,10 +231,6 @@ bool DisplacementProfileWindow::checkConnection() {
 
 void DisplacementProfileWindow::start() {
     applyDesignSize();
-    for (InclinometerGeometry& g : geometry_) {
-        g.topDepth = 0.0;
-        g.anchorGap = 2.0;
-    }
     if (context_.session().dbConnection().isOpen()) {
         resetDisplacementAxes();
         showStoredLimits();
@@ -282,8 +278,7 @@ void DisplacementProfileWindow::showEvent(QShowEvent* event) {
 }
 
 void DisplacementProfileWindow::resetDepthAxis(int inclinometer) {
-    const InclinometerGeometry& g = geometry_[std::size_t(inclinometer)];
-    const double bottom = -(g.topDepth + (levelCount_ - 1) * levelInterval_ + g.anchorGap);
+    const double bottom = geometry_[std::size_t(inclinometer)].bottomDepth();
     {
         const QSignalBlocker b1(ui_->depthMaxSpin), b2(ui_->depthMinSpin);
         ui_->depthMaxSpin->setValue(0);
@@ -295,8 +290,6 @@ void DisplacementProfileWindow::resetDepthAxis(int inclinometer) {
 
 void DisplacementProfileWindow::selectInclinometer() {
     const int n = qMax(0, ui_->inclinometerCombo->currentIndex());
-    levelCount_ = 35;
-    levelInterval_ = 2.0;
     resetDepthAxis(n);
     if (!checkConnection())
         return;
@@ -423,9 +416,7 @@ void DisplacementProfileWindow::loadProfiles() {
                                                     ui_->startDateEdit->date(), ui_->endDateEdit->date());
     request.mode =
         ui_->simpleModeRadio->isChecked() ? DisplacementMode::Simple : DisplacementMode::Cumulative;
-    InclinometerGeometry geometry = geometry_[std::size_t(n)];
-    geometry.levelCount = levelCount_;
-    geometry.levelInterval = levelInterval_;
+    const InclinometerGeometry geometry = geometry_[std::size_t(n)];
     bottomDepth_ = geometry.bottomDepth();
     loading_->run([request](TaskControl& task) { return loadDisplacements(task, request); },
                   [this, geometry](LoadOutcome outcome) {

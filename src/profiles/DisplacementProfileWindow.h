@@ -119,9 +119,7 @@ private:
     ProfileResultModel* model_;
     QString iniPath_;
     std::array<InclinometerGeometry, 4> geometry_{};
-    int levelCount_ = 35;
-    double levelInterval_ = 2.0;
-    double bottomDepth_ = -70.0;
+    double bottomDepth_ = InclinometerGeometry{}.bottomDepth();
     QString baseDate_;
     bool shownOnce_ = false;
     bool loaded_ = false;
