@@ -791,19 +791,18 @@ void SensorChartWindow::zoomInValueAxis() {
 }
 
 void SensorChartWindow::zoomOutTimeAxis() {
-    PlotAxis* bottom = ui_->chart->chart().horizontalAxis(0);
-    if (bottom->isAutomatic())
-        return;
-    const ChartLogic::Range r = AxisRules::widened({bottom->minimum(), bottom->maximum()});
-    bottom->setViewRange(r.minimum, r.maximum);
-    ui_->timeSpanSpin->setValue(ChartLogic::spanMinutes(r));
+    zoomTimeAxis(AxisRules::widened);
 }
 
 void SensorChartWindow::zoomInTimeAxis() {
+    zoomTimeAxis(AxisRules::narrowed);
+}
+
+void SensorChartWindow::zoomTimeAxis(AxisRules::Range (*step)(AxisRules::Range)) {
     PlotAxis* bottom = ui_->chart->chart().horizontalAxis(0);
     if (bottom->isAutomatic())
         return;
-    const ChartLogic::Range r = ChartLogic::narrowedTime({bottom->minimum(), bottom->maximum()});
+    const AxisRules::Range r = step({bottom->minimum(), bottom->maximum()});
     bottom->setViewRange(r.minimum, r.maximum);
     ui_->timeSpanSpin->setValue(ChartLogic::spanMinutes(r));
 }
