@@ -37,8 +37,6 @@ public:
     QSqlDatabase dbConnection() const { return connection(Data); }
     QSqlDatabase rawDbConnection() const { return connection(RawData); }
     bool isOpen(Connection which) const;
-    // True when the connection was set up by a connect and is closed now.
-    bool closedByUser(Connection which) const { return connection(which).isValid() && !isOpen(which); }
 
     // The catalogue of the site, read table by table on first use and kept until the next connect or
     // disconnect.

@@ -1,6 +1,7 @@
 #include "profiles/DisplacementProfileWindow.h"
 
 #include "client/ClientContext.h"
+#include "client/ServerMessages.h"
 #include "client/ServerSession.h"
 #include "core/DateTimeText.h"
 #include "data/DatabaseError.h"
@@ -34,8 +35,6 @@
 #include <QTimer>
 
 namespace {
-const QString kNotLoggedIn = QStringLiteral("로그인 되어 있지 않습니다.");
-const QString kNotConnected = QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다.");
 const QString kNoData = QStringLiteral("데이터가 없습니다.");
 const QString kNothingSelected = QStringLiteral("선택된 항목이 없습니다.");
 const QString kSimple = QStringLiteral("단순 변위");
@@ -218,26 +217,28 @@ QString DisplacementProfileWindow::iniPath() const {
 }
 
 bool DisplacementProfileWindow::checkConnection() {
-    if (!context_.session().loggedIn()) {
-        context_.dialogs().message(this, kNotLoggedIn);
+    switch (context_.serverState()) {
+    case ServerState::Connected:
+        return true;
+    case ServerState::NeverConnected:
+        context_.dialogs().message(this, ServerMessages::kNotLoggedIn);
+        return false;
+    case ServerState::Disconnected:
+        context_.dialogs().message(this, ServerMessages::kSystemDatabaseNotConnected);
         return false;
     }
-    if (!context_.session().dbConnection().isOpen()) {
-        context_.dialogs().message(this, kNotConnected);
-        return false;
-    }
-    return true;
+    return false;
 }
 
 void DisplacementProfileWindow::start() {
     applyDesignSize();
-    if (context_.session().dbConnection().isOpen()) {
+    if (context_.serverState() == ServerState::Connected) {
         resetDisplacementAxes();
         showStoredLimits();
         ui_->inclinometerCombo->setCurrentIndex(0);
         selectInclinometer();
     } else {
-        context_.dialogs().message(this, kNotConnected);
+        context_.dialogs().message(this, ServerMessages::kSystemDatabaseNotConnected);
     }
     const QDateTime now = QDateTime::currentDateTime();
     ui_->startDateEdit->setDate(now.addDays(-7).date());
@@ -272,7 +273,7 @@ void DisplacementProfileWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!shownOnce_) {
         shownOnce_ = true;
-        if (context_.session().dbConnection().isOpen())
+        if (context_.serverState() == ServerState::Connected)
             selectInclinometer();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "client/ClientContext.h"
 #include "client/LevelDialog.h"
+#include "client/ServerMessages.h"
 #include "client/ServerSession.h"
 #include "core/DateTimeText.h"
 #include "data/DatabaseError.h"
@@ -35,7 +36,6 @@
 
 namespace {
 
-const QString kNotConnected = QStringLiteral("데이터 베이스에 연결되어 있지 않습니다.");
 const QString kResetText = QStringLiteral("0.00");
 const QString kRefreshTimeCaption = QStringLiteral("갱신: %1");
 const QString kLatestReadingCaption = QStringLiteral("최근 데이터: %1");
@@ -248,7 +248,7 @@ bool StatusBoardWindow::start() {
     try {
         // A session the user closed is not reopened behind his back: the pages keep their design captions.
         // Before any login the read runs and fails, and the error is reported.
-        if (!context_.session().closedByUser(ServerSession::SensorID)) {
+        if (context_.serverState() != ServerState::Disconnected) {
             loadAreaCaptions();
             loadTypeLimits();
         }
@@ -257,11 +257,11 @@ bool StatusBoardWindow::start() {
         context_.dialogs().error(this, e.text);
         return true;
     }
-    if (context_.session().connected()) {
+    if (context_.serverState() == ServerState::Connected) {
         refreshValues();
         return true;
     }
-    context_.dialogs().message(this, kNotConnected);
+    context_.dialogs().message(this, ServerMessages::kDatabaseNotConnected);
     closeBoard();
     return false;
 }
@@ -285,7 +285,7 @@ void StatusBoardWindow::loadTypeLimits() {
 void StatusBoardWindow::refreshValues() {
     // A refresh asked for while the previous one's error report is still open (a timer tick during the
     // modal report) is dropped, so reports never pile up.
-    if (closed_ || errorReportOpen_ || !context_.session().isOpen(ServerSession::Data))
+    if (closed_ || errorReportOpen_ || context_.serverState() != ServerState::Connected)
         return;
     refreshStartedAt_ = QDateTime::currentDateTime();
     // The session may connect elsewhere while the read runs; the read keeps a dialect of its own.
