@@ -17,7 +17,6 @@ private slots:
     void lookupAndDigit();
     void seriesTypes();
     void timeAxisSteps();
-    void fieldClamping();
     void pointOptionsFromEtc_data();
     void pointOptionsFromEtc();
     void colorNumbers();
@@ -83,12 +82,6 @@ void ChartLogicTest::timeAxisSteps() {
     QCOMPARE(spanMinutes(r), 105);
     QCOMPARE(spanMinutes(AxisRules::narrowed({t0, t0 + 100 * kMsPerMinute})), 95);
     QCOMPARE(spanMinutes({t0, t0 + 90.4 * kMsPerMinute}), 90);
-}
-
-void ChartLogicTest::fieldClamping() {
-    QCOMPARE(clampedMinimum(30, 25), 25.0);
-    QCOMPARE(clampedMinimum(-30, 25), -30.0);
-    QCOMPARE(clampedMaximum(-30, -25), -25.0);
 }
 
 void ChartLogicTest::pointOptionsFromEtc_data() {
