@@ -1,4 +1,5 @@
 #include "BenchRunner.h"
+#include "plot/ChartRenderer.h"
 #include "plot/PlotChart.h"
 #include "plot/PlotTime.h"
 
@@ -77,7 +78,7 @@ std::unique_ptr<PlotChart> makeChart(const Channels& data, bool reduction) {
 // The plot of 1600 x 900 pixels inside the chart's own axes and title.
 QRect chartBoundsFor(PlotChart& chart) {
     QRect bounds(0, 0, kPlotSize.width(), kPlotSize.height());
-    const PlotLayout layout = chart.layout(bounds);
+    const PlotLayout layout = layoutChart(chart, bounds);
     return bounds.adjusted(0, 0, bounds.width() - layout.plotRect.width(),
                            bounds.height() - layout.plotRect.height());
 }
@@ -111,12 +112,15 @@ Frames measureOurs(const Channels& data, bool reduction, int repeats, bool frame
     const int points = int(data.x->size());
     QImage image(kPlotSize + QSize(200, 150), QImage::Format_ARGB32_Premultiplied);
     std::unique_ptr<PlotChart> chart;
+    // Kept from frame to frame, as a widget keeps it.
+    ChartRenderer renderer;
     QRect bounds;
     f.first = medianMilliseconds(repeats, [&] {
         chart = makeChart(data, reduction);
         bounds = chartBoundsFor(*chart);
         QPainter painter(&image);
-        chart->render(painter, bounds);
+        renderer = ChartRenderer();
+        renderer.render(*chart, painter, bounds);
     });
     if (!frames)
         return f;
@@ -130,7 +134,7 @@ Frames measureOurs(const Channels& data, bool reduction, int repeats, bool frame
         x->setViewRange(x->minimum() + span * 0.01, x->maximum() + span * 0.01);
         {
             QPainter painter(&image);
-            chart->render(painter, bounds);
+            renderer.render(*chart, painter, bounds);
         }
         saveFrame(image, QStringLiteral("pan%1").arg(++frame, 2, 10, QLatin1Char('0')), points);
     });
@@ -144,7 +148,7 @@ Frames measureOurs(const Channels& data, bool reduction, int repeats, bool frame
         x->setViewRange(centre - span * zoom / 2, centre + span * zoom / 2);
         {
             QPainter painter(&image);
-            chart->render(painter, bounds);
+            renderer.render(*chart, painter, bounds);
         }
         saveFrame(image, QStringLiteral("zoom%1").arg(++frame, 2, 10, QLatin1Char('0')), points);
     });
@@ -254,7 +258,7 @@ void measureLongSeries() {
             chart.legend()->setVisible(false);
             chart.addSeries(SeriesKind::Time)->setData(data.x, data.y.front());
             QPainter painter(&image);
-            chart.render(painter, chartBoundsFor(chart));
+            renderChart(chart, painter, chartBoundsFor(chart));
         });
     };
     const double all = firstDraw();

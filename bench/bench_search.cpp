@@ -143,7 +143,6 @@ void measure(const BenchContext& context, const QSqlDatabase& catalogue, const Q
     const SqliteDialect dialect;
     const std::shared_ptr<const SiteCatalogue> snapshot = SiteCatalogue::read(catalogue);
     const SiteCatalogue& siteCatalogue = *snapshot;
-    const DataSearch search(siteCatalogue, readings, dialect);
 
     QSqlQuery last(readings);
     last.exec(QStringLiteral("SELECT MAX(날짜) FROM Area_A"));
@@ -155,9 +154,12 @@ void measure(const BenchContext& context, const QSqlDatabase& catalogue, const Q
     request.allTypes = false;
     request.start = end.addDays(-364);
     request.end = end;
+    const auto search = [&] {
+        return DataSearch::run(DataSearch::plan(siteCatalogue, request, dialect), readings);
+    };
 
     try {
-        const SearchResult probe = search.run(request);
+        const SearchResult probe = search();
         printNote(QStringLiteral("search: area A, type 20, %1 rows x %2 channels")
                       .arg(probe.readings.rowCount())
                       .arg(probe.channels.size()));
@@ -179,8 +181,7 @@ void measure(const BenchContext& context, const QSqlDatabase& catalogue, const Q
         });
         printNote(QStringLiteral("reader alone: %1 ms").arg(reader));
         ReadingTableModel model;
-        const double searched =
-            medianMilliseconds(5, [&] { model.setReadings(search.run(request).readings); });
+        const double searched = medianMilliseconds(5, [&] { model.setReadings(search().readings); });
         printFigure(QStringLiteral("search 1 year x 70 channels into the model"), searched,
                     QStringLiteral("raw sqlite3 loop, same statement"), baseline);
 

@@ -120,7 +120,8 @@ void benchVpn(const BenchContext& context) {
         request.allTypes = true;
         request.start = start;
         request.end = end;
-        DataSearch(session.catalogue(), session.dbConnection(), session.dialect()).run(request);
+        DataSearch::run(DataSearch::plan(session.catalogue(), request, session.dialect()),
+                        session.dbConnection());
     });
     printRequestFigure(QStringLiteral("vpn: one-year search, one area"), search.milliseconds, search.requests,
                        4);

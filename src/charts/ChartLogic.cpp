@@ -52,16 +52,6 @@ QStringList leafChannelCodes(const QString& firstCode, int typeNumber) {
     }
 }
 
-Range narrowedTime(Range range) {
-    const double d = (range.maximum - range.minimum) * 0.5 * 0.05;
-    Range result = range;
-    if (range.minimum + d <= range.maximum)
-        result.minimum = range.minimum + d;
-    if (range.maximum - d >= result.minimum)
-        result.maximum = range.maximum - d;
-    return result;
-}
-
 int spanMinutes(Range range) {
     // A small tolerance keeps 90 minutes computed as 89.99999... from losing a minute.
     return int(std::trunc((range.maximum - range.minimum) / kMsPerMinute + 1e-9));

@@ -25,8 +25,6 @@ QStringList leafChannelCodes(const QString& firstCode, int typeNumber);
 QString withChannel(const QString& code, int digit);
 
 using Range = AxisRules::Range;
-// "확대" of the time axis: each end moves only while the order of the ends is kept.
-Range narrowedTime(Range range);
 // Whole minutes of a time range in plot milliseconds, truncated towards zero.
 int spanMinutes(Range range);
 // The value-axis field rule: a minimum above the maximum becomes the maximum (and the reverse).

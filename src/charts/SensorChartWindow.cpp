@@ -4,6 +4,7 @@
 #include "charts/SensorTreeLayout.h"
 #include "client/ClientContext.h"
 #include "client/LevelDialog.h"
+#include "client/ServerMessages.h"
 #include "client/ServerSession.h"
 #include "data/DatabaseError.h"
 #include "data/ReadingQueries.h"
@@ -33,10 +34,8 @@
 namespace {
 
 const QString kWrongConnection = QStringLiteral("데이터 베이스연결이 잘못 되었습니다.");
-const QString kNotConnected = QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다.");
 // Status panel 1 (otherwise unused) tells up to when the ticked channels have readings; panels 2 and 3
 // follow the tree's current node.
-constexpr int kLatestReadingPanel = 1;
 
 // Area number of a code's first letter, -1 outside "A"-"G".
 int areaOfCode(const QString& code) {
@@ -233,7 +232,7 @@ void SensorChartWindow::connectSignals() {
 }
 
 bool SensorChartWindow::dbConnected() const {
-    return context_.session().connected() && context_.session().dbConnection().isValid();
+    return context_.serverState() == ServerState::Connected;
 }
 
 QString SensorChartWindow::nodePath(int index) const {
@@ -286,7 +285,7 @@ bool SensorChartWindow::start() {
     ServerSession& session = context_.session();
     // A session the user closed is not reopened behind his back: the tree keeps its design captions.
     // Before any login the catalogue answers that nothing is connected, and that is reported.
-    if (!session.closedByUser(ServerSession::SensorID)) {
+    if (context_.serverState() != ServerState::Disconnected) {
         try {
             loadAreaNames();
         } catch (const DatabaseError& e) {
@@ -315,7 +314,7 @@ bool SensorChartWindow::finishStart(const ChartOpeningReads& reads) {
             context_.dialogs().message(this, kWrongConnection);
         }
     } else {
-        context_.dialogs().message(this, kNotConnected);
+        context_.dialogs().message(this, ServerMessages::kSystemDatabaseNotConnected);
     }
     applyStartSettings();
     return true;
@@ -482,8 +481,8 @@ void SensorChartWindow::showLatestReadingTime() {
             if (last != times.rend() && !(*last <= latest))
                 latest = *last;
         }
-    context_.statusBar().setPanelText(kLatestReadingPanel,
-                                      std::isnan(latest) ? QString() : dateTimeText(wallClockOf(latest)));
+    context_.statusBar().showLatestReadingTime(std::isnan(latest) ? QString()
+                                                                  : dateTimeText(wallClockOf(latest)));
 }
 
 bool SensorChartWindow::isReading() const {
@@ -622,14 +621,10 @@ void SensorChartWindow::showNodeInfo(QTreeWidgetItem* node) {
 void SensorChartWindow::showCurrentNodeInStatusBar(QTreeWidgetItem* node) {
     if (!node)
         return;
-    int level = 0;
-    for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
-        ++level;
-    const int sibling =
-        node->parent() ? node->parent()->indexOfChild(node) : ui_->sensorTree->indexOfTopLevelItem(node);
-    context_.statusBar().setPanelText(2, node->text(0) + QStringLiteral("  %1(%2)").arg(sibling).arg(level));
-    context_.statusBar().setPanelText(3, node->text(0) +
-                                             QStringLiteral("  %1").arg(node->data(0, Qt::UserRole).toInt()));
+    // The node's place among its siblings has no panel to go to (the panel beside the latest reading is
+    // the progress bar), so the node is shown with its index in the tree alone.
+    context_.statusBar().showSelectedNode(node->text(0) +
+                                          QStringLiteral("  %1").arg(node->data(0, Qt::UserRole).toInt()));
 }
 
 void SensorChartWindow::uncheckAllSilently() {
@@ -765,19 +760,18 @@ void SensorChartWindow::zoomInValueAxis() {
 }
 
 void SensorChartWindow::zoomOutTimeAxis() {
-    PlotAxis* bottom = ui_->chart->chart().horizontalAxis(0);
-    if (bottom->isAutomatic())
-        return;
-    const ChartLogic::Range r = AxisRules::widened({bottom->minimum(), bottom->maximum()});
-    bottom->setViewRange(r.minimum, r.maximum);
-    ui_->timeSpanSpin->setValue(ChartLogic::spanMinutes(r));
+    zoomTimeAxis(AxisRules::widened);
 }
 
 void SensorChartWindow::zoomInTimeAxis() {
+    zoomTimeAxis(AxisRules::narrowed);
+}
+
+void SensorChartWindow::zoomTimeAxis(AxisRules::Range (*step)(AxisRules::Range)) {
     PlotAxis* bottom = ui_->chart->chart().horizontalAxis(0);
     if (bottom->isAutomatic())
         return;
-    const ChartLogic::Range r = ChartLogic::narrowedTime({bottom->minimum(), bottom->maximum()});
+    const AxisRules::Range r = step({bottom->minimum(), bottom->maximum()});
     bottom->setViewRange(r.minimum, r.maximum);
     ui_->timeSpanSpin->setValue(ChartLogic::spanMinutes(r));
 }

@@ -5,6 +5,7 @@
 #include "charts/ChannelTable.h"
 #include "charts/ChartSettings.h"
 #include "data/AreaLetters.h"
+#include "plot/AxisRules.h"
 
 #include <array>
 #include <memory>
@@ -106,6 +107,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A fixed time axis takes the step's range, and the time-span field follows it.
+    void zoomTimeAxis(AxisRules::Range (*step)(AxisRules::Range));
     void buildTree();
     void applyDesignSize();
     // The field list of every area table, read by the opening task (creation step that opens the area

@@ -1,5 +1,6 @@
 #include "client/ClientContext.h"
 
+#include "client/ServerSession.h"
 #include "platform/RegistryStore.h"
 #include "ui/UserDialogs.h"
 
@@ -18,6 +19,14 @@ bool ClientSettings::saveLimits(QString* error) {
 
 bool ClientSettings::saveConnection(QString* error) {
     return store_.saveConnection(values_, error);
+}
+
+ServerState ClientContext::serverState() const {
+    if (session_.connected() && session_.isOpen(ServerSession::Data))
+        return ServerState::Connected;
+    // A failed connect clears the login, so a session that failed after an earlier success counts as
+    // never connected.
+    return session_.loggedIn() ? ServerState::Disconnected : ServerState::NeverConnected;
 }
 
 void ClientContext::saveLimits(QWidget* parent) const {

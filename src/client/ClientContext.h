@@ -13,14 +13,18 @@ class ServerSession;
 class QWidget;
 class UserDialogs;
 
-// The main window's status bar as the windows see it: panels 0, 1 and 3 hold texts, panel 2 is a
-// progress bar.
+// The main window's status bar as the windows see it, one method per panel, from left to right.
 class StatusBarPanels {
 public:
     virtual ~StatusBarPanels() = default;
-    virtual void setPanelText(int panel, const QString& text) = 0;
-    virtual QString panelText(int panel) const = 0;
+    // Panel 0: "Connected." or "DisConnected.".
+    virtual void showConnectionState(const QString& text) = 0;
+    // Panel 1: the time of the latest reading the chart window shows (empty when none).
+    virtual void showLatestReadingTime(const QString& text) = 0;
+    // Panel 2: the progress of the window's work under way.
     virtual QProgressBar* progressBar() const = 0;
+    // Panel 3: the node selected in the chart window's sensor tree.
+    virtual void showSelectedNode(const QString& text) = 0;
     // The status board's count of channels in alert, in alarm and stale; shown where the frame has room.
     virtual void showLevelSummary(const LevelSummary& summary) { (void)summary; }
 };
@@ -46,6 +50,13 @@ private:
     StoredSettings values_;
 };
 
+// Where the session stands, the one check a window makes before it reads.
+enum class ServerState {
+    NeverConnected, // no connect has succeeded yet, or the last one failed
+    Disconnected,   // logged in once, the connections closed since
+    Connected,      // the connections of the last connect are open
+};
+
 // What every window is given: the server session, the settings, the status bar, the modal seam and the
 // chart settings file. The main window owns it and hands the same context to each window it opens.
 class ClientContext {
@@ -61,6 +72,8 @@ public:
     StatusBarPanels& statusBar() const { return statusBar_; }
     // The INI file of chart ranges, series colours and base dates.
     const QString& chartSettingsPath() const { return chartSettingsPath_; }
+
+    ServerState serverState() const;
 
     // Writes the limits and reports a failure through the error report.
     void saveLimits(QWidget* parent) const;

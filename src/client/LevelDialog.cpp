@@ -227,7 +227,7 @@ LevelSettings LevelDialog::settings() const {
 void editLevels(ClientContext& context, QWidget* parent, const QString& channel) {
     QList<LevelTypeChoice> types;
     try {
-        if (context.session().isOpen(ServerSession::SensorID)) {
+        if (context.serverState() == ServerState::Connected) {
             for (const SensorTypeRow& row : context.session().catalogue().installedSensorTypes())
                 types.append({row.id, row.type, row.limit});
         }

@@ -38,8 +38,6 @@ public:
     QSqlDatabase dbConnection() const { return connection(Data); }
     QSqlDatabase rawDbConnection() const { return connection(RawData); }
     bool isOpen(Connection which) const;
-    // True when the connection was set up by a connect and is closed now.
-    bool closedByUser(Connection which) const { return connection(which).isValid() && !isOpen(which); }
 
     // The catalogue of the site: read in one request on a background task once the login succeeded, then
     // an immutable snapshot shared by every window and task until the next connect or disconnect. Until

@@ -1,5 +1,6 @@
 #include "demo/DemoLayout.h"
 
+#include "data/InclinometerLayout.h"
 #include "data/SensorCode.h"
 
 #include <stdexcept>
@@ -11,8 +12,6 @@ constexpr int kInclinometer = 20;
 constexpr int kStrain = 3;
 constexpr int kWaterLevel = 5;
 constexpr int kLoadCell = 8;
-constexpr int kInclinometerLevels = 35;
-constexpr int kLevelInterval = 2; // metres
 
 SensorInfo makeSensor(const QString& area, int type, int point, const QString& name) {
     return SensorInfo{area, type, point, name, {}};
@@ -22,11 +21,12 @@ void addChannel(SensorInfo& sensor, int digit, const QString& name) {
     sensor.channels.append({sensorCode(sensor.area, sensor.type, sensor.point, digit), name});
 }
 
-// One string of 35 levels, 2 m apart from the top. The leaf text names the level by its depth; the X
-// and Y channel names differ only in the axis letter, so a Y name is its X name with "X" turned into "Y".
+// One string of levels from the top. The leaf text names the level by its depth; the X and Y channel
+// names differ only in the axis letter, so a Y name is its X name with "X" turned into "Y".
 void addInclinometer(QList<SensorInfo>& out, const QString& area, const QString& string) {
-    for (int point = 1; point <= kInclinometerLevels; ++point) {
-        const QString depth = QStringLiteral("%1").arg((point - 1) * kLevelInterval, 2, 10, QLatin1Char('0'));
+    for (int point = 1; point <= InclinometerLayout::kLevels; ++point) {
+        const QString depth =
+            QStringLiteral("%1").arg(InclinometerLayout::levelDepthMetres(point), 2, 10, QLatin1Char('0'));
         const QString name = QStringLiteral("%1_%2%3").arg(string, area, depth);
         SensorInfo sensor = makeSensor(area, kInclinometer, point, name);
         addChannel(sensor, 1, name + QStringLiteral("_X"));

@@ -17,7 +17,12 @@ Range widened(Range range) {
 
 Range narrowed(Range range) {
     const double d = step(range);
-    return {range.minimum + d, range.maximum - d};
+    Range result = range;
+    if (range.minimum + d <= range.maximum)
+        result.minimum = range.minimum + d;
+    if (range.maximum - d >= result.minimum)
+        result.maximum = range.maximum - d;
+    return result;
 }
 
 double draggedLimit(double shownLimit, double bandStart, double bandEnd) {

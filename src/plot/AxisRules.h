@@ -9,7 +9,8 @@ struct Range {
     bool operator==(const Range&) const = default;
 };
 
-// "축소" / "확대": the range widened or narrowed by 2.5 % of its span at each end.
+// "축소" / "확대": the range widened or narrowed by 2.5 % of its span at each end. Narrowing moves an
+// end only while the ends stay in order.
 Range widened(Range range);
 Range narrowed(Range range);
 

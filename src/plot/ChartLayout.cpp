@@ -133,3 +133,17 @@ PlotLayout layoutChart(const PlotChart& chart, const QRect& bounds) {
     placeAreas(chart, L);
     return L;
 }
+
+PixelMapping horizontalMapping(const PlotChart& chart, const PlotLayout& layout, int area) {
+    const QRect r = layout.areaRects[std::size_t(area)];
+    const PlotAxis& axis = *chart.horizontalAxis(area);
+    const double scale = r.width() / spanOf(axis);
+    return PixelMapping{r.left() - axis.minimum() * scale, scale};
+}
+
+PixelMapping verticalMapping(const PlotChart& chart, const PlotLayout& layout) {
+    const QRect r = layout.plotRect;
+    const PlotAxis& axis = *chart.verticalAxis();
+    const double scale = -r.height() / spanOf(axis);
+    return PixelMapping{r.top() + r.height() - axis.minimum() * scale, scale};
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plot/AxisLabels.h"
+#include "plot/PixelReduction.h"
 
 #include <QRect>
 #include <vector>
@@ -34,3 +35,7 @@ constexpr int kLegendScrollBarWidth = 10;
 // Places title, legend, axes and plot areas of the chart inside bounds (in the chart's own pixels, as
 // measured with the screen's font metrics; printing scales the whole picture).
 PlotLayout layoutChart(const PlotChart& chart, const QRect& bounds);
+
+// Value <-> pixel conversions of the layout's areas.
+PixelMapping horizontalMapping(const PlotChart& chart, const PlotLayout& layout, int area);
+PixelMapping verticalMapping(const PlotChart& chart, const PlotLayout& layout);

@@ -116,14 +116,14 @@ void ChartPainter::paintGrid(int area) {
     const PlotAxis& vaxis = *chart_.verticalAxis();
     painter_.setPen(QPen(kGridColor, 1));
     if (haxis.gridVisible()) {
-        const PixelMapping hmap = chart_.horizontalMapping(layout_, area);
+        const PixelMapping hmap = horizontalMapping(chart_, layout_, area);
         for (const double v : gridPositions(haxis, layout_.horizontalMarks[std::size_t(area)].ticks)) {
             const int x = hmap.toPixel(v);
             painter_.drawLine(x, r.top(), x, r.bottom());
         }
     }
     if (vaxis.gridVisible()) {
-        const PixelMapping vmap = chart_.verticalMapping(layout_);
+        const PixelMapping vmap = verticalMapping(chart_, layout_);
         for (const double v : gridPositions(vaxis, layout_.verticalMarks.ticks)) {
             const int y = vmap.toPixel(v);
             painter_.drawLine(r.left(), y, r.right(), y);
@@ -135,8 +135,8 @@ void ChartPainter::paintGrid(int area) {
 void ChartPainter::paintBands(int area) {
     const QRect r = layout_.areaRects[std::size_t(area)];
     const PlotAxis* haxis = chart_.horizontalAxis(area);
-    const PixelMapping hmap = chart_.horizontalMapping(layout_, area);
-    const PixelMapping vmap = chart_.verticalMapping(layout_);
+    const PixelMapping hmap = horizontalMapping(chart_, layout_, area);
+    const PixelMapping vmap = verticalMapping(chart_, layout_);
     for (const ColorBand* band : chart_.bands()) {
         if (!band->isActive())
             continue;
@@ -163,8 +163,8 @@ void ChartPainter::paintBands(int area) {
 // area's cached layer on raster targets, straight onto the painter elsewhere; or every point.
 void ChartPainter::paintSeries(int area) {
     const QRect r = layout_.areaRects[std::size_t(area)];
-    const PixelMapping hmap = chart_.horizontalMapping(layout_, area);
-    const PixelMapping vmap = chart_.verticalMapping(layout_);
+    const PixelMapping hmap = horizontalMapping(chart_, layout_, area);
+    const PixelMapping vmap = verticalMapping(chart_, layout_);
     const bool antialiased = chart_.antialiased();
     painter_.setRenderHint(QPainter::Antialiasing, antialiased);
     std::vector<const PlotSeries*> drawn;
@@ -232,7 +232,7 @@ void ChartPainter::paintVerticalAxis() {
     if (!axis.isVisible())
         return;
     const QRect r = layout_.plotRect;
-    const PixelMapping map = chart_.verticalMapping(layout_);
+    const PixelMapping map = verticalMapping(chart_, layout_);
     const AxisMarks& marks = layout_.verticalMarks;
     const int x = r.left();
     const int tick = axis.tickLength();
@@ -269,7 +269,7 @@ void ChartPainter::paintVerticalAxis() {
 void ChartPainter::paintHorizontalAxis(int area) {
     const PlotAxis& axis = *chart_.horizontalAxis(area);
     const QRect r = layout_.areaRects[std::size_t(area)];
-    const PixelMapping map = chart_.horizontalMapping(layout_, area);
+    const PixelMapping map = horizontalMapping(chart_, layout_, area);
     const AxisMarks& marks = layout_.horizontalMarks[std::size_t(area)];
     const int y = r.bottom() + 1;
     const int tick = axis.tickLength();

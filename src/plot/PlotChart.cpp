@@ -1,32 +1,10 @@
 #include "plot/PlotChart.h"
 
-#include "core/ParallelFor.h"
-#include "plot/AxisLabels.h"
-#include "plot/ChartPainter.h"
 #include "plot/PlotTime.h"
 
 #include <algorithm>
 #include <cmath>
-#include <QPainter>
 #include <QStringList>
-
-namespace {
-
-// Below this many points in all series, building their search structures one after the other is
-// quicker than handing them to other threads.
-constexpr std::size_t kConcurrentPreparation = 200'000;
-
-// Builds the search structures of the series not yet drawn, on all cores: on a first draw of long
-// series this one pass over the data is most of the frame, and each series builds independently.
-void prepareConcurrently(const std::vector<PlotSeries*>& series) {
-    std::size_t points = 0;
-    for (const PlotSeries* s : series)
-        points += s->size();
-    if (points >= kConcurrentPreparation)
-        parallelFor(series.size(), [&](std::size_t k) { series[k]->prepare(); });
-}
-
-} // namespace
 
 PlotChart::PlotChart(QObject* parent)
     : QObject(parent), vertical_(new PlotAxis(Qt::Vertical, this)), legend_(new PlotLegend(this)) {
@@ -180,31 +158,6 @@ bool PlotChart::fitToData(PlotAxis* axis, double marginFraction) {
     axis->setAutomatic(false);
     axis->setViewRange(mn - margin, mx + margin);
     return true;
-}
-
-PixelMapping PlotChart::horizontalMapping(const PlotLayout& layout, int area) const {
-    const QRect r = layout.areaRects[std::size_t(area)];
-    const PlotAxis& axis = *horizontal_[std::size_t(area)];
-    const double scale = r.width() / spanOf(axis);
-    return PixelMapping{r.left() - axis.minimum() * scale, scale};
-}
-
-PixelMapping PlotChart::verticalMapping(const PlotLayout& layout) const {
-    const QRect r = layout.plotRect;
-    const double scale = -r.height() / spanOf(*vertical_);
-    return PixelMapping{r.top() + r.height() - vertical_->minimum() * scale, scale};
-}
-
-PlotLayout PlotChart::layout(const QRect& bounds) const {
-    return layoutChart(*this, bounds);
-}
-
-PlotLayout PlotChart::render(QPainter& painter, const QRect& bounds) {
-    prepareConcurrently(series_);
-    updateAutomaticRanges();
-    PlotLayout L = layout(bounds);
-    ChartPainter(*this, painter, L, layers_, generation_).paint();
-    return L;
 }
 
 void PlotChart::setTipFormatter(TipFormatter formatter) {

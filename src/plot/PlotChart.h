@@ -1,12 +1,9 @@
 #pragma once
 
-#include "plot/ChartLayout.h"
 #include "plot/ColorBand.h"
-#include "plot/PixelReduction.h"
 #include "plot/PlotAxis.h"
 #include "plot/PlotLegend.h"
 #include "plot/PlotSeries.h"
-#include "plot/SeriesLayer.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,15 +14,13 @@
 #include <QRect>
 #include <vector>
 
-class QPainter;
-
 // The text of the marks tip for point (x, y) of a series (x horizontal, y vertical, in axis units).
 using TipFormatter = std::function<QString(const PlotSeries& series, double x, double y)>;
 
 // The whole chart as data: title, one shared vertical axis, one or more plot areas side by side with
-// their own horizontal axes, series, colour bands and the legend. It draws itself onto any QPainter
-// (screen, image, printer, SVG, PDF) through layoutChart (ChartLayout.h) and ChartPainter; PlotWidget
-// adds the mouse on top.
+// their own horizontal axes, series, colour bands and the legend. It knows nothing of drawing:
+// layoutChart (ChartLayout.h) places it and ChartRenderer draws it onto any QPainter (screen, image,
+// printer, SVG, PDF); PlotWidget adds the mouse on top.
 class PlotChart : public QObject {
     Q_OBJECT
 public:
@@ -82,13 +77,9 @@ public:
     // The extent of the active series' data along an axis; false when there is none.
     bool dataExtent(const PlotAxis* axis, double& minimum, double& maximum) const;
 
-    PlotLayout layout(const QRect& bounds) const;
-    // Draws the chart filling bounds in the painter's coordinates; returns the layout it drew with.
-    PlotLayout render(QPainter& painter, const QRect& bounds);
-
-    // Value <-> pixel conversions of the layout's areas.
-    PixelMapping horizontalMapping(const PlotLayout& layout, int area) const;
-    PixelMapping verticalMapping(const PlotLayout& layout) const;
+    // Counts every change of the chart (data, style, axes): kept pictures of it are redrawn when it
+    // moves on.
+    std::uint64_t generation() const { return generation_; }
 
     // The data as comma-separated text: one block per series with its title and its points.
     QString toCsv() const;
@@ -118,8 +109,6 @@ private:
     std::vector<PlotSeries*> series_;
     std::vector<ColorBand*> bands_;
     PlotLegend* legend_;
-    // Counts every change of the chart; the series layers are redrawn when it moves on.
     std::uint64_t generation_ = 0;
-    std::vector<SeriesLayer> layers_; // per area, for raster targets
     TipFormatter tipFormatter_;
 };

@@ -1,5 +1,6 @@
 #include "plot/PlotExport.h"
 
+#include "plot/ChartRenderer.h"
 #include "plot/PlotChart.h"
 #include "plot/PlotWidget.h"
 #include "ui/UserDialogs.h"
@@ -53,7 +54,7 @@ bool writeChart(PlotChart& chart, QIODevice& device, ChartFileFormat format, QSi
         QImage image(size, QImage::Format_RGB32);
         {
             QPainter painter(&image);
-            chart.render(painter, bounds);
+            renderChart(chart, painter, bounds);
         }
         const char* kind = format == ChartFileFormat::Png    ? "PNG"
                            : format == ChartFileFormat::Jpeg ? "JPEG"
@@ -69,7 +70,7 @@ bool writeChart(PlotChart& chart, QIODevice& device, ChartFileFormat format, QSi
         QPainter painter;
         if (!painter.begin(&svg))
             return false;
-        chart.render(painter, bounds);
+        renderChart(chart, painter, bounds);
         return painter.end();
     }
     case ChartFileFormat::Pdf: {
@@ -80,7 +81,7 @@ bool writeChart(PlotChart& chart, QIODevice& device, ChartFileFormat format, QSi
         QPainter painter;
         if (!painter.begin(&pdf))
             return false;
-        chart.render(painter, bounds);
+        renderChart(chart, painter, bounds);
         return painter.end();
     }
     case ChartFileFormat::Csv: {

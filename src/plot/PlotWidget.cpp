@@ -38,7 +38,7 @@ PlotWidget::PlotWidget(QWidget* parent) : QWidget(parent), chart_(new PlotChart(
 }
 
 void PlotWidget::render(QPainter& painter, const QRect& target) {
-    chart_->render(painter, target);
+    renderer_.render(*chart_, painter, target);
 }
 
 void PlotWidget::setTipDelays(int showAfterMs, int hideAfterMs) {
@@ -48,7 +48,7 @@ void PlotWidget::setTipDelays(int showAfterMs, int hideAfterMs) {
 
 void PlotWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    layout_ = chart_->render(painter, rect());
+    layout_ = renderer_.render(*chart_, painter, rect());
     if (drag_ == Drag::Zoom) {
         painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
@@ -112,14 +112,14 @@ void PlotWidget::undoZoom() {
 
 void PlotWidget::panBy(int area, QPoint pixels) {
     if (layout_.areaRects.size() != std::size_t(chart_->areaCount()))
-        layout_ = chart_->layout(rect());
+        layout_ = layoutChart(*chart_, rect());
     PlotAxis* h = chart_->horizontalAxis(area);
     if (!h || layout_.areaRects[std::size_t(area)].isEmpty())
         return;
     if (beforeZoom_.empty())
         beforeZoom_ = saveAxes();
-    const PixelMapping hmap = chart_->horizontalMapping(layout_, area);
-    const PixelMapping vmap = chart_->verticalMapping(layout_);
+    const PixelMapping hmap = horizontalMapping(*chart_, layout_, area);
+    const PixelMapping vmap = verticalMapping(*chart_, layout_);
     const double dx = pixels.x() / hmap.scale, dy = pixels.y() / vmap.scale;
     h->setAutomatic(false);
     h->setViewRange(h->minimum() - dx, h->maximum() - dx);
@@ -149,7 +149,7 @@ bool PlotWidget::bandEdgeAt(QPoint pos, ColorBand*& band, ColorBand::Edge& edge,
         if (!horizontal && b->axis() != chart_->verticalAxis())
             continue;
         const PixelMapping map =
-            horizontal ? chart_->horizontalMapping(layout_, area) : chart_->verticalMapping(layout_);
+            horizontal ? horizontalMapping(*chart_, layout_, area) : verticalMapping(*chart_, layout_);
         const int p = horizontal ? pos.x() : pos.y();
         for (const auto& [value, which] :
              {std::pair{b->start(), ColorBand::Edge::Start}, {b->end(), ColorBand::Edge::End}}) {
@@ -168,8 +168,8 @@ void PlotWidget::moveBandEdge(QPoint pos) {
     const QRect r = layout_.areaRects[std::size_t(dragArea_)];
     pos.setX(std::clamp(pos.x(), r.left(), r.right()));
     pos.setY(std::clamp(pos.y(), r.top(), r.bottom()));
-    const double value = horizontal ? valueAt(chart_->horizontalMapping(layout_, dragArea_), pos.x())
-                                    : valueAt(chart_->verticalMapping(layout_), pos.y());
+    const double value = horizontal ? valueAt(horizontalMapping(*chart_, layout_, dragArea_), pos.x())
+                                    : valueAt(verticalMapping(*chart_, layout_), pos.y());
     if (dragEdge_ == ColorBand::Edge::Start)
         dragBand_->setStart(value);
     else
@@ -178,7 +178,7 @@ void PlotWidget::moveBandEdge(QPoint pos) {
 }
 
 void PlotWidget::mousePressEvent(QMouseEvent* event) {
-    layout_ = chart_->layout(rect());
+    layout_ = layoutChart(*chart_, rect());
     const QPoint pos = event->position().toPoint();
     tipShow_.stop();
     tipVisible_ = false;
@@ -250,8 +250,8 @@ void PlotWidget::mouseReleaseEvent(QMouseEvent* event) {
         if (d.x() > kMinZoomDrag && d.y() > kMinZoomDrag) {
             const QRect r = layout_.areaRects[std::size_t(dragArea_)];
             const QPoint end(std::min(pos.x(), r.right()), std::min(pos.y(), r.bottom()));
-            const PixelMapping hmap = chart_->horizontalMapping(layout_, dragArea_);
-            const PixelMapping vmap = chart_->verticalMapping(layout_);
+            const PixelMapping hmap = horizontalMapping(*chart_, layout_, dragArea_);
+            const PixelMapping vmap = verticalMapping(*chart_, layout_);
             zoomTo(dragArea_, valueAt(hmap, pressPos_.x()), valueAt(hmap, end.x()), valueAt(vmap, end.y()),
                    valueAt(vmap, pressPos_.y()));
         } else if (d.x() < -kMinZoomDrag && d.y() < -kMinZoomDrag) {
@@ -262,7 +262,7 @@ void PlotWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void PlotWidget::wheelEvent(QWheelEvent* event) {
-    layout_ = chart_->layout(rect());
+    layout_ = layoutChart(*chart_, rect());
     if (!layout_.legendRect.contains(event->position().toPoint()) || layout_.legendScrollBar.isEmpty())
         return;
     const int step = event->angleDelta().y() > 0 ? -1 : 1;
@@ -279,8 +279,8 @@ void PlotWidget::hover(QPoint pos) {
     const int area = areaAt(pos);
     pendingTipText_.clear();
     if (area >= 0) {
-        const PixelMapping hmap = chart_->horizontalMapping(layout_, area);
-        const PixelMapping vmap = chart_->verticalMapping(layout_);
+        const PixelMapping hmap = horizontalMapping(*chart_, layout_, area);
+        const PixelMapping vmap = verticalMapping(*chart_, layout_);
         int best = kTipReach * kTipReach + 1;
         for (const PlotSeries* s : chart_->series()) {
             if (s->area() != area || !s->isActive() || s->size() == 0)
@@ -348,7 +348,7 @@ void PlotWidget::paintOnPage(QPainter& painter, const QRect& page, int resolutio
     painter.save();
     painter.translate(target.topLeft());
     painter.scale(scale, scale);
-    chart_->render(painter, QRect(QPoint(0, 0), logical.toSize()));
+    renderer_.render(*chart_, painter, QRect(QPoint(0, 0), logical.toSize()));
     painter.restore();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plot/ChartRenderer.h"
 #include "plot/PlotChart.h"
 
 #include <QPoint>
@@ -73,6 +74,7 @@ private:
     void showTip();
 
     PlotChart* chart_;
+    ChartRenderer renderer_;
     PlotLayout layout_;
 
     enum class Drag { None, Zoom, Pan, BandEdge };

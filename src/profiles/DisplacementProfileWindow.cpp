@@ -1,6 +1,7 @@
 #include "profiles/DisplacementProfileWindow.h"
 
 #include "client/ClientContext.h"
+#include "client/ServerMessages.h"
 #include "client/ServerSession.h"
 #include "client/WorkbookExportTask.h"
 #include "core/DateTimeText.h"
@@ -35,8 +36,6 @@
 #include <QTimer>
 
 namespace {
-const QString kNotLoggedIn = QStringLiteral("로그인 되어 있지 않습니다.");
-const QString kNotConnected = QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다.");
 const QString kNoData = QStringLiteral("데이터가 없습니다.");
 const QString kNothingSelected = QStringLiteral("선택된 항목이 없습니다.");
 const QString kSimple = QStringLiteral("단순 변위");
@@ -219,30 +218,28 @@ QString DisplacementProfileWindow::iniPath() const {
 }
 
 bool DisplacementProfileWindow::checkConnection() {
-    if (!context_.session().loggedIn()) {
-        context_.dialogs().message(this, kNotLoggedIn);
+    switch (context_.serverState()) {
+    case ServerState::Connected:
+        return true;
+    case ServerState::NeverConnected:
+        context_.dialogs().message(this, ServerMessages::kNotLoggedIn);
+        return false;
+    case ServerState::Disconnected:
+        context_.dialogs().message(this, ServerMessages::kSystemDatabaseNotConnected);
         return false;
     }
-    if (!context_.session().dbConnection().isOpen()) {
-        context_.dialogs().message(this, kNotConnected);
-        return false;
-    }
-    return true;
+    return false;
 }
 
 void DisplacementProfileWindow::start() {
     applyDesignSize();
-    for (InclinometerGeometry& g : geometry_) {
-        g.topDepth = 0.0;
-        g.anchorGap = 2.0;
-    }
-    if (context_.session().dbConnection().isOpen()) {
+    if (context_.serverState() == ServerState::Connected) {
         resetDisplacementAxes();
         showStoredLimits();
         ui_->inclinometerCombo->setCurrentIndex(0);
         selectInclinometer();
     } else {
-        context_.dialogs().message(this, kNotConnected);
+        context_.dialogs().message(this, ServerMessages::kSystemDatabaseNotConnected);
     }
     const QDateTime now = QDateTime::currentDateTime();
     ui_->startDateEdit->setDate(now.addDays(-7).date());
@@ -274,8 +271,7 @@ void DisplacementProfileWindow::showStoredLimits() {
 }
 
 void DisplacementProfileWindow::resetDepthAxis(int inclinometer) {
-    const InclinometerGeometry& g = geometry_[std::size_t(inclinometer)];
-    const double bottom = -(g.topDepth + (levelCount_ - 1) * levelInterval_ + g.anchorGap);
+    const double bottom = geometry_[std::size_t(inclinometer)].bottomDepth();
     {
         const QSignalBlocker b1(ui_->depthMaxSpin), b2(ui_->depthMinSpin);
         ui_->depthMaxSpin->setValue(0);
@@ -287,8 +283,6 @@ void DisplacementProfileWindow::resetDepthAxis(int inclinometer) {
 
 void DisplacementProfileWindow::selectInclinometer() {
     const int n = qMax(0, ui_->inclinometerCombo->currentIndex());
-    levelCount_ = 35;
-    levelInterval_ = 2.0;
     resetDepthAxis(n);
     if (!checkConnection())
         return;
@@ -415,9 +409,7 @@ void DisplacementProfileWindow::loadProfiles() {
                                                     ui_->startDateEdit->date(), ui_->endDateEdit->date());
     request.mode =
         ui_->simpleModeRadio->isChecked() ? DisplacementMode::Simple : DisplacementMode::Cumulative;
-    InclinometerGeometry geometry = geometry_[std::size_t(n)];
-    geometry.levelCount = levelCount_;
-    geometry.levelInterval = levelInterval_;
+    const InclinometerGeometry geometry = geometry_[std::size_t(n)];
     bottomDepth_ = geometry.bottomDepth();
     loading_->run([request, connections = WorkerConnections(context_.session())](
                       TaskControl& task) { return loadDisplacements(task, connections, request); },

@@ -44,11 +44,8 @@ public:
     PlotSeries* xSeries(int row) const;
     PlotSeries* ySeries(int row) const;
 
-    // The reads the window waits for: the displacement load, the inclinometer's first and last reading,
-    // and the reading times of the base date's day.
+    // The displacement load, which the window waits for.
     TaskRunner& loadRunner() const { return *loading_; }
-    TaskRunner& baseDatesRunner() const { return *baseDates_; }
-    TaskRunner& baseDayRunner() const { return *baseDay_; }
     // The workbook export, written off the window thread.
     TaskRunner& exportRunner() const { return *exporting_; }
     // The second page: movement over time of the shown result.
@@ -121,9 +118,7 @@ private:
     ProfileResultModel* model_;
     QString iniPath_;
     std::array<InclinometerGeometry, 4> geometry_{};
-    int levelCount_ = 35;
-    double levelInterval_ = 2.0;
-    double bottomDepth_ = -70.0;
+    double bottomDepth_ = InclinometerGeometry{}.bottomDepth();
     QString baseDate_;
     bool loaded_ = false;
     InclinometerGeometry loadedGeometry_;

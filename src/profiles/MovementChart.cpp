@@ -90,21 +90,6 @@ void setUpResultantChart(PlotChart& chart, double bottomDepth) {
     azimuth->setIncrement(90, 2);
 }
 
-PlotSeries* addProfileSeries(PlotChart& chart, int area, int row, const QString& title,
-                             std::vector<double> values, std::vector<double> depth) {
-    PlotSeries* series = chart.addSeries(SeriesKind::HorizontalLine, area);
-    series->setData(std::move(values), std::move(depth));
-    series->setTitle(title);
-    series->setLineWidth(2);
-    series->setColor(ProfileChart::color(row));
-    series->setMarkersVisible(true);
-    series->setMarkerSize(QSize(4, 4));
-    series->setMarkerShape(ProfileChart::marker(row));
-    series->setInLegend(false);
-    series->setActive(false);
-    return series;
-}
-
 void setUpPlanChart(PlotChart& chart) {
     setUpLook(chart, QStringLiteral("케이싱 상단 평면 궤적"));
     setUpAxis(chart.verticalAxis(), QStringLiteral("C-D(Y) 변위(mm)"));

@@ -21,9 +21,8 @@ PlotSeries* addTimeSeries(PlotChart& chart, int area, int pick, const QString& t
                           std::shared_ptr<const SeriesData> data);
 
 // Resultant profiles of the selected dates: magnitude on the left, azimuth on the right, over depth.
+// A date's two profiles are drawn as the displacement chart draws its rows (ProfileChart::addRowSeries).
 void setUpResultantChart(PlotChart& chart, double bottomDepth);
-PlotSeries* addProfileSeries(PlotChart& chart, int area, int row, const QString& title,
-                             std::vector<double> values, std::vector<double> depth);
 
 // The casing top's path in plan view: X across, Y up.
 void setUpPlanChart(PlotChart& chart);

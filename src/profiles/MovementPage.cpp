@@ -6,6 +6,7 @@
 #include "plot/PlotWidget.h"
 #include "profiles/MovementChart.h"
 #include "profiles/MovementTables.h"
+#include "profiles/ProfileChart.h"
 #include "ui/BusyIndicator.h"
 #include "ui/UserDialogs.h"
 #include "work/TaskRunner.h"
@@ -338,10 +339,10 @@ void MovementPage::applyProfile(int row, bool shown) {
         Movement::ResultantProfile profile = Movement::resultantProfile(table, std::size_t(row), geometry_);
         const QString title = wallClockText(table.times[std::size_t(row)]);
         PlotChart& chart = resultantPlot_->chart();
-        magnitude = MovementChart::addProfileSeries(chart, 0, row, title, std::move(profile.magnitude),
-                                                    profile.depth);
-        azimuth = MovementChart::addProfileSeries(chart, 1, row, title, std::move(profile.azimuth),
-                                                  std::move(profile.depth));
+        magnitude =
+            ProfileChart::addRowSeries(chart, 0, row, title, std::move(profile.magnitude), profile.depth);
+        azimuth = ProfileChart::addRowSeries(chart, 1, row, title, std::move(profile.azimuth),
+                                             std::move(profile.depth));
     }
     magnitude->setActive(shown);
     azimuth->setActive(shown);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/InclinometerLayout.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -7,8 +9,8 @@
 struct InclinometerGeometry {
     double topDepth = 0.0;  // depth of the top sensor level
     double anchorGap = 2.0; // from the lowest level down to the fixed bottom point
-    int levelCount = 35;
-    double levelInterval = 2.0;
+    int levelCount = InclinometerLayout::kLevels;
+    double levelInterval = InclinometerLayout::kLevelSpacingMetres;
 
     // Signed depth of the fixed bottom point: -70 for the 35 levels of every inclinometer.
     double bottomDepth() const { return -(anchorGap + topDepth + (levelCount - 1) * levelInterval); }

@@ -33,21 +33,6 @@ void enterStep(TaskControl* task, const QString& phase) {
 
 } // namespace
 
-DataSearch::DataSearch(const SiteCatalogue& catalogue, QSqlDatabase readings, const SqlDialect& dialect)
-    : catalogue_(catalogue), readings_(std::move(readings)), dialect_(dialect) {}
-
-QString DataSearch::tableNameOfArea(const QString& areaName) const {
-    return tableOfArea(catalogue_, areaName);
-}
-
-TypeChoice DataSearch::typeChoice(const SearchRequest& request) const {
-    return typeChoiceOf(catalogue_, request);
-}
-
-QList<CatalogueChannel> DataSearch::catalogueChannels() const {
-    return catalogue_.channels();
-}
-
 SearchPlan DataSearch::plan(const SiteCatalogue& catalogue, const SearchRequest& request,
                             const SqlDialect& dialect) {
     SearchPlan plan;
@@ -58,10 +43,6 @@ SearchPlan DataSearch::plan(const SiteCatalogue& catalogue, const SearchRequest&
     plan.end = request.end;
     plan.dialect = dialect.copy();
     return plan;
-}
-
-SearchResult DataSearch::run(const SearchRequest& request) const {
-    return run(plan(catalogue_, request, dialect_), readings_);
 }
 
 SearchResult DataSearch::run(const SearchPlan& plan, const QSqlDatabase& readings, TaskControl* task) {

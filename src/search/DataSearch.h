@@ -42,27 +42,12 @@ struct SearchPlan {
 
 // The search of the data window, without widgets: learns the columns of the area's reading table, picks
 // the channels of the chosen type and reads their readings over the period. Throws DatabaseError.
-class DataSearch {
-public:
-    DataSearch(const SiteCatalogue& catalogue, QSqlDatabase readings, const SqlDialect& dialect);
+namespace DataSearch {
 
-    SearchResult run(const SearchRequest& request) const;
+// Reads the catalogue for a search; the window does it on its own thread before the search starts.
+SearchPlan plan(const SiteCatalogue& catalogue, const SearchRequest& request, const SqlDialect& dialect);
+// Runs a planned search on a connection of the calling thread. With a task the statements give up as
+// soon as it is cancelled (TaskCancelled) and the task hears which step runs.
+SearchResult run(const SearchPlan& plan, const QSqlDatabase& readings, TaskControl* task = nullptr);
 
-    // Reads the catalogue for a search; the window does it on its own thread before the search starts.
-    static SearchPlan plan(const SiteCatalogue& catalogue, const SearchRequest& request,
-                           const SqlDialect& dialect);
-    // Runs a planned search on a connection of the calling thread. With a task the statements give up
-    // as soon as it is cancelled (TaskCancelled) and the task hears which step runs.
-    static SearchResult run(const SearchPlan& plan, const QSqlDatabase& readings,
-                            TaskControl* task = nullptr);
-
-    // The pieces of run(), for callers that want them alone.
-    QString tableNameOfArea(const QString& areaName) const;
-    TypeChoice typeChoice(const SearchRequest& request) const;
-    QList<CatalogueChannel> catalogueChannels() const;
-
-private:
-    const SiteCatalogue& catalogue_;
-    QSqlDatabase readings_;
-    const SqlDialect& dialect_;
-};
+} // namespace DataSearch

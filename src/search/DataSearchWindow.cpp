@@ -1,6 +1,7 @@
 #include "search/DataSearchWindow.h"
 
 #include "client/ClientContext.h"
+#include "client/ServerMessages.h"
 #include "client/ServerSession.h"
 #include "client/WorkbookExportTask.h"
 #include "data/DatabaseError.h"
@@ -149,10 +150,10 @@ void DataSearchWindow::connectSignals() {
 }
 
 void DataSearchWindow::start() {
-    if (context_.session().dbConnection().isOpen())
+    if (context_.serverState() == ServerState::Connected)
         fillAreaAndTypeLists();
     else
-        context_.dialogs().message(this, QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다."));
+        context_.dialogs().message(this, ServerMessages::kSystemDatabaseNotConnected);
     setDefaultPeriod();
 }
 
@@ -197,8 +198,8 @@ SearchRequest DataSearchWindow::requestFromControls() const {
 }
 
 void DataSearchWindow::search() {
-    if (!context_.session().loggedIn()) {
-        context_.dialogs().message(this, QStringLiteral("로그인 되어 있지 않습니다."));
+    if (context_.serverState() == ServerState::NeverConnected) {
+        context_.dialogs().message(this, ServerMessages::kNotLoggedIn);
         return;
     }
     const SearchRequest request = requestFromControls();
@@ -207,7 +208,7 @@ void DataSearchWindow::search() {
         return;
     }
     clearResult();
-    if (!context_.session().dbConnection().isOpen()) {
+    if (context_.serverState() != ServerState::Connected) {
         searching_->cancel();
         return;
     }

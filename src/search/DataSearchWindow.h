@@ -27,9 +27,8 @@ public:
     // Fills the area and type lists and sets the default period.
     void start();
 
-    // Result column c (0 = 날짜) and the code and heading of its channel (c >= 1).
+    // The result, 날짜 in column 0.
     ReadingTableModel& resultModel() const { return *model_; }
-    const QList<Statements::ChannelColumn>& resultChannels() const { return channels_; }
     // The search and the workbook export run off the window thread, one of each at a time.
     TaskRunner& searchRunner() const { return *searching_; }
     TaskRunner& exportRunner() const { return *exporting_; }

@@ -264,7 +264,7 @@ void MainWindow::showFlaggedArea() {
 void MainWindow::connectSignals() {
     connect(&refreshTimer_, &QTimer::timeout, this, &MainWindow::refreshStatusBoard);
     connect(session_, &ServerSession::stateTextChanged, this,
-            [this](const QString& text) { setPanelText(0, text); });
+            [this](const QString& text) { showConnectionState(text); });
 }
 
 void MainWindow::loadSettings() {
@@ -272,15 +272,22 @@ void MainWindow::loadSettings() {
                     [this](const QString& text) { dialogs_.error(this, text); }});
     refreshTimer_.stop();
     refreshTimer_.setInterval(0);
-    setPanelText(0, QStringLiteral("DisConnected."));
+    showConnectionState(QStringLiteral("DisConnected."));
 }
 
-void MainWindow::setPanelText(int panel, const QString& text) {
-    if (panel >= 0 && panel < 4 && panels_[panel])
-        panels_[panel]->setText(text);
+void MainWindow::showConnectionState(const QString& text) {
+    panels_[0]->setText(text);
 }
 
-QString MainWindow::panelText(int panel) const {
+void MainWindow::showLatestReadingTime(const QString& text) {
+    panels_[1]->setText(text);
+}
+
+void MainWindow::showSelectedNode(const QString& text) {
+    panels_[3]->setText(text);
+}
+
+QString MainWindow::statusPanelText(int panel) const {
     return panel >= 0 && panel < 4 && panels_[panel] ? panels_[panel]->text() : QString();
 }
 

@@ -34,7 +34,8 @@ public:
     ServerSession& session() { return *session_; }
     QTimer& refreshTimer() { return refreshTimer_; }
     QMdiArea* mdiArea() const { return mdiArea_; }
-    QString statusPanelText(int panel) const { return panelText(panel); }
+    // The text of a status-bar panel by its place from the left (the progress bar, panel 2, has none).
+    QString statusPanelText(int panel) const;
 
     // The MDI child whose form name is given, searched from the last child down; nullptr if none.
     QWidget* findView(const QString& formName) const;
@@ -67,9 +68,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void setPanelText(int panel, const QString& text) override;
-    QString panelText(int panel) const override;
+    void showConnectionState(const QString& text) override;
+    void showLatestReadingTime(const QString& text) override;
     QProgressBar* progressBar() const override { return progress_; }
+    void showSelectedNode(const QString& text) override;
     void showLevelSummary(const LevelSummary& summary) override;
     void clearLevelSummary();
 

@@ -1,5 +1,6 @@
 #include "status/StatusBoardLayout.h"
 
+#include "data/InclinometerLayout.h"
 #include "data/SensorCode.h"
 
 namespace {
@@ -9,8 +10,8 @@ constexpr int kBoardPosition = 11;
 
 const QList<int> kSingleBlock{0};
 
-// Inclinometer grid: 35 levels in four bands of ten columns; a level is captioned with its depth in
-// metres, two metres apart from 0.
+// Inclinometer grid: the levels in four bands of ten columns; a level is captioned with its depth in
+// metres.
 StatusGroup inclinometerGroup(const QString& letter) {
     static const int xs[10] = {26, 100, 175, 250, 325, 399, 473, 548, 623, 698};
     StatusGroup group{QStringLiteral("inclinometerGroup") + letter,
@@ -22,8 +23,10 @@ StatusGroup inclinometerGroup(const QString& letter) {
                       {{1, QStringLiteral("X"), 46}, {2, QStringLiteral("Y"), 73}},
                       {0, 72, 144, 216},
                       QRect(10, 0, 14, 16)};
-    for (int n = 1; n <= 35; ++n)
-        group.columns.append({n, letter + QStringLiteral("%1").arg(2 * (n - 1), 2, 10, QLatin1Char('0')),
+    for (int n = 1; n <= InclinometerLayout::kLevels; ++n)
+        group.columns.append({n,
+                              letter + QStringLiteral("%1").arg(InclinometerLayout::levelDepthMetres(n), 2,
+                                                                10, QLatin1Char('0')),
                               xs[(n - 1) % 10], (n - 1) / 10});
     return group;
 }

@@ -2,6 +2,7 @@
 
 #include "client/ClientContext.h"
 #include "client/LevelDialog.h"
+#include "client/ServerMessages.h"
 #include "client/ServerSession.h"
 #include "core/DateTimeText.h"
 #include "data/DatabaseError.h"
@@ -37,7 +38,6 @@
 
 namespace {
 
-const QString kNotConnected = QStringLiteral("데이터 베이스에 연결되어 있지 않습니다.");
 const QString kResetText = QStringLiteral("0.00");
 const QString kRefreshTimeCaption = QStringLiteral("갱신: %1");
 const QString kLatestReadingCaption = QStringLiteral("최근 데이터: %1");
@@ -259,7 +259,7 @@ bool StatusBoardWindow::start() {
     // Connected, the captions and the type limits come from the session's catalogue snapshot and the
     // first readings are read on the worker, as every refresh is: a server that does not answer leaves the
     // window free.
-    if (context_.session().connected()) {
+    if (context_.serverState() == ServerState::Connected) {
         try {
             loadAreaCaptions();
             loadTypeLimits();
@@ -272,8 +272,8 @@ bool StatusBoardWindow::start() {
     }
     try {
         // A session the user closed is not reopened behind his back: the pages keep their design captions.
-        // Before any login the read runs and fails at once, and the error is reported.
-        if (!context_.session().closedByUser(ServerSession::SensorID)) {
+        // Before any login the catalogue answers that nothing is connected, and that is reported.
+        if (context_.serverState() != ServerState::Disconnected) {
             loadAreaCaptions();
             loadTypeLimits();
         }
@@ -282,7 +282,7 @@ bool StatusBoardWindow::start() {
         context_.dialogs().error(this, e.text);
         return true;
     }
-    context_.dialogs().message(this, kNotConnected);
+    context_.dialogs().message(this, ServerMessages::kDatabaseNotConnected);
     closeBoard();
     return false;
 }
@@ -306,7 +306,7 @@ void StatusBoardWindow::loadTypeLimits() {
 void StatusBoardWindow::refreshValues() {
     // A refresh asked for while the previous one's error report is still open (a timer tick during the
     // modal report) is dropped, so reports never pile up.
-    if (closed_ || errorReportOpen_ || !context_.session().isOpen(ServerSession::Data))
+    if (closed_ || errorReportOpen_ || context_.serverState() != ServerState::Connected)
         return;
     refreshStartedAt_ = QDateTime::currentDateTime();
     ServerSession& session = context_.session();
@@ -440,11 +440,6 @@ void StatusBoardWindow::markPage(int page, const AreaState* area) {
 
 void StatusBoardWindow::editLevels() {
     ::editLevels(context_, this);
-}
-
-void StatusBoardWindow::showFirstFlaggedPage() {
-    if (marks_.summary.firstFlaggedPage >= 0)
-        areaPages_->setCurrentIndex(marks_.summary.firstFlaggedPage);
 }
 
 void StatusBoardWindow::reportError(const QString& text) {

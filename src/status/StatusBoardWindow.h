@@ -49,8 +49,6 @@ public slots:
     void loadAreaCaptions();
     // The level dialog; the board marks its cells again by the new levels at once.
     void editLevels();
-    // Brings the page of the first area with a channel in alarm, in alert or stale to the front.
-    void showFirstFlaggedPage();
 
 signals:
     void levelSummaryChanged(const LevelSummary& summary);

@@ -17,7 +17,6 @@ private slots:
     void lookupAndDigit();
     void seriesTypes();
     void timeAxisSteps();
-    void fieldClamping();
     void pointOptionsFromEtc_data();
     void pointOptionsFromEtc();
     void colorNumbers();
@@ -81,16 +80,8 @@ void ChartLogicTest::timeAxisSteps() {
     const double t0 = 1'700'000'000'000.0;
     const Range r = AxisRules::widened({t0, t0 + 100 * kMsPerMinute});
     QCOMPARE(spanMinutes(r), 105);
-    QCOMPARE(spanMinutes(narrowedTime({t0, t0 + 100 * kMsPerMinute})), 95);
+    QCOMPARE(spanMinutes(AxisRules::narrowed({t0, t0 + 100 * kMsPerMinute})), 95);
     QCOMPARE(spanMinutes({t0, t0 + 90.4 * kMsPerMinute}), 90);
-    // A zero span stays in order.
-    QCOMPARE(narrowedTime({t0, t0}), (Range{t0, t0}));
-}
-
-void ChartLogicTest::fieldClamping() {
-    QCOMPARE(clampedMinimum(30, 25), 25.0);
-    QCOMPARE(clampedMinimum(-30, 25), -30.0);
-    QCOMPARE(clampedMaximum(-30, -25), -25.0);
 }
 
 void ChartLogicTest::pointOptionsFromEtc_data() {

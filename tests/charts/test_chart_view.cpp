@@ -10,6 +10,7 @@
 #include "plot/PlotTime.h"
 #include "plot/PlotWidget.h"
 #include "shell/MainWindow.h"
+#include "support/HeldReads.h"
 #include "support/RecordingDialogs.h"
 #include "support/TdsTestServer.h"
 #include "support/TestSite.h"
@@ -103,41 +104,6 @@ int activeSeries(const SensorChartWindow& view) {
     return QTest::qWaitFor([&] { return !view.isReading(); }, 20000);
 }
 
-// Holds up the reads of area C's table: through SQL Server the test server stalls them, on the embedded
-// site another connection holds the data file write-locked. release() lets them go on.
-class StalledAreaReads {
-public:
-    StalledAreaReads(TestMainWindow& main, const QString& siteFolder, double serverSeconds = -1)
-        : server_(main.server()) {
-        if (TestMainWindow::throughSqlServer()) {
-            server_->stallMatching(QStringLiteral("Area_C"), serverSeconds);
-            return;
-        }
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kLockName);
-        db.setDatabaseName(siteFolder + QStringLiteral("/ST_Data.sqlite"));
-        locked_ = db.open() && QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE"));
-    }
-    ~StalledAreaReads() {
-        release();
-        QSqlDatabase::removeDatabase(kLockName);
-    }
-    bool holding() const { return server_ || locked_; }
-    void release() {
-        if (server_)
-            server_->reset();
-        if (locked_)
-            QSqlQuery(QSqlDatabase::database(kLockName)).exec(QStringLiteral("ROLLBACK"));
-        locked_ = false;
-        if (QSqlDatabase::contains(kLockName))
-            QSqlDatabase::database(kLockName).close();
-    }
-
-private:
-    static inline const QString kLockName = QStringLiteral("chart-lock");
-    TdsTestServer* server_ = nullptr;
-    bool locked_ = false;
-};
-
 // The rows of a reading table, counted straight from the site's file.
 int rowsOfTable(const QString& siteFolder, const QString& table) {
     int rows = -1;
@@ -230,11 +196,14 @@ void ChartViewTest::seriesPerDataColumn() {
     for (int a = 0; a < kAreaCount; ++a) {
         const QStringList codes = demoChannelCodes(areaLetter(a));
         QCOMPARE(view_->areaSeriesCount(a), int(codes.size()));
+        // Inclinometers (type 20) are drawn as profiles only; the demo's strain gauges, water levels and
+        // load cells each get a series, hidden until ticked.
         for (int j = 0; j < codes.size(); ++j) {
-            const bool expected = ChartLogic::hasSeries(sensorTypeOf(codes[j]).value_or(0));
-            QCOMPARE(view_->areaSeries(a)[std::size_t(j)] != nullptr, expected);
-            if (expected)
-                QVERIFY(!view_->areaSeries(a)[std::size_t(j)]->isActive());
+            const bool inclinometer = codes[j].mid(1, 2) == QLatin1String("20");
+            const PlotSeries* series = view_->areaSeries(a)[std::size_t(j)];
+            QCOMPARE(series == nullptr, inclinometer);
+            if (series)
+                QVERIFY(!series->isActive());
         }
     }
     // Every channel row with a series points at the slot whose column carries its code.
@@ -361,6 +330,11 @@ void ChartViewTest::valueAxisButtonsAndClamping() {
     minSpin->setValue(30); // above the maximum
     QCOMPARE(minSpin->value(), 19.0);
     QCOMPARE(left->minimum(), 19.0);
+    maxSpin->setValue(-40); // below the minimum
+    QCOMPARE(maxSpin->value(), 19.0);
+    QCOMPARE(left->maximum(), 19.0);
+    minSpin->setValue(-30); // in order again: taken as it is
+    QCOMPARE(left->minimum(), -30.0);
     QVERIFY(main_->dialogs().errors.isEmpty());
 }
 
@@ -562,8 +536,7 @@ void ChartViewTest::openingReadsLeaveTheWindowFree() {
     const SiteCatalogue::Tables known = main_->main().session().catalogue().tables();
     QVERIFY(known.areas && known.types && known.positions && known.names);
     {
-        StalledAreaReads stall(*main_, siteDir_.path(), 3.0);
-        QVERIFY(stall.holding());
+        HeldReads stall(*main_, siteDir_.path(), QStringLiteral("Area_C"), 3.0);
         auto* view = new SensorChartWindow(main_->context());
         main_->main().addView(view);
         QVERIFY(view->start());
@@ -578,7 +551,7 @@ void ChartViewTest::openingReadsLeaveTheWindowFree() {
         delete view;
     }
     {
-        StalledAreaReads stall(*main_, siteDir_.path());
+        HeldReads stall(*main_, siteDir_.path(), QStringLiteral("Area_C"));
         QPointer<SensorChartWindow> view = new SensorChartWindow(main_->context());
         main_->main().addView(view);
         QVERIFY(view->start());
@@ -657,9 +630,9 @@ void ChartViewTest::markTipNamesTimeValueAndUnit() {
     chart->zoomTo(0, time - 30 * kMsPerMinute, time + 30 * kMsPerMinute, value - 10, value + 10);
     // The plot finds the point under the mouse in the layout it painted last: paint the zoomed chart.
     chart->repaint();
-    const PlotLayout layout = chart->chart().layout(chart->rect());
-    const QPoint point(chart->chart().horizontalMapping(layout, 0).toPixel(time),
-                       chart->chart().verticalMapping(layout).toPixel(value));
+    const PlotLayout layout = layoutChart(chart->chart(), chart->rect());
+    const QPoint point(horizontalMapping(chart->chart(), layout, 0).toPixel(time),
+                       verticalMapping(chart->chart(), layout).toPixel(value));
     QMouseEvent move(QEvent::MouseMove, point + QPoint(2, 1), chart->mapToGlobal(point + QPoint(2, 1)),
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(chart, &move);
@@ -709,8 +682,7 @@ void ChartViewTest::stalledReadKeepsWindowUsableAndPeriodCancels_data() {
 
 void ChartViewTest::stalledReadKeepsWindowUsableAndPeriodCancels() {
     QFETCH(QString, button);
-    StalledAreaReads stall(*main_, siteDir_.path());
-    QVERIFY(stall.holding());
+    HeldReads stall(*main_, siteDir_.path(), QStringLiteral("Area_C"));
     TaskRunner* runner = view_->readRunner();
     QSignalSpy cancelled(runner, &TaskRunner::cancelled);
     QSignalSpy ended(runner, &TaskRunner::workerEnded);
@@ -740,8 +712,7 @@ void ChartViewTest::stalledReadKeepsWindowUsableAndPeriodCancels() {
 
 void ChartViewTest::tickDuringReadIsReadAfterIt() {
     // The first read waits a moment; the ticks made meanwhile are read together once it is in.
-    StalledAreaReads stall(*main_, siteDir_.path(), 1.0);
-    QVERIFY(stall.holding());
+    HeldReads stall(*main_, siteDir_.path(), QStringLiteral("Area_C"), 1.0);
     view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
     QTRY_VERIFY(view_->readRunner()->isBusy());
     view_->node(kWaterC01)->setCheckState(0, Qt::Checked);
@@ -782,8 +753,7 @@ void ChartViewTest::tickDuringReadIsReadAfterIt() {
 void ChartViewTest::readOfForgottenAreaIsDropped() {
     // A read still running when its area is unticked (its readings forgotten) is not kept: the next tick
     // reads afresh.
-    StalledAreaReads stall(*main_, siteDir_.path(), 1.0);
-    QVERIFY(stall.holding());
+    HeldReads stall(*main_, siteDir_.path(), QStringLiteral("Area_C"), 1.0);
     TaskRunner* runner = view_->readRunner();
     QSignalSpy ended(runner, &TaskRunner::workerEnded);
     view_->node(kRootC)->setCheckState(0, Qt::Checked);

@@ -425,8 +425,8 @@ private slots:
         request.allTypes = false;
         request.start = QDate(2026, 3, 1);
         request.end = QDate(2026, 3, 2);
-        const SearchResult result =
-            DataSearch(session.catalogue(), session.dbConnection(), session.dialect()).run(request);
+        const SearchResult result = DataSearch::run(
+            DataSearch::plan(session.catalogue(), request, session.dialect()), session.dbConnection());
         QCOMPARE(result.outcome, SearchResult::Outcome::Found);
         QVERIFY(result.readings.rowCount() > 10);
         QVERIFY(!result.channels.isEmpty());

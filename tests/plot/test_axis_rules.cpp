@@ -16,6 +16,9 @@ private slots:
         QTest::addColumn<double>("inMaximum");
         QTest::newRow("value axis") << -20.0 << 20.0 << -21.0 << 21.0 << -19.0 << 19.0;
         QTest::newRow("depth axis") << -71.0 << 0.0 << -72.775 << 1.775 << -69.225 << -1.775;
+        QTest::newRow("zero span") << 5.0 << 5.0 << 5.0 << 5.0 << 5.0 << 5.0;
+        // Narrowing never turns the ends round: a reversed range stays as it is.
+        QTest::newRow("reversed") << 20.0 << -20.0 << 21.0 << -21.0 << 20.0 << -20.0;
     }
     void zoomSteps() {
         QFETCH(double, minimum);

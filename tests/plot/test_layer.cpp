@@ -1,3 +1,4 @@
+#include "plot/ChartRenderer.h"
 #include "plot/PixelCanvas.h"
 #include "plot/PlotChart.h"
 #include "plot/SeriesLayer.h"
@@ -48,11 +49,16 @@ ReducedSeries noisyReduction(int keyTo, int seed) {
     return reduceToPixelRuns(columns, PixelMapping{-20, 0.05}, PixelMapping{0, 1}, -10, keyTo);
 }
 
-QImage renderChart(PlotChart& chart) {
+QImage picture(PlotChart& chart, ChartRenderer& renderer) {
     QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
-    chart.render(painter, image.rect());
+    renderer.render(chart, painter, image.rect());
     return image;
+}
+
+QImage picture(PlotChart& chart) {
+    ChartRenderer renderer;
+    return picture(chart, renderer);
 }
 
 void fillChart(PlotChart& chart) {
@@ -432,13 +438,14 @@ private slots:
         };
         PlotChart reused;
         fillChart(reused);
-        const QImage before = renderChart(reused);
+        ChartRenderer renderer;
+        const QImage before = picture(reused, renderer);
         changes[change](reused);
-        const QImage after = renderChart(reused);
+        const QImage after = picture(reused, renderer);
         PlotChart fresh;
         fillChart(fresh);
         changes[change](fresh);
-        const QImage expected = renderChart(fresh);
+        const QImage expected = picture(fresh);
         QVERIFY(largestDifference(before, expected) > 0);
         QCOMPARE(largestDifference(after, expected), 0);
     }
@@ -447,8 +454,25 @@ private slots:
     void unchangedChartRepaintsTheSame() {
         PlotChart chart;
         fillChart(chart);
-        const QImage first = renderChart(chart);
-        QCOMPARE(largestDifference(renderChart(chart), first), 0);
+        ChartRenderer renderer;
+        const QImage first = picture(chart, renderer);
+        QCOMPARE(largestDifference(picture(chart, renderer), first), 0);
+    }
+
+    // Two charts changed as often count to the same generation: a renderer handed the second one after
+    // the first draws the second, not the first one's kept picture.
+    void rendererTakenToAnotherChartDrawsThatChart() {
+        PlotChart red, blue;
+        fillChart(red);
+        fillChart(blue);
+        red.series()[0]->setColor(QColor(240, 10, 10));
+        blue.series()[0]->setColor(QColor(10, 10, 240));
+        QCOMPARE(red.generation(), blue.generation());
+        ChartRenderer renderer;
+        const QImage first = picture(red, renderer);
+        const QImage second = picture(blue, renderer);
+        QVERIFY(largestDifference(first, second) > 0);
+        QCOMPARE(largestDifference(second, picture(blue)), 0);
     }
 };
 

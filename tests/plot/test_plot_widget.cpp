@@ -27,11 +27,11 @@ struct Fixture {
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
         widget.repaint();
     }
-    QRect area() const { return widget.chart().layout(widget.rect()).areaRects[0]; }
+    QRect area() const { return layoutChart(widget.chart(), widget.rect()).areaRects[0]; }
     QPoint pixelOf(double x, double y) const {
-        const PlotLayout layout = widget.chart().layout(widget.rect());
-        return QPoint(widget.chart().horizontalMapping(layout, 0).toPixel(x),
-                      widget.chart().verticalMapping(layout).toPixel(y));
+        const PlotLayout layout = layoutChart(widget.chart(), widget.rect());
+        return QPoint(horizontalMapping(widget.chart(), layout, 0).toPixel(x),
+                      verticalMapping(widget.chart(), layout).toPixel(y));
     }
     void drag(Qt::MouseButton button, QPoint from, QPoint to) {
         QTest::mousePress(&widget, button, {}, from);
@@ -134,7 +134,7 @@ private slots:
         legend->setTitle(QStringLiteral("List"));
         for (int i = 0; i < 30; ++i)
             widget.chart().addSeries(SeriesKind::Time)->setTitle(QStringLiteral("S%1").arg(i));
-        const PlotLayout layout = widget.chart().layout(widget.rect());
+        const PlotLayout layout = layoutChart(widget.chart(), widget.rect());
         QVERIFY(layout.legendVisibleRows > 0 && layout.legendVisibleRows < 30);
         QVERIFY(!layout.legendScrollBar.isEmpty());
         widget.show();
@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(legend->firstVisibleEntry(), layout.legendVisibleRows);
         for (int i = 0; i < 10; ++i)
             QTest::mouseClick(&widget, Qt::LeftButton, {}, QPoint(bar.center().x(), bar.bottom() - 2));
-        const PlotLayout end = widget.chart().layout(widget.rect());
+        const PlotLayout end = layoutChart(widget.chart(), widget.rect());
         QCOMPARE(end.legendFirstEntry + end.legendVisibleRows, 30); // stops at the last entry
         QTest::mouseClick(&widget, Qt::LeftButton, {}, QPoint(bar.center().x(), bar.top() + 2));
         QCOMPARE(legend->firstVisibleEntry(), 30 - 2 * end.legendVisibleRows);
@@ -154,9 +154,9 @@ private slots:
         PlotWidget few;
         few.resize(500, 400);
         few.chart().addSeries(SeriesKind::Time)->setTitle(QStringLiteral("one"));
-        QVERIFY(few.chart().layout(few.rect()).legendScrollBar.isEmpty());
+        QVERIFY(layoutChart(few.chart(), few.rect()).legendScrollBar.isEmpty());
         few.chart().legend()->setScrollBarAlwaysVisible(true);
-        QVERIFY(!few.chart().layout(few.rect()).legendScrollBar.isEmpty());
+        QVERIFY(!layoutChart(few.chart(), few.rect()).legendScrollBar.isEmpty());
     }
 
     void marksTipShowsThenHides() {

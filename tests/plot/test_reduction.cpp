@@ -1,3 +1,4 @@
+#include "plot/ChartRenderer.h"
 #include "plot/PixelReduction.h"
 #include "plot/PlotChart.h"
 
@@ -64,7 +65,7 @@ QImage draw(const Data& d, SeriesKind kind, bool reduction, bool antialiased, bo
     }
     QImage image(500, 400, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
-    chart.render(painter, image.rect());
+    renderChart(chart, painter, image.rect());
     return image;
 }
 

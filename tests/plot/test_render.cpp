@@ -1,3 +1,4 @@
+#include "plot/ChartRenderer.h"
 #include "plot/PlotExport.h"
 #include "plot/PlotTime.h"
 #include "plot/PlotWidget.h"
@@ -45,13 +46,13 @@ struct SmallChart {
     QImage draw() {
         QImage image(320, 240, QImage::Format_RGB32);
         QPainter painter(&image);
-        chart.render(painter, image.rect());
-        layout = chart.layout(image.rect());
+        renderChart(chart, painter, image.rect());
+        layout = layoutChart(chart, image.rect());
         return image;
     }
     QPoint at(double x, double y, int area = 0) const {
-        return QPoint(chart.horizontalMapping(layout, area).toPixel(x),
-                      chart.verticalMapping(layout).toPixel(y));
+        return QPoint(horizontalMapping(chart, layout, area).toPixel(x),
+                      verticalMapping(chart, layout).toPixel(y));
     }
     PlotLayout layout;
 };
@@ -196,7 +197,7 @@ private slots:
             QImage image(320, height, QImage::Format_RGB32);
             {
                 QPainter painter(&image);
-                c.layout = c.chart.render(painter, image.rect());
+                c.layout = renderChart(c.chart, painter, image.rect());
             }
             const PlotLayout& L = c.layout;
             QCOMPARE(L.verticalMarks.labels.size(), L.verticalMarks.ticks.major.size());
@@ -338,7 +339,7 @@ private slots:
         const QImage image = c.draw();
         const QRect area = c.layout.areaRects[0];
         const double expected =
-            c.chart.verticalMapping(c.layout).exact(30.0) - 0.5; // the width-2 line's centre
+            verticalMapping(c.chart, c.layout).exact(30.0) - 0.5; // the width-2 line's centre
         for (const int x : {area.left() + 5, area.center().x(), area.right() - 5}) {
             const double row = seriesRowAt(image, x);
             QVERIFY2(std::abs(row - expected) <= 1.0,
@@ -368,9 +369,9 @@ private slots:
         QImage screen(400, 300, QImage::Format_RGB32);
         {
             QPainter painter(&screen);
-            chart.render(painter, screen.rect());
+            renderChart(chart, painter, screen.rect());
         }
-        const PlotLayout layout = chart.layout(screen.rect());
+        const PlotLayout layout = layoutChart(chart, screen.rect());
         constexpr int kFactor = 4;
         QImage page(screen.size() * kFactor, QImage::Format_RGB32);
         page.setDotsPerMeterX(qRound(96 * kFactor / 0.0254));

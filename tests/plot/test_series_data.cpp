@@ -1,3 +1,4 @@
+#include "plot/ChartRenderer.h"
 #include "plot/PlotChart.h"
 #include "plot/SeriesData.h"
 
@@ -37,7 +38,7 @@ Points wave(int count, SeriesKind kind) {
 QImage draw(PlotChart& chart) {
     QImage image(480, 320, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
-    chart.render(painter, image.rect());
+    renderChart(chart, painter, image.rect());
     return image;
 }
 

@@ -3,6 +3,7 @@
 #include "plot/PlotWidget.h"
 #include "profiles/DisplacementProfileWindow.h"
 #include "shell/MainWindow.h"
+#include "support/HeldReads.h"
 #include "support/RecordingDialogs.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TdsTestServer.h"
@@ -26,11 +27,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Inclinometer A with two levels (X and Y each); names with blanks must still select their columns.
 // Base reading on 03-01; the 03-04 midnight reading lies after a period ending on 03-03.
@@ -150,38 +146,6 @@ struct Fixture {
     TestMainWindow window;
     QTemporaryDir iniDir;
     std::unique_ptr<DisplacementProfileWindow> view;
-};
-
-// Holds the inclinometer's reads back: on the site files an exclusive lock on ST_Data (shorter than a
-// worker's busy timeout), through SQL Server a stall of every statement on its table.
-class HeldReads {
-public:
-    // `serverSeconds` < 0 holds a server statement until the client cancels it.
-    explicit HeldReads(Fixture& f, double serverSeconds = 1.0) : fixture_(f) {
-        if (TestMainWindow::throughSqlServer()) {
-            f.window.server()->stallMatching(QStringLiteral("Area_A"), serverSeconds);
-            return;
-        }
-        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
-        holder.setDatabaseName(QDir(f.site.folder()).filePath(QStringLiteral("ST_Data.sqlite")));
-        if (!holder.open() || !QSqlQuery(holder).exec(QStringLiteral("BEGIN EXCLUSIVE")))
-            qFatal("cannot lock the site: %s", qPrintable(holder.lastError().text()));
-    }
-    ~HeldReads() { release(); }
-    void release() {
-        if (TestMainWindow::throughSqlServer()) {
-            fixture_.window.server()->reset();
-            return;
-        }
-        if (!QSqlDatabase::contains(kName))
-            return;
-        QSqlDatabase::database(kName, false).close();
-        QSqlDatabase::removeDatabase(kName);
-    }
-
-private:
-    static inline const QString kName = QStringLiteral("profile-read-holder");
-    Fixture& fixture_;
 };
 
 } // namespace
@@ -377,7 +341,7 @@ private slots:
         QCOMPARE(f.view->xSeries(1)->color(), QColor(252, 209, 36));
         QCOMPARE(f.legend(), (QStringList{"2026-03-02", "2026-03-03 23:59:59"}));
         // The legend sits beside the plot areas and covers none of them.
-        const PlotLayout layout = f.view->chartWidget().chart().layout(QRect(0, 0, 800, 600));
+        const PlotLayout layout = layoutChart(f.view->chartWidget().chart(), QRect(0, 0, 800, 600));
         QVERIFY(!layout.legendRect.isEmpty());
         for (const QRect& area : layout.areaRects)
             QVERIFY(!area.intersects(layout.legendRect));
@@ -616,7 +580,7 @@ private slots:
         Fixture f;
         f.setPeriod(QDate(2026, 3, 2), QDate(2026, 3, 3));
         {
-            HeldReads held(f);
+            HeldReads held(f.window, f.site.folder(), QStringLiteral("Area_A"), 1.0);
             child<QPushButton>(*f.view, "showDataButton")->click();
             QVERIFY(f.view->loadRunner().isBusy());
             QCOMPARE(f.view->cursor().shape(), Qt::BusyCursor);
@@ -634,7 +598,7 @@ private slots:
         connect(&f.view->loadRunner(), &TaskRunner::workerEnded,
                 [&](quint64 generation, TaskOutcome) { ended << generation; });
         {
-            HeldReads held(f);
+            HeldReads held(f.window, f.site.folder(), QStringLiteral("Area_A"), 1.0);
             f.setPeriod(QDate(2026, 3, 2), QDate(2026, 3, 3));
             child<QRadioButton>(*f.view, "simpleModeRadio")->click();
             const quint64 first = f.view->loadRunner().generation();
@@ -664,7 +628,7 @@ private slots:
                 });
         quint64 replaced = 0;
         {
-            HeldReads held(f, -1);
+            HeldReads held(f.window, f.site.folder(), QStringLiteral("Area_A"));
             const int requestsBefore =
                 TestMainWindow::throughSqlServer() ? f.window.server()->requestCount() : 0;
             f.setPeriod(QDate(2026, 3, 2), QDate(2026, 3, 3));
@@ -777,25 +741,13 @@ private slots:
         QCOMPARE(sheets[0].rows[1].value(1), QStringLiteral("n:1.5"));
     }
 
-    // The export runs behind the window: "취소" gives the window back at once, the unfinished file goes
-    // when the worker ends and the workbook that was there stays as it was.
-    void exportCancelledKeepsTheOldFile() {
+    // The export runs behind the window: its "취소" cancels the export and gives the window back at once.
+    // What a cancelled export leaves on disk is the export task's own contract (tests/work).
+    void exportCancelGivesTheWindowBack() {
         Fixture f;
-        // Enough rows for several progress reports.
-        f.site.exec("ST_Data",
-                    {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
-                     "INSERT INTO Area_A SELECT datetime('2026-03-02 00:00:00', '+' || i || ' seconds'), "
-                     "i, i, i, i FROM n"});
         f.load(false);
-        QVERIFY(f.view->resultModel().rowCount() > 30000);
         QTemporaryDir out;
         const QString path = out.filePath("profiles.XLS");
-        const QByteArray before("the workbook of yesterday");
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(before);
-        }
         f.window.dialogs().saveAnswers.push_back(path);
         // The worker waits until "취소" has been clicked, however fast it would write.
         auto clicked = std::make_shared<QSemaphore>();
@@ -814,8 +766,7 @@ private slots:
         QVERIFY(save->isEnabled());
         QVERIFY(!cancel->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
-        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{"profiles.XLS"});
-        QCOMPARE(contentOf(path), before);
+        QCOMPARE(ended.at(0).at(1).value<TaskOutcome>(), TaskOutcome::Cancelled);
         QCOMPARE(f.window.dialogs().messages, QStringList{});
         QCOMPARE(f.window.dialogs().errors, QStringList{});
     }

@@ -2,6 +2,7 @@
 #include "search/DataSearchWindow.h"
 #include "search/ReadingTableModel.h"
 #include "shell/MainWindow.h"
+#include "support/HeldReads.h"
 #include "support/RecordingDialogs.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TdsTestServer.h"
@@ -125,47 +126,6 @@ public:
     TestMainWindow window;
     QPointer<DataSearchWindow> view;
 };
-
-// Keeps the readings of area A from being read until release(): an exclusive lock on the embedded site,
-// a statement the server holds until the client cancels it.
-class ReadingStall {
-public:
-    explicit ReadingStall(Fixture& f) : f_(f) {
-        if (TdsTestServer* server = f_.window.server()) {
-            server->stallMatching(QStringLiteral("Area_A"), -1);
-            return;
-        }
-        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kHolder);
-        holder.setDatabaseName(QDir(f_.site.folder()).filePath(QStringLiteral("ST_Data.sqlite")));
-        QVERIFY(holder.open());
-        QSqlQuery lock(holder);
-        QVERIFY2(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(lock.lastError().text()));
-    }
-    ~ReadingStall() { release(); }
-    void release() {
-        if (TdsTestServer* server = f_.window.server()) {
-            server->reset();
-            return;
-        }
-        if (!QSqlDatabase::contains(kHolder))
-            return;
-        QSqlDatabase::database(kHolder, false).close();
-        QSqlDatabase::removeDatabase(kHolder);
-    }
-
-private:
-    inline static const QString kHolder = QStringLiteral("reading-stall");
-    Fixture& f_;
-};
-
-QStringList filesIn(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -539,7 +499,7 @@ private slots:
     // "취소"; what the abandoned worker still does never reaches the grid, and the next search runs.
     void searchCancelledWhileItWaits() {
         Fixture f;
-        ReadingStall stall(f);
+        HeldReads stall(f.window, f.site.folder(), QStringLiteral("Area_A"));
         QSignalSpy ended(&f.view->searchRunner(), &TaskRunner::workerEnded);
         f.startSearch(Search{});
         QVERIFY(f.view->isBusy());
@@ -590,25 +550,14 @@ private slots:
         QVERIFY(!f.view->isBusy());
     }
 
-    // "취소" during an export gives the window back at once; the unfinished file goes when the worker
-    // ends and the workbook that was there stays as it was.
-    void exportCancelledKeepsTheOldFile() {
+    // "취소" during an export cancels it and gives the window back at once. What a cancelled export
+    // leaves on disk is the export task's own contract (tests/work).
+    void exportCancelGivesTheWindowBack() {
         Fixture f;
-        // Enough rows for several progress reports.
-        f.site.exec("ST_Data",
-                    {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
-                     "INSERT INTO Area_A SELECT datetime('2026-03-01 00:00:00', '+' || i || ' seconds'), "
-                     "i, i, i, i, i FROM n"});
         f.search(Search{});
-        QVERIFY(f.grid().rowCount() > 20000);
+        QVERIFY(f.grid().rowCount() > 0);
         QTemporaryDir out;
         const QString path = out.filePath("Data.xlsx");
-        const QByteArray before("the workbook of yesterday");
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(before);
-        }
         f.window.dialogs().saveAnswers.push_back(path);
         // The worker waits until "취소" has been clicked, however fast it would write.
         auto clicked = std::make_shared<QSemaphore>();
@@ -622,8 +571,7 @@ private slots:
         QVERIFY(!f.view->isBusy());
         QVERIFY(f.view->findChild<QPushButton*>("searchButton")->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
-        QCOMPARE(filesIn(out.path()), QStringList{"Data.xlsx"});
-        QCOMPARE(contentOf(path), before);
+        QCOMPARE(ended.at(0).at(1).value<TaskOutcome>(), TaskOutcome::Cancelled);
         QCOMPARE(f.window.dialogs().messages, QStringList{});
         QCOMPARE(f.window.dialogs().errors, QStringList{});
     }

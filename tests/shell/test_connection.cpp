@@ -1,3 +1,4 @@
+#include "client/ClientContext.h"
 #include "client/ServerSession.h"
 #include "shell/MainWindow.h"
 #include "support/RecordingDialogs.h"
@@ -88,6 +89,24 @@ private slots:
         // A listed database that has gone is an embedded-site quirk; what matters is a consistent state.
         QCOMPARE(window.main().session().connected(),
                  window.main().statusPanelText(0) == QStringLiteral("Connected."));
+    }
+
+    // The one check every window makes: never logged in (or the last connect failed), logged in and
+    // disconnected since, or connected.
+    void serverStateFollowsTheSession() {
+        TestSite site;
+        site.addEmptyDatabases();
+        TestMainWindow window;
+        ClientContext& context = window.context();
+        QCOMPARE(context.serverState(), ServerState::NeverConnected);
+        window.connect(site.folder());
+        QCOMPARE(context.serverState(), ServerState::Connected);
+        window.main().disconnectFromServer();
+        QCOMPARE(context.serverState(), ServerState::Disconnected);
+        window.connect(site.folder());
+        QCOMPARE(context.serverState(), ServerState::Connected);
+        window.connect(QStringLiteral("/nonexistent/site/folder"));
+        QCOMPARE(context.serverState(), ServerState::NeverConnected);
     }
 
     void closedLocalPortFailsQuicklyThroughOdbc() {

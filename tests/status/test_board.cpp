@@ -2,6 +2,7 @@
 #include "shell/MainWindow.h"
 #include "status/StatusBoardLayout.h"
 #include "status/StatusBoardWindow.h"
+#include "support/HeldReads.h"
 #include "support/RecordingDialogs.h"
 #include "support/TdsTestServer.h"
 #include "support/TestSite.h"
@@ -51,61 +52,6 @@ constexpr int kWaitMs = 20000;
 bool settled(StatusBoardWindow* board) {
     return board && QTest::qWaitFor([board] { return !board->refreshRunner()->isBusy(); }, kWaitMs);
 }
-
-// Holds up the board's reads of the readings: the TDS test server stalls them for a while, or on the
-// embedded site another connection keeps ST_Data locked until release().
-class StalledReads {
-public:
-    StalledReads(TestMainWindow& window, TestSite& site, double serverSeconds)
-        : window_(window), site_(site) {
-        if (TestMainWindow::throughSqlServer()) {
-            window_.server()->stallMatching(QStringLiteral("Area_"), serverSeconds);
-            return;
-        }
-        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kHolder);
-        holder.setDatabaseName(QDir(site.folder()).filePath(QStringLiteral("ST_Data.sqlite")));
-        if (!holder.open())
-            qFatal("cannot open the site: %s", qPrintable(holder.lastError().text()));
-        QSqlQuery lock(holder);
-        if (!lock.exec(QStringLiteral("BEGIN EXCLUSIVE")))
-            qFatal("cannot lock the site: %s", qPrintable(lock.lastError().text()));
-        holding_ = true;
-    }
-    ~StalledReads() { release(); }
-
-    // Writes readings while the reads wait.
-    void write(const QStringList& statements) {
-        if (!holding_) {
-            site_.exec(QStringLiteral("ST_Data"), statements);
-            return;
-        }
-        QSqlQuery query(QSqlDatabase::database(kHolder, false));
-        for (const QString& statement : statements) {
-            if (!query.exec(statement))
-                qFatal("test statement failed: %s", qPrintable(query.lastError().text()));
-        }
-    }
-    // Reads from now on go through; on the server those already stalled wait out their time.
-    void release() {
-        if (TestMainWindow::throughSqlServer()) {
-            window_.server()->reset();
-        } else if (holding_) {
-            holding_ = false;
-            {
-                QSqlDatabase holder = QSqlDatabase::database(kHolder, false);
-                QSqlQuery(holder).exec(QStringLiteral("COMMIT"));
-                holder.close();
-            }
-            QSqlDatabase::removeDatabase(kHolder);
-        }
-    }
-
-private:
-    static inline const QString kHolder = QStringLiteral("lock-holder");
-    TestMainWindow& window_;
-    TestSite& site_;
-    bool holding_ = false;
-};
 
 CellPlace placeOf(StatusBoardWindow& board, const QString& code) {
     QLabel* cell = board.findChild<QLabel*>(code);
@@ -482,7 +428,7 @@ private slots:
         window.main().show();
         QProgressBar* progress = window.context().statusBar().progressBar();
 
-        StalledReads stall(window, site, 3);
+        HeldReads stall(window, site.folder(), QStringLiteral("Area_"), 3);
         stall.write({"INSERT INTO Area_G VALUES ('2026-03-02 00:00:00', 2)"});
         window.main().refreshStatusBoard();
         bool windowTurned = false;
@@ -526,10 +472,14 @@ private slots:
                     endings.append({generation, outcome});
                 });
 
-        StalledReads stall(window, site, 2.5);
+        HeldReads stall(window, site.folder(), QStringLiteral("Area_"), 2.5);
+        const int requestsBefore = TestMainWindow::throughSqlServer() ? window.server()->requestCount() : 0;
         window.main().refreshStatusBoard();
         const quint64 replaced = board->refreshRunner()->generation();
-        QTest::qWait(200);
+        // Through the server the replaced refresh has sent its read before the newer one starts; on the
+        // site files it cannot read before the lock goes, whether it waits on it yet or not.
+        if (TestMainWindow::throughSqlServer())
+            QTRY_VERIFY(window.server()->requestCount() > requestsBefore);
         stall.write({"INSERT INTO Area_G VALUES ('2026-03-02 00:00:00', 2)"});
         stall.release();
         window.main().refreshStatusBoard();
@@ -564,14 +514,14 @@ private slots:
                     endings.append({generation, outcome});
                 });
 
-        StalledReads stall(window, site, -1);
+        HeldReads stall(window, site.folder(), QStringLiteral("Area_"), -1);
         const int requestsBefore = TestMainWindow::throughSqlServer() ? window.server()->requestCount() : 0;
         window.main().refreshStatusBoard();
         const quint64 replaced = board->refreshRunner()->generation();
+        // Through the server the replaced refresh's read has been sent, so it can only end through the
+        // cancel; on the site files it cannot read before the lock goes, whether it waits on it yet or not.
         if (TestMainWindow::throughSqlServer())
             QTRY_VERIFY(window.server()->requestCount() > requestsBefore);
-        else
-            QTest::qWait(200);
         stall.write({"INSERT INTO Area_G VALUES ('2026-03-02 00:00:00', 2)"});
         stall.release();
         window.main().refreshStatusBoard();

@@ -5,6 +5,7 @@
 #include "data/WorkerConnections.h"
 #include "work/TaskRunner.h"
 
+#include <memory>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSqlDriver>
@@ -13,8 +14,39 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include <sqlite3.h>
 
 namespace {
+
+// Tells the test thread when a statement on a worker's SQLite connection has begun to run (SQLite calls
+// its trace at a statement's first step, before the statement takes its lock on the file). A cancel
+// after that reaches a statement that runs or waits, never one still to come, which a pause of the test
+// thread cannot promise on a busy machine.
+class StatementStarts {
+public:
+    // On the worker: watch the connection until the returned guard ends. The connection's schema is read
+    // first, so that on a locked file the statement waits in its run rather than while it is prepared.
+    [[nodiscard]] auto watch(const QSqlDatabase& db) {
+        QSqlQuery(db).exec(QStringLiteral("SELECT 1 FROM Area_A LIMIT 0"));
+        const QVariant handle = db.driver()->handle();
+        sqlite3* connection = qstrcmp(handle.typeName(), "sqlite3*") == 0
+                                  ? *static_cast<sqlite3* const*>(handle.constData())
+                                  : nullptr;
+        if (!connection)
+            qFatal("not a SQLite connection");
+        sqlite3_trace_v2(connection, SQLITE_TRACE_STMT, &StatementStarts::traced, this);
+        return qScopeGuard([connection] { sqlite3_trace_v2(connection, 0, nullptr, nullptr); });
+    }
+    // On the test thread: true once a watched statement has begun.
+    bool begun() { return started_.tryAcquire(1, 20000); }
+
+private:
+    static int traced(unsigned, void* self, void*, void*) {
+        static_cast<StatementStarts*>(self)->started_.release();
+        return 0;
+    }
+    QSemaphore started_;
+};
 
 // A session's three connections, all on one SQLite file, opened on the window thread.
 class FileOriginals final : public ConnectionOriginals {
@@ -210,9 +242,12 @@ private slots:
         recordEndings(runner, &endings);
         auto prepared = std::make_shared<QSemaphore>();
         auto mayStart = std::make_shared<QSemaphore>();
+        auto starts = std::make_shared<StatementStarts>();
         const quint64 generation = runner.run(
             [=, connections = WorkerConnections(originals)](TaskControl&) {
-                QSqlQuery query(connections.connection(DbConnection::Data));
+                const QSqlDatabase db = connections.connection(DbConnection::Data);
+                const auto watching = starts->watch(db);
+                QSqlQuery query(db);
                 prepared->release();
                 mayStart->acquire();
                 RunningStatement running(query);
@@ -225,7 +260,7 @@ private slots:
         prepared->acquire();
         if (whileRunning) {
             mayStart->release();
-            QTest::qWait(200);
+            QVERIFY(starts->begun());
             runner.cancel();
         } else {
             runner.cancel();
@@ -269,6 +304,7 @@ private slots:
         connect(&runner, &TaskRunner::failed, [&](const TaskError& e) { errors << e; });
         auto ready = std::make_shared<QSemaphore>();
         auto locked = std::make_shared<QSemaphore>();
+        auto starts = std::make_shared<StatementStarts>();
         const quint64 generation = runner.run(
             [=, connections = WorkerConnections(originals)](TaskControl&) {
                 QSqlDatabase db = connections.connection(DbConnection::Data);
@@ -279,6 +315,7 @@ private slots:
                     RunningStatement counting(count);
                     runGuarded(count, counting, QStringLiteral("SELECT count(*) FROM Area_A"));
                 }
+                const auto watching = starts->watch(db);
                 ready->release();
                 locked->acquire();
                 runGuarded(query, running, QStringLiteral("SELECT A0511011 FROM Area_A"));
@@ -300,7 +337,7 @@ private slots:
         }
         locked->release();
         if (cancel) {
-            QTest::qWait(200);
+            QVERIFY(starts->begun());
             runner.cancel();
         }
         QTRY_VERIFY_WITH_TIMEOUT(endedAs(endings, generation, outcome), kEndWaitMs);
@@ -339,9 +376,11 @@ private slots:
         connect(&runner, &TaskRunner::failed, [&](const TaskError& e) { errors << e; });
         auto connected = std::make_shared<QSemaphore>();
         auto mayRead = std::make_shared<QSemaphore>();
+        auto starts = std::make_shared<StatementStarts>();
         const quint64 generation = runner.run(
             [=, connections = WorkerConnections(originals)](TaskControl&) {
                 const QSqlDatabase db = connections.connection(DbConnection::Data);
+                const auto watching = starts->watch(db);
                 connected->release();
                 mayRead->acquire();
                 if (columnReader)
@@ -366,7 +405,7 @@ private slots:
             QVERIFY2(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(lock.lastError().text()));
         }
         mayRead->release();
-        QTest::qWait(200);
+        QVERIFY(starts->begun());
         runner.cancel();
         QTRY_VERIFY_WITH_TIMEOUT(endedAs(endings, generation, TaskOutcome::Cancelled), kEndWaitMs);
         QVERIFY(errors.isEmpty());
