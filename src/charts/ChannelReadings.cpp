@@ -1,4 +1,5 @@
 #include "charts/ChannelReadings.h"
+#include "core/DateTimeText.h"
 
 #include "data/AreaLetters.h"
 #include "data/ColumnReader.h"
@@ -72,8 +73,7 @@ ChannelReadings::AreaRead ChannelReadings::readOf(const SqlDialect& dialect, con
     const QString table = areaTableName(letter);
     if (period_) {
         // The end day is included up to the following midnight.
-        const QDateTime start(period_->first, QTime(0, 0));
-        const QDateTime end(period_->second.addDays(1), QTime(0, 0));
+        const auto [start, end] = wallClockDays(period_->first, period_->second);
         read.statement = Statements::channelPeriod(dialect, table, codes);
         read.parameters = {{QStringLiteral(":STDate"), dialect.dateTimeParameter(start)},
                            {QStringLiteral(":EDDate"), dialect.dateTimeParameter(end)}};

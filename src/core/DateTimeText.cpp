@@ -75,6 +75,14 @@ QDateTime parseDateTimeText(const QString& text) {
     return ms ? fromWallClockMilliseconds(*ms) : QDateTime();
 }
 
+WallClockDays wallClockDays(QDate first, QDate last) {
+    const QDate after = last.addDays(1);
+    // Qt's dates go on, but the date text of both back ends has four digits for the year.
+    const QDateTime to =
+        after.year() <= 9999 ? after.startOfDay(Qt::UTC) : QDateTime(last, QTime(23, 59, 59), Qt::UTC);
+    return {first.startOfDay(Qt::UTC), to};
+}
+
 QString storedDateTimeText(const QDateTime& value) {
     return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }

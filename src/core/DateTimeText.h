@@ -13,6 +13,16 @@ QDateTime parseDateTimeText(const QString& text);
 // The storage form of the embedded site: always the full "yyyy-MM-dd HH:mm:ss", so text order is time order.
 QString storedDateTimeText(const QDateTime& value);
 
+// The bounds of the whole days first..last on the wall clock, for a period's statement: from the first
+// day's midnight up to and including the midnight after the last day (the last second of the last day the
+// date boxes allow, which has no day after it). Built on the naive wall clock, so a midnight the local
+// clock skips (a daylight-saving change at midnight) is still a bound and not an invalid time.
+struct WallClockDays {
+    QDateTime from;
+    QDateTime to;
+};
+WallClockDays wallClockDays(QDate first, QDate last);
+
 // Reading times travel through the program as milliseconds of the naive wall-clock time counted as if it
 // were UTC: no time zone or daylight-saving rule can shift or fold them.
 double wallClockMilliseconds(const QDateTime& value);

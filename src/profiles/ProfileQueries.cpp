@@ -49,8 +49,8 @@ PreparedRead dayReadings(const SqlDialect& dialect, const Inclinometer& inclinom
     const QString date = tableDate(dialect, inclinometer.tableName());
     return {QStringLiteral("SELECT %1 FROM %2 WHERE %1 >= :DayFrom AND %1 < :DayTo ORDER BY %1;")
                 .arg(date, dialect.quoteIdentifier(inclinometer.tableName())),
-            {{QStringLiteral(":DayFrom"), dialect.dateTimeParameter(QDateTime(day, QTime(0, 0)))},
-             {QStringLiteral(":DayTo"), dialect.dateTimeParameter(QDateTime(day.addDays(1), QTime(0, 0)))}}};
+            {{QStringLiteral(":DayFrom"), dialect.dateTimeParameter(wallClockDays(day, day).from)},
+             {QStringLiteral(":DayTo"), dialect.dateTimeParameter(wallClockDays(day, day).to)}}};
 }
 
 PreparedRead baseReadings(const SqlDialect& dialect, const Inclinometer& inclinometer,
@@ -65,8 +65,7 @@ PreparedRead baseReadings(const SqlDialect& dialect, const Inclinometer& inclino
 
 PreparedRead periodReadings(const SqlDialect& dialect, const Inclinometer& inclinometer,
                             const QList<Statements::ChannelColumn>& sensors, QDate startDay, QDate endDay) {
-    const QDateTime from(startDay, QTime(0, 0));
-    const QDateTime to(endDay.addDays(1), QTime(0, 0));
+    const auto [from, to] = wallClockDays(startDay, endDay);
     return {Statements::periodReadings(dialect, inclinometer.tableName(), sensors),
             {{QStringLiteral(":StDateA"), dialect.dateTimeParameter(from)},
              {QStringLiteral(":EdDateA"), dialect.dateTimeParameter(to)}}};

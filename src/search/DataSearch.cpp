@@ -1,4 +1,5 @@
 #include "search/DataSearch.h"
+#include "core/DateTimeText.h"
 
 #include "data/AreaLetters.h"
 #include "data/DatabaseError.h"
@@ -57,8 +58,7 @@ SearchResult DataSearch::run(const SearchPlan& plan, const QSqlDatabase& reading
         return result;
 
     enterStep(task, QStringLiteral("데이터 읽는 중"));
-    const QDateTime from(plan.start, QTime(0, 0));
-    const QDateTime to(plan.end.addDays(1), QTime(0, 0));
+    const auto [from, to] = wallClockDays(plan.start, plan.end);
     const QString statement = Statements::searchReadings(dialect, plan.table, selection.channels);
     const QList<QueryParameter> parameters{{QStringLiteral(":STDate"), dialect.dateTimeParameter(from)},
                                            {QStringLiteral(":ENDate"), dialect.dateTimeParameter(to)}};

@@ -576,6 +576,41 @@ private slots:
         QCOMPARE(f.window.dialogs().errors, QStringList{});
     }
 
+    // Periods are whole days of the wall clock: a day whose midnight the local clock skips is searched
+    // whole, and so is a period that ends on the last day the date boxes allow.
+    void periodsAroundASkippedMidnightAndTheLastDay_data() {
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("end");
+        QTest::addColumn<int>("rows");
+        // Every half hour from 2024-03-30 00:00 to 2024-04-01 00:00; Beirut skips 2024-03-31 00:00.
+        QTest::newRow("the day before") << QDate(2024, 3, 30) << QDate(2024, 3, 30) << 49;
+        QTest::newRow("the day whose midnight is skipped") << QDate(2024, 3, 31) << QDate(2024, 3, 31) << 49;
+        QTest::newRow("both days") << QDate(2024, 3, 29) << QDate(2024, 3, 31) << 97;
+        // With the five readings of 2026 the fixture holds.
+        QTest::newRow("up to the last day of the date box")
+            << QDate(2024, 3, 30) << QDate(9999, 12, 31) << 102;
+    }
+    void periodsAroundASkippedMidnightAndTheLastDay() {
+        QFETCH(QDate, start);
+        QFETCH(QDate, end);
+        QFETCH(int, rows);
+        const ScopedTimeZone beirut("Asia/Beirut");
+        Fixture f;
+        QStringList inserts;
+        const QDateTime first(QDate(2024, 3, 30), QTime(0, 0), Qt::UTC);
+        for (int half = 0; half <= 96; ++half)
+            inserts << QStringLiteral("INSERT INTO Area_A (날짜, A0801010) VALUES ('%1', %2)")
+                           .arg(first.addSecs(half * 1800).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                           .arg(half);
+        f.site.exec("ST_Data", inserts);
+        Search s;
+        s.start = start;
+        s.end = end;
+        f.search(s);
+        QCOMPARE(f.window.dialogs().errors, QStringList{});
+        QCOMPARE(f.grid().rowCount(), rows);
+    }
+
     // Reading times are wall-clock times: a reading in the hour that the local clock skips in spring keeps
     // its date in the grid and in the workbook.
     void readingInASkippedHourKeepsItsDate() {
