@@ -1,6 +1,7 @@
 #include "export/ReplacingFile.h"
 
 #include "export/FileWriteProblem.h"
+#include "export/SeparateProcess.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -86,6 +87,8 @@ public:
 
 private:
     void removeAll() {
+        // A copy of the process completing a workbook would make its file again.
+        stopSeparateSteps();
         QMutexLocker lock(&mutex_);
         for (const QString& path : std::as_const(paths_))
             removeFile(path);

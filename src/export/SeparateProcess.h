@@ -17,3 +17,7 @@ struct SeparateStepResult {
 // a freshly copied single thread can (memory, files, no locks of other threads, no Qt event loop).
 // `stillWanted` is asked on this thread while the step runs; its no cancels.
 SeparateStepResult runSeparately(const std::function<int()>& step, const std::function<bool()>& stillWanted);
+
+// Ends every copy still at work, and waits until they have ended: the program is ending and their files
+// are about to be removed (a copy could otherwise make one again).
+void stopSeparateSteps();

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <QMutex>
+#include <QMutexLocker>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -34,10 +37,30 @@ int reap(pid_t child, bool block) {
     }
 }
 
+// The copies at work, for stopSeparateSteps. Never destroyed: it is used while the program ends.
+QMutex& copiesMutex() {
+    static QMutex* const mutex = new QMutex;
+    return *mutex;
+}
+std::set<pid_t>& copies() {
+    static std::set<pid_t>* const running = new std::set<pid_t>;
+    return *running;
+}
+
 } // namespace
+
+void stopSeparateSteps() {
+    QMutexLocker lock(&copiesMutex());
+    for (const pid_t child : copies()) {
+        kill(child, SIGKILL);
+        reap(child, true);
+    }
+    copies().clear();
+}
 
 SeparateStepResult runSeparately(const std::function<int()>& step, const std::function<bool()>& stillWanted) {
     const pid_t parent = getpid();
+    QMutexLocker lock(&copiesMutex());
     const pid_t child = fork();
     if (child < 0) {
         // No copy to be had (no memory for one): do the step here, uninterrupted.
@@ -53,13 +76,28 @@ SeparateStepResult runSeparately(const std::function<int()>& step, const std::fu
         (void)parent;
         _exit(step() & 0x7F);
     }
+    copies().insert(child);
+    lock.unlock();
+    // Reaped here or by stopSeparateSteps, whichever comes first.
+    auto forget = [child] {
+        QMutexLocker forgetting(&copiesMutex());
+        return copies().erase(child) == 1;
+    };
     for (;;) {
         if (stillWanted && !stillWanted()) {
-            kill(child, SIGKILL);
-            reap(child, true);
+            if (forget()) {
+                kill(child, SIGKILL);
+                reap(child, true);
+            }
             return {SeparateStepResult::Outcome::Cancelled, 0};
         }
+        QMutexLocker looking(&copiesMutex());
+        if (!copies().count(child))
+            return {SeparateStepResult::Outcome::Cancelled, 0}; // stopped as the program ends
         const int status = reap(child, false);
+        if (status != -1)
+            copies().erase(child);
+        looking.unlock();
         if (status == -2)
             return {SeparateStepResult::Outcome::Failed, 0};
         if (status >= 0) {

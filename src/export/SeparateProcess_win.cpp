@@ -1,5 +1,7 @@
 #include "export/SeparateProcess.h"
 
+void stopSeparateSteps() {}
+
 SeparateStepResult runSeparately(const std::function<int()>& step, const std::function<bool()>& stillWanted) {
     const int code = step();
     if (stillWanted && !stillWanted())

@@ -759,6 +759,57 @@ private slots:
     }
 #endif
 
+#ifdef Q_OS_UNIX
+    // The program ending while an export runs (its windows gone, the worker still at it) leaves the old
+    // workbook and nothing else, whether the rows are being written or the file completed. A copy of this
+    // test does the export and quits half way (the part below that runs there).
+    void quittingDuringAnExportLeavesNothing_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("when");
+        QTest::newRow("xlsx, writing rows") << "xlsx"
+                                            << "rows";
+        QTest::newRow("xlsx, completing") << "xlsx"
+                                          << "completing";
+        QTest::newRow("xls, writing rows") << "xls"
+                                           << "rows";
+        QTest::newRow("xls, completing") << "xls"
+                                         << "completing";
+    }
+    void quittingDuringAnExportLeavesNothing() {
+        QFETCH(QString, suffix);
+        QFETCH(QString, when);
+        if (!qEnvironmentVariableIsEmpty("GEO_QUIT_EXPORT"))
+            QSKIP("the copy runs only its own part");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Data.") + suffix);
+        writeFile(path, "old");
+        QProcess copy;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("GEO_QUIT_EXPORT"), path);
+        environment.insert(QStringLiteral("GEO_QUIT_WHEN"), when);
+        copy.setProcessEnvironment(environment);
+        copy.start(QCoreApplication::applicationFilePath(), {QStringLiteral("quitHalfWay")});
+        QVERIFY(copy.waitForFinished(120000));
+        QCOMPARE(copy.exitCode(), 3); // it quit where it was meant to
+        QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("Data.") + suffix});
+        QCOMPARE(contentOf(path), QByteArray("old"));
+    }
+    void quitHalfWay() {
+        const QString path = qEnvironmentVariable("GEO_QUIT_EXPORT");
+        if (path.isEmpty())
+            QSKIP("runs in the copy made by quittingDuringAnExportLeavesNothing");
+        const bool whileRows = qEnvironmentVariable("GEO_QUIT_WHEN") == QLatin1String("rows");
+        WorkbookOptions options;
+        options.progress = [&](qint64 done, qint64) {
+            if (whileRows && done >= 20000)
+                std::exit(3);
+            return true;
+        };
+        options.stillWanted = [&]() -> bool { std::exit(3); };
+        writeWorkbook(path, QStringLiteral("A"), CountingSource(100000, 3), options);
+    }
+#endif
+
     // A finished file is checked before it replaces anything: what a writer that silently lost data
     // leaves is refused with the reason.
     void finishedFileCheck_data() {
