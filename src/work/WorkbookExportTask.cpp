@@ -23,6 +23,7 @@ void report(const WorkbookResult& written, UserDialogs& dialogs, QWidget* window
 struct ExportEnding {
     ReplaceOrCancel race;
     WorkbookResult result; // written by the worker before it ends, read after its end on the window's thread
+    bool cancelCameTooLate = false; // window thread only
 };
 } // namespace
 
@@ -56,12 +57,14 @@ void startWorkbookExport(TaskRunner& runner, const QString& path, std::vector<Wo
     QObject::connect(&runner, &TaskRunner::cancelled, watch, [ending, watch, &runner, generation] {
         if (runner.generation() != generation || ending->race.cancel())
             watch->deleteLater();
+        else
+            ending->cancelCameTooLate = true;
     });
     QObject::connect(&runner, &TaskRunner::workerEnded, watch,
-                     [ending, watch, &dialogs, window, generation](quint64 ended, TaskOutcome outcome) {
+                     [ending, watch, &dialogs, window, generation](quint64 ended, TaskOutcome) {
                          if (ended != generation)
                              return;
-                         if (outcome == TaskOutcome::Cancelled && ending->race.replaced())
+                         if (ending->cancelCameTooLate)
                              report(ending->result, dialogs, window);
                          watch->deleteLater();
                      });
