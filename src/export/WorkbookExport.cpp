@@ -35,10 +35,14 @@ WorkbookResult failure(const QString& detail) {
 // named as such, with the folder.
 WorkbookResult sinkFailure(const WorkbookSink& sink, const ReplacingFile& file) {
     const bool temporary = sink.failedInTemporaryFile();
-    if ((temporary && isNoRoomError(sink.osError())) || hasNoRoomLeft(QDir::tempPath()))
-        return failure(noRoomInTemporaryFolderText(QDir::tempPath()));
-    if (isNoRoomError(sink.osError()) || hasNoRoomLeft(QFileInfo(file.targetPath()).absolutePath()))
+    if (isNoRoomError(sink.osError()))
+        return failure(temporary ? noRoomInTemporaryFolderText(QDir::tempPath())
+                                 : noRoomText(file.targetPath()));
+    // Where the system's reason is lost (the library's own writes), the disks tell.
+    if (hasNoRoomLeft(QFileInfo(file.targetPath()).absolutePath()))
         return failure(noRoomText(file.targetPath()));
+    if (hasNoRoomLeft(QDir::tempPath()))
+        return failure(noRoomInTemporaryFolderText(QDir::tempPath()));
     return failure(sink.errorText());
 }
 

@@ -9,10 +9,10 @@
 #include <QFile>
 #include <xlsxwriter.h>
 
+#include <QDir>
+
 #if defined(Q_OS_WIN) && !defined(_MSC_VER)
 #include "platform/Win32Api.h"
-
-#include <QDir>
 #endif
 
 namespace {
@@ -35,6 +35,12 @@ XlsxSink::~XlsxSink() {
 bool XlsxSink::open(const QString& path) {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
+#ifndef Q_OS_WIN
+    // The rows wait in the temporary folder the rest of the program uses (and names when it is full),
+    // not in the C library's fixed one.
+    temporaryFolder_ = QFile::encodeName(QDir::tempPath());
+    options.tmpdir = temporaryFolder_.data();
+#endif
 #if defined(Q_OS_WIN) && defined(_MSC_VER)
     const QByteArray name = path.toUtf8(); // built with MSVC, the library opens UTF-8 names as wide names
 #elif defined(Q_OS_WIN)

@@ -48,5 +48,6 @@ private:
     int error_ = 0;
     int osError_ = 0;
     bool cancelled_ = false;
-    QString ownError_; // a failure this class found itself, before the library could
+    QString ownError_;           // a failure this class found itself, before the library could
+    QByteArray temporaryFolder_; // the library keeps a pointer to it
 };
