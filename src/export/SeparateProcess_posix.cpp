@@ -64,6 +64,7 @@ SeparateStepResult runSeparately(const std::function<int()>& step, const std::fu
     const pid_t child = fork();
     if (child < 0) {
         // No copy to be had (no memory for one): do the step here, uninterrupted.
+        lock.unlock();
         return {SeparateStepResult::Outcome::Finished, step(), true};
     }
     if (child == 0) {
