@@ -51,11 +51,11 @@ void ColumnWidths::fitText(int column, const QString& text) {
         fit(column, textDisplayWidth(text));
 }
 
-void ColumnWidths::fitNumber(int column, double value) {
+void ColumnWidths::fitNumber(int column, double value, int decimals) {
     if (!std::isfinite(value))
         return;
     const double sign = value < 0 ? 1.0 : 0.0;
-    fit(column, sign + integerDigits(std::fabs(value)) + 4.0); // point and three decimals
+    fit(column, sign + integerDigits(std::fabs(value)) + 1.0 + decimals); // the point and the decimals
 }
 
 void ColumnWidths::fitDate(int column) {

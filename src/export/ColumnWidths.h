@@ -12,8 +12,8 @@ public:
 
     void fitHeading(int column, const QString& heading);
     void fitText(int column, const QString& text);
-    // A reading shown with three decimals.
-    void fitNumber(int column, double value);
+    // A number shown with this many decimals.
+    void fitNumber(int column, double value, int decimals);
     void fitDate(int column);
     void clear();
 

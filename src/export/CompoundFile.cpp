@@ -1,5 +1,7 @@
 #include "export/CompoundFile.h"
 
+#include <cerrno>
+
 #include "export/BiffRecords.h"
 
 #include <algorithm>
@@ -42,7 +44,7 @@ void BufferedFileWriter::write(const char* data, qint64 size) {
     if (buffer_.size() + size > capacity && !flush())
         return;
     if (size >= capacity) {
-        failed_ = failed_ || file_.write(data, size) != size;
+        failed_ = failed_ || !put(data, size);
         written_ += size;
         return;
     }
@@ -57,10 +59,19 @@ void BufferedFileWriter::writeZeros(qint64 size) {
 
 bool BufferedFileWriter::flush() {
     if (!failed_ && !buffer_.isEmpty())
-        failed_ = file_.write(buffer_) != buffer_.size();
+        failed_ = !put(buffer_.constData(), buffer_.size());
     written_ += buffer_.size();
     buffer_.resize(0);
     return !failed_;
+}
+
+bool BufferedFileWriter::put(const char* data, qint64 size) {
+    errno = 0;
+    if (file_.write(data, size) == size)
+        return true;
+    // Read at once: the reason a disk refused the bytes is gone after the next system call.
+    osError_ = errno;
+    return false;
 }
 
 CompoundFileWriter::CompoundFileWriter(BufferedFileWriter& out, const QString& streamName,

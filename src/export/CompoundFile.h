@@ -15,6 +15,8 @@ public:
     void writeZeros(qint64 size);
     bool flush();
     bool failed() const { return failed_; }
+    // The system's error number of the first failed write (0 when unknown).
+    int osError() const { return osError_; }
     qint64 position() const { return written_ + buffer_.size(); }
 
 private:
@@ -23,6 +25,9 @@ private:
     QByteArray buffer_;
     qint64 written_ = 0;
     bool failed_ = false;
+    int osError_ = 0;
+
+    bool put(const char* data, qint64 size);
 };
 
 // A compound file (the OLE2 container of legacy Office documents, version 3 with 512-byte sectors)

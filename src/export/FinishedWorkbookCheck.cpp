@@ -111,6 +111,9 @@ void readZip64Sizes(const QByteArray& entries, qint64 extraAt, qint64 extraLengt
 // checksum its directory entry promises.
 class PartReader {
 public:
+    explicit PartReader(const std::function<bool()>& stillWanted) : stillWanted_(stillWanted) {}
+
+    bool cancelled() const { return cancelled_; }
     bool read(QFile& file, const Entry& entry) {
         if (!file.seek(qint64(entry.headerAt)))
             return false;
@@ -131,6 +134,11 @@ public:
     const QByteArray& tail() const { return tail_; }
 
 private:
+    bool stop() {
+        if (stillWanted_ && !stillWanted_())
+            cancelled_ = true;
+        return cancelled_;
+    }
     void take(const char* data, qint64 size) {
         crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(data), uInt(size));
         size_ += quint64(size);
@@ -142,6 +150,8 @@ private:
     }
     bool readStored(QFile& file, const Entry& entry) {
         for (quint64 left = entry.packed; left > 0;) {
+            if (stop())
+                return false;
             const QByteArray chunk = file.read(qint64(std::min<quint64>(left, kChunk)));
             if (chunk.isEmpty())
                 return false;
@@ -158,6 +168,10 @@ private:
         int status = Z_OK;
         for (quint64 left = entry.packed; status != Z_STREAM_END;) {
             QByteArray chunk;
+            if (stop()) {
+                inflateEnd(&stream);
+                return false;
+            }
             if (left > 0) {
                 chunk = file.read(qint64(std::min<quint64>(left, kChunk)));
                 if (chunk.isEmpty())
@@ -186,6 +200,8 @@ private:
     }
     bool finished(const Entry& entry) const { return size_ == entry.unpacked && crc_ == entry.crc; }
 
+    const std::function<bool()>& stillWanted_;
+    bool cancelled_ = false;
     uLong crc_ = crc32(0, nullptr, 0);
     quint64 size_ = 0;
     QByteArray head_;
@@ -212,7 +228,8 @@ bool isWholeXml(const QByteArray& head, const QByteArray& tail) {
     return last.endsWith("</" + root + ">") || (closesItself && last.endsWith("/>"));
 }
 
-std::optional<QString> problemWithZip(QFile& file) {
+std::optional<QString> problemWithZip(QFile& file, const std::function<bool()>& stillWanted,
+                                      bool* cancelled) {
     QString problem;
     const std::optional<Directory> directory = findDirectory(file, &problem);
     if (!directory)
@@ -252,8 +269,14 @@ std::optional<QString> problemWithZip(QFile& file) {
     if (contentTypes == parts.cend())
         return unreadable(QStringLiteral("[Content_Types].xml이 없습니다"));
     for (const Entry& entry : parts) {
-        PartReader part;
-        if (!part.read(file, entry))
+        PartReader part(stillWanted);
+        const bool read = part.read(file, entry);
+        if (part.cancelled()) {
+            if (cancelled)
+                *cancelled = true;
+            return std::nullopt;
+        }
+        if (!read)
             return unreadable(QStringLiteral("%1 부분을 풀 수 없습니다").arg(entry.name));
         const bool xml =
             entry.name.endsWith(QLatin1String(".xml")) || entry.name.endsWith(QLatin1String(".rels"));
@@ -272,11 +295,14 @@ std::optional<QString> problemWithCompoundFile(QFile& file) {
 
 } // namespace
 
-std::optional<QString> problemWithFinishedWorkbook(const QString& path, WorkbookFormat format) {
+std::optional<QString> problemWithFinishedWorkbook(const QString& path, WorkbookFormat format,
+                                                   const std::function<bool()>& stillWanted,
+                                                   bool* cancelled) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return unreadable(file.errorString());
     if (file.size() == 0)
         return unreadable(QStringLiteral("빈 파일입니다"));
-    return format == WorkbookFormat::Xlsx ? problemWithZip(file) : problemWithCompoundFile(file);
+    return format == WorkbookFormat::Xlsx ? problemWithZip(file, stillWanted, cancelled)
+                                          : problemWithCompoundFile(file);
 }

@@ -2,6 +2,7 @@
 
 #include "export/WorkbookExport.h"
 
+#include <functional>
 #include <optional>
 #include <QString>
 
@@ -11,5 +12,8 @@
 // to the sizes and checksums the directory gives, none empty, and whose XML parts end with the end tag of
 // their root element (a sheet cut off with its temporary file does not); an .xls must begin with the
 // compound file signature. Returns what is wrong, in words for the
-// user, or nothing for a sound file.
-std::optional<QString> problemWithFinishedWorkbook(const QString& path, WorkbookFormat format);
+// user, or nothing for a sound file. Reading a large workbook back takes a while: stillWanted is asked
+// as it goes, and a no stops the check with *cancelled set (what it returns then means nothing).
+std::optional<QString> problemWithFinishedWorkbook(const QString& path, WorkbookFormat format,
+                                                   const std::function<bool()>& stillWanted = {},
+                                                   bool* cancelled = nullptr);

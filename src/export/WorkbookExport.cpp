@@ -2,6 +2,7 @@
 
 #include "export/ColumnWidths.h"
 #include "export/ExcelDate.h"
+#include "export/FileWriteProblem.h"
 #include "export/FinishedWorkbookCheck.h"
 #include "export/ReplacingFile.h"
 #include "export/SheetNames.h"
@@ -12,6 +13,8 @@
 
 #include <cmath>
 #include <memory>
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 #include <vector>
 
@@ -26,6 +29,21 @@ WorkbookResult failure(const QString& detail) {
     result.message = QStringLiteral("엑셀 파일을 저장하지 못했습니다.\n%1")
                          .arg(detail.isEmpty() ? QStringLiteral("알 수 없는 오류입니다.") : detail);
     return result;
+}
+
+// A sink's failure in words for the user: a full disk (where the file goes or where the rows wait) is
+// named as such, with the folder.
+WorkbookResult sinkFailure(const WorkbookSink& sink, const ReplacingFile& file) {
+    const bool temporary = sink.failedInTemporaryFile();
+    if (isNoRoomError(sink.osError()))
+        return failure(temporary ? noRoomInTemporaryFolderText(QDir::tempPath())
+                                 : noRoomText(file.targetPath()));
+    // Where the system's reason is lost (the library's own writes), the disks tell.
+    if (hasNoRoomLeft(QFileInfo(file.targetPath()).absolutePath()))
+        return failure(noRoomText(file.targetPath()));
+    if (hasNoRoomLeft(QDir::tempPath()))
+        return failure(noRoomInTemporaryFolderText(QDir::tempPath()));
+    return failure(sink.errorText());
 }
 
 WorkbookResult cancelled() {
@@ -56,6 +74,7 @@ public:
         : source_(source), sink_(sink), progress_(progress), widths_(source.columnCount()) {
         for (int c = 0; c < source.columnCount(); ++c) {
             kinds_.push_back(source.kind(c));
+            looks_.push_back(source.kind(c) == CellKind::Number ? source.numberLook(c) : NumberLook::Reading);
             headings_.append(cellText(source.heading(c)));
         }
     }
@@ -94,8 +113,11 @@ private:
             case CellKind::Number: {
                 const double value = source_.number(row, c);
                 if (std::isfinite(value)) {
-                    sink_.writeNumber(sheetRow, c, value);
-                    widths_.fitNumber(c, value);
+                    const NumberLook look = looks_[size_t(c)];
+                    sink_.writeNumber(sheetRow, c, value, look);
+                    widths_.fitNumber(c, value,
+                                      look == NumberLook::Rate ? workbook_style::rateDecimals
+                                                               : workbook_style::numberDecimals);
                 }
                 break;
             }
@@ -132,6 +154,7 @@ private:
     WorkbookSink& sink_;
     const WorkbookProgress& progress_;
     std::vector<CellKind> kinds_;
+    std::vector<NumberLook> looks_;
     QStringList headings_;
     ColumnWidths widths_;
     bool cancelled_ = false;
@@ -173,9 +196,9 @@ WorkbookResult writeWorkbook(const QString& path, const std::vector<WorkbookTabl
 
     QString error;
     if (!file.create(&error))
-        return failure(QStringLiteral("%1: %2").arg(path, error));
+        return failure(error);
     if (!sink->open(file.temporaryPath()))
-        return failure(sink->errorText());
+        return sinkFailure(*sink, file);
 
     const qint64 perSheet = workbook_style::dataRowsPerSheet;
     QStringList names;
@@ -191,7 +214,7 @@ WorkbookResult writeWorkbook(const QString& path, const std::vector<WorkbookTabl
         for (qint64 s = 0; s < sheets; ++s) {
             names.append(nextSheetName(table.baseName, names));
             if (!pump.writeSheet(names.last(), s * perSheet, std::min(rows, (s + 1) * perSheet), rows))
-                return pump.wasCancelled() ? cancelled() : failure(sink->errorText());
+                return pump.wasCancelled() ? cancelled() : sinkFailure(*sink, file);
         }
         before += rows;
     }
@@ -199,15 +222,30 @@ WorkbookResult writeWorkbook(const QString& path, const std::vector<WorkbookTabl
         return cancelled();
     if (options.finishing)
         options.finishing();
-    if (!sink->finish())
-        return failure(sink->errorText());
-    // A cancel during the last step still keeps the old file.
-    if (progress && !progress(total, total))
+    // A cancel during the last steps still keeps the old file, and stops them where they are.
+    const std::function<bool()> stillWanted =
+        options.stillWanted ? options.stillWanted : [&] { return !progress || progress(total, total); };
+    if (!sink->finish(stillWanted))
+        return sink->wasCancelled() ? cancelled() : sinkFailure(*sink, file);
+    if (!stillWanted())
         return cancelled();
-    if (const std::optional<QString> problem = problemWithFinishedWorkbook(file.temporaryPath(), format))
+    bool checkCancelled = false;
+    const std::optional<QString> problem =
+        problemWithFinishedWorkbook(file.temporaryPath(), format, stillWanted, &checkCancelled);
+    if (checkCancelled || !stillWanted())
+        return cancelled();
+    if (problem) {
+        // A file cut short by a full disk reads as damaged: say what it was.
+        if (hasNoRoomLeft(QFileInfo(path).absolutePath()))
+            return failure(noRoomText(path));
+        if (hasNoRoomLeft(QDir::tempPath()))
+            return failure(noRoomInTemporaryFolderText(QDir::tempPath()));
         return failure(*problem);
+    }
+    if (options.mayReplace && !options.mayReplace())
+        return cancelled();
     if (!file.commit(&error))
-        return failure(QStringLiteral("%1: %2").arg(path, error));
+        return failure(error);
 
     WorkbookResult result;
     result.outcome = WorkbookResult::Outcome::Written;

@@ -31,6 +31,11 @@ struct WorkbookOptions {
     // Called once when every row is written and the file is being completed, a step that reports no
     // progress (libxlsxwriter assembles and compresses the whole .xlsx in it).
     std::function<void()> finishing;
+    // Asked often while the file is completed and checked; false cancels. Without it progress is asked.
+    std::function<bool()> stillWanted;
+    // Asked once, when the file is complete and checked, just before it replaces the target: false
+    // cancels; after true the file replaces the target whatever a cancel says from then on.
+    std::function<bool()> mayReplace;
 };
 
 // Writes the whole source into a new workbook at path: a heading row, then at most 65535 data rows per

@@ -8,6 +8,9 @@
 
 // What a column of an exported result holds; it decides the cell type and format in the workbook.
 enum class CellKind { Date, Number, Text };
+// How a number column shows its values; the cell keeps all their digits either way. Readings show three
+// decimals, as the result grid does; rates (mm a day) four, as the movement page does.
+enum class NumberLook { Reading, Rate };
 
 // A read-only table as the workbook writers see it: one heading and one kind per column, values fetched
 // cell by cell in row order. A view adapts the result it already holds; nothing is copied per cell.
@@ -21,6 +24,10 @@ public:
     virtual CellKind kind(int column) const = 0;
     virtual qint64 rowCount() const = 0;
 
+    virtual NumberLook numberLook(int column) const {
+        Q_UNUSED(column);
+        return NumberLook::Reading;
+    }
     // Number columns; NaN (or any non-finite value) is an empty reading and leaves the cell empty.
     virtual double number(qint64 row, int column) const {
         Q_UNUSED(row);

@@ -15,6 +15,10 @@ inline constexpr uint32_t headingFillRgb = 0xBFCDDB;
 
 // Readings keep all their digits in the cell but show three decimals, as the result grid does.
 inline constexpr const char* numberFormat = "0.000";
+inline constexpr int numberDecimals = 3;
+// Rates are small (hundredths of a millimetre a day) and show one decimal more.
+inline constexpr const char* rateFormat = "0.0000";
+inline constexpr int rateDecimals = 4;
 inline constexpr const char* dateFormat = "yyyy-mm-dd hh:mm:ss";
 
 // Legacy Excel has 65536 rows a sheet; one is the heading row.

@@ -11,9 +11,10 @@ namespace {
 constexpr uint32_t rowsPerBlock = 32;
 
 // Cell formats (XF indexes). Excel expects fifteen style formats and the default cell format first.
-enum CellXf : uint16_t { DefaultXf = 15, HeadingXf, NumberXf, DateXf, TextXf };
+enum CellXf : uint16_t { DefaultXf = 15, HeadingXf, NumberXf, DateXf, TextXf, RateXf };
 constexpr uint16_t numberFormatIndex = 164; // the first index free for a workbook's own formats
 constexpr uint16_t dateFormatIndex = 165;
+constexpr uint16_t rateFormatIndex = 166;
 constexpr uint16_t regularFont = 0;
 constexpr uint16_t boldFont = 5; // font index 4 does not exist in BIFF, so the fifth font is number 5
 
@@ -96,6 +97,7 @@ void extendedFormats(ByteSink& out) {
     xf(out, {regularFont, numberFormatIndex, false, 0}); // NumberXf
     xf(out, {regularFont, dateFormatIndex, false, 0});   // DateXf
     xf(out, {regularFont, 49, false, 0});                // TextXf: built-in "@"
+    xf(out, {regularFont, rateFormatIndex, false, 0});   // RateXf
 }
 
 void palette(ByteSink& out) {
@@ -203,8 +205,8 @@ void XlsSink::writeNumberRecord(uint32_t row, int column, uint16_t format, doubl
     cell(row, column, record, sizeof record);
 }
 
-void XlsSink::writeNumber(uint32_t row, int column, double value) {
-    writeNumberRecord(row, column, NumberXf, value);
+void XlsSink::writeNumber(uint32_t row, int column, double value, NumberLook look) {
+    writeNumberRecord(row, column, look == NumberLook::Rate ? RateXf : NumberXf, value);
 }
 
 // A date is a number cell whose format shows it as a date.
@@ -269,6 +271,7 @@ QByteArray XlsSink::globals(uint32_t firstSheetOffset, std::vector<qsizetype>* s
     font(out, true);
     format(out, numberFormatIndex, workbook_style::numberFormat);
     format(out, dateFormatIndex, workbook_style::dateFormat);
+    format(out, rateFormatIndex, workbook_style::rateFormat);
     extendedFormats(out);
     biff::header(out, biff::Style, 4);
     out.u16(0x8000); // built-in style on XF 0
@@ -324,7 +327,13 @@ QByteArray XlsSink::sheetTail(bool first) const {
     return out.bytes();
 }
 
-bool XlsSink::finish() {
+int XlsSink::osError() const {
+    if (osError_ != 0)
+        return osError_;
+    return spoolWriter_ ? spoolWriter_->osError() : 0;
+}
+
+bool XlsSink::finish(const std::function<bool()>& stillWanted) {
     if (!spoolWriter_->flush())
         return fail(QStringLiteral("임시 파일 %1: %2").arg(spool_.fileName(), spool_.errorString()));
 
@@ -358,6 +367,10 @@ bool XlsSink::finish() {
         out.write(heads[s]);
         spool_.seek(sheets_[s].bodyStart);
         for (qint64 left = sheets_[s].bodyEnd - sheets_[s].bodyStart; left > 0; left -= chunk.size()) {
+            if (stillWanted && !stillWanted()) {
+                cancelled_ = true;
+                return false;
+            }
             chunk = spool_.read(std::min<qint64>(left, 1 << 20));
             if (chunk.isEmpty())
                 return fail(QStringLiteral("임시 파일 %1: %2").arg(spool_.fileName(), spool_.errorString()));
@@ -366,8 +379,10 @@ bool XlsSink::finish() {
         out.write(tails[s]);
     }
     container.writeTrailer();
-    if (!out.flush() || !file.flush())
+    if (!out.flush() || !file.flush()) {
+        osError_ = out.osError();
         return fail(QStringLiteral("%1: %2").arg(path_, file.errorString()));
+    }
     file.close();
     return file.error() == QFileDevice::NoError ||
            fail(QStringLiteral("%1: %2").arg(path_, file.errorString()));

@@ -25,13 +25,16 @@ public:
     bool open(const QString& path) override;
     bool beginSheet(const QString& name) override;
     void writeHeading(int column, const QString& text) override;
-    void writeNumber(uint32_t row, int column, double value) override;
+    void writeNumber(uint32_t row, int column, double value, NumberLook look) override;
     void writeDate(uint32_t row, int column, double excelSerial) override;
     void writeText(uint32_t row, int column, const QString& text) override;
     void endSheet(const ColumnWidths& widths) override;
     bool failed() const override;
-    bool finish() override;
+    bool finish(const std::function<bool()>& stillWanted) override;
+    bool wasCancelled() const override { return cancelled_; }
     QString errorText() const override;
+    int osError() const override;
+    bool failedInTemporaryFile() const override { return failed(); }
 
 private:
     struct Sheet {
@@ -64,4 +67,6 @@ private:
     std::array<RowSpan, 32> spans_;
     uint32_t blockIndex_ = 0;
     QString error_;
+    int osError_ = 0;
+    bool cancelled_ = false;
 };

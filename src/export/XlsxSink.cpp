@@ -1,14 +1,18 @@
 #include "export/XlsxSink.h"
 
+#include "export/FileWriteProblem.h"
+#include "export/SeparateProcess.h"
 #include "export/WorkbookStyle.h"
+
+#include <cerrno>
 
 #include <QFile>
 #include <xlsxwriter.h>
 
+#include <QDir>
+
 #if defined(Q_OS_WIN) && !defined(_MSC_VER)
 #include "platform/Win32Api.h"
-
-#include <QDir>
 #endif
 
 namespace {
@@ -31,6 +35,12 @@ XlsxSink::~XlsxSink() {
 bool XlsxSink::open(const QString& path) {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
+#ifndef Q_OS_WIN
+    // The rows wait in the temporary folder the rest of the program uses (and names when it is full),
+    // not in the C library's fixed one.
+    temporaryFolder_ = QFile::encodeName(QDir::tempPath());
+    options.tmpdir = temporaryFolder_.data();
+#endif
 #if defined(Q_OS_WIN) && defined(_MSC_VER)
     const QByteArray name = path.toUtf8(); // built with MSVC, the library opens UTF-8 names as wide names
 #elif defined(Q_OS_WIN)
@@ -58,6 +68,8 @@ bool XlsxSink::open(const QString& path) {
     format_set_bg_color(heading_, workbook_style::headingFillRgb);
     number_ = detailFormat(workbook_);
     format_set_num_format(number_, workbook_style::numberFormat);
+    rate_ = detailFormat(workbook_);
+    format_set_num_format(rate_, workbook_style::rateFormat);
     date_ = detailFormat(workbook_);
     format_set_num_format(date_, workbook_style::dateFormat);
     text_ = detailFormat(workbook_);
@@ -85,8 +97,9 @@ void XlsxSink::writeHeading(int column, const QString& text) {
     note(worksheet_write_string(sheet_, 0, lxw_col_t(column), text.toUtf8().constData(), heading_));
 }
 
-void XlsxSink::writeNumber(uint32_t row, int column, double value) {
-    note(worksheet_write_number(sheet_, row, lxw_col_t(column), value, number_));
+void XlsxSink::writeNumber(uint32_t row, int column, double value, NumberLook look) {
+    note(worksheet_write_number(sheet_, row, lxw_col_t(column), value,
+                                look == NumberLook::Rate ? rate_ : number_));
 }
 
 void XlsxSink::writeDate(uint32_t row, int column, double excelSerial) {
@@ -102,11 +115,56 @@ void XlsxSink::endSheet(const ColumnWidths& widths) {
         note(worksheet_set_column(sheet_, lxw_col_t(c), lxw_col_t(c), widths.width(c), nullptr));
 }
 
-bool XlsxSink::finish() {
+namespace {
+
+// What the step of completing the workbook hands back from its own process: the library's error and
+// whether the system said the disk was full.
+constexpr int kNoRoomFlag = 0x40;
+constexpr int kErrorMask = 0x3F;
+
+} // namespace
+
+bool XlsxSink::finish(const std::function<bool()>& stillWanted) {
+    if (error_ != 0)
+        return false;
+    // The library assembles and compresses every sheet in this one call, minutes for years of readings,
+    // and cannot be stopped inside it: it runs in a copy of the process that a cancel ends.
     lxw_workbook* workbook = workbook_;
-    workbook_ = nullptr; // closing frees it, whatever the outcome
-    note(workbook_close(workbook));
+    const SeparateStepResult packed = runSeparately(
+        [workbook] {
+            errno = 0;
+            const lxw_error error = workbook_close(workbook);
+            if (error == LXW_NO_ERROR)
+                return 0;
+            return (int(error) & kErrorMask) | (isNoRoomError(errno) ? kNoRoomFlag : 0);
+        },
+        stillWanted);
+    if (packed.ranHere)
+        workbook_ = nullptr; // closing freed it, whatever the outcome
+    switch (packed.outcome) {
+    case SeparateStepResult::Outcome::Cancelled:
+        cancelled_ = true;
+        return false;
+    case SeparateStepResult::Outcome::Failed:
+        ownError_ = QStringLiteral("파일을 완성하는 과정이 중간에 끝났습니다.");
+        error_ = LXW_ERROR_ZIP_CLOSE;
+        return false;
+    case SeparateStepResult::Outcome::Finished:
+        break;
+    }
+    if (!packed.ranHere) {
+        // The workbook was closed in the copy only; this process lets go of its own state.
+        lxw_workbook_free(workbook);
+        workbook_ = nullptr;
+    }
+    if (packed.code & kNoRoomFlag)
+        osError_ = ENOSPC;
+    note(packed.code & kErrorMask);
     return error_ == 0;
+}
+
+bool XlsxSink::failedInTemporaryFile() const {
+    return error_ == LXW_ERROR_CREATING_TMPFILE;
 }
 
 QString XlsxSink::errorText() const {

@@ -21,13 +21,16 @@ public:
     bool open(const QString& path) override;
     bool beginSheet(const QString& name) override;
     void writeHeading(int column, const QString& text) override;
-    void writeNumber(uint32_t row, int column, double value) override;
+    void writeNumber(uint32_t row, int column, double value, NumberLook look) override;
     void writeDate(uint32_t row, int column, double excelSerial) override;
     void writeText(uint32_t row, int column, const QString& text) override;
     void endSheet(const ColumnWidths& widths) override;
     bool failed() const override { return error_ != 0; }
-    bool finish() override;
+    bool finish(const std::function<bool()>& stillWanted) override;
+    bool wasCancelled() const override { return cancelled_; }
     QString errorText() const override;
+    int osError() const override { return osError_; }
+    bool failedInTemporaryFile() const override;
 
 private:
     void note(int error) {
@@ -39,8 +42,12 @@ private:
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* heading_ = nullptr;
     lxw_format* number_ = nullptr;
+    lxw_format* rate_ = nullptr;
     lxw_format* date_ = nullptr;
     lxw_format* text_ = nullptr;
     int error_ = 0;
-    QString ownError_; // a failure this class found itself, before the library could
+    int osError_ = 0;
+    bool cancelled_ = false;
+    QString ownError_;           // a failure this class found itself, before the library could
+    QByteArray temporaryFolder_; // the library keeps a pointer to it
 };

@@ -47,6 +47,8 @@ ReplaceResult replaceFile(const std::wstring& replacement, const std::wstring& t
 bool isReadOnlyFile(const std::wstring& path);
 // Deletes a file even when it carries the read-only attribute.
 bool removeFile(const std::wstring& path);
+// Whether a process with this id runs now (one that cannot be asked counts as running).
+bool isProcessRunning(unsigned long processId);
 // A name under which the C runtime's narrow fopen reaches `path`: the path in the system's code page when
 // it can say every character, otherwise the short (8.3) form of an existing path. Empty when neither works.
 std::optional<std::string> narrowPathForCrt(const std::wstring& path);

@@ -84,6 +84,16 @@ bool isReadOnlyFile(const std::wstring& path) {
            (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
+bool isProcessRunning(unsigned long processId) {
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process)
+        return GetLastError() != ERROR_INVALID_PARAMETER; // no such process; anything else: not ours to ask
+    DWORD exitCode = 0;
+    const bool running = !GetExitCodeProcess(process, &exitCode) || exitCode == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+}
+
 bool removeFile(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))

@@ -13,6 +13,7 @@
 #include "plot/AxisRules.h"
 #include "plot/PlotExport.h"
 #include "plot/PlotWidget.h"
+#include "profiles/ChartFileExportTask.h"
 #include "profiles/MovementPage.h"
 #include "profiles/ProfileBaseDates.h"
 #include "profiles/ProfileChart.h"
@@ -711,6 +712,7 @@ void DisplacementProfileWindow::showExportWork(bool busy) {
     ui_->exportPhaseLabel->setVisible(busy);
     ui_->cancelExportButton->setVisible(busy);
     ui_->saveWorkbookButton->setEnabled(!busy);
+    ui_->exportChartButton->setEnabled(!busy);
     if (!busy)
         ui_->exportPhaseLabel->clear();
 }
@@ -738,5 +740,6 @@ void DisplacementProfileWindow::printChart() {
 }
 
 void DisplacementProfileWindow::exportChartPicture() {
-    withoutLimitBands([this] { exportChart(*ui_->profilePlot, context_.dialogs()); });
+    withoutLimitBands(
+        [this] { startChartFileExport(*exporting_, *ui_->profilePlot, context_.dialogs(), this); });
 }

@@ -4,6 +4,7 @@
 #include "core/DateTimeText.h"
 #include "plot/PlotExport.h"
 #include "plot/PlotWidget.h"
+#include "profiles/ChartFileExportTask.h"
 #include "profiles/MovementChart.h"
 #include "profiles/MovementTables.h"
 #include "profiles/ProfileChart.h"
@@ -118,7 +119,7 @@ QWidget* MovementPage::makeControls() {
 
     saveButton_ = named(new QPushButton(QStringLiteral("엑셀 저장"), controls), "saveMovementButton");
     auto* print = named(new QPushButton(QStringLiteral("챠트 프린트"), controls), "printMovementButton");
-    auto* picture = named(new QPushButton(QStringLiteral("챠트 출력"), controls), "exportMovementButton");
+    pictureButton_ = named(new QPushButton(QStringLiteral("챠트 출력"), controls), "exportMovementButton");
     exportPhaseLabel_ = named(new QLabel(controls), "movementExportPhaseLabel");
     exportPhaseLabel_->setWordWrap(true);
     exportPhaseLabel_->hide();
@@ -127,7 +128,7 @@ QWidget* MovementPage::makeControls() {
     cancelExportButton_->hide();
     for (QWidget* widget : {static_cast<QWidget*>(saveButton_), static_cast<QWidget*>(exportPhaseLabel_),
                             static_cast<QWidget*>(cancelExportButton_), static_cast<QWidget*>(print),
-                            static_cast<QWidget*>(picture)})
+                            static_cast<QWidget*>(pictureButton_)})
         column->addWidget(widget);
 
     connect(levelList_, &QListWidget::itemChanged, this, &MovementPage::recompute);
@@ -136,7 +137,7 @@ QWidget* MovementPage::makeControls() {
     connect(resultantRadio_, &QRadioButton::clicked, this, &MovementPage::showDisplayChoice);
     connect(saveButton_, &QPushButton::clicked, this, &MovementPage::saveWorkbook);
     connect(print, &QPushButton::clicked, this, &MovementPage::printChart);
-    connect(picture, &QPushButton::clicked, this, &MovementPage::exportChartPicture);
+    connect(pictureButton_, &QPushButton::clicked, this, &MovementPage::exportChartPicture);
     return controls;
 }
 
@@ -366,13 +367,21 @@ void MovementPage::saveWorkbook() {
         MovementWorkbookSource history;
         LatestRateWorkbookSource latest;
         PlanPathWorkbookSource path;
+        ResultantProfileWorkbookSource profiles;
     };
+    std::vector<std::size_t> selectedDates;
+    for (std::size_t row = 0; row < wantedProfiles_.size(); ++row) {
+        if (wantedProfiles_[row])
+            selectedDates.push_back(row);
+    }
     auto sources = std::make_shared<const Sources>(Sources{
-        MovementWorkbookSource(series_), LatestRateWorkbookSource(series_), PlanPathWorkbookSource(series_)});
+        MovementWorkbookSource(series_), LatestRateWorkbookSource(series_), PlanPathWorkbookSource(series_),
+        ResultantProfileWorkbookSource(result_, geometry_, std::move(selectedDates))});
     startWorkbookExport(*exporting_, path,
                         {{QStringLiteral("변위 이력"), &sources->history},
                          {QStringLiteral("최근 속도"), &sources->latest},
-                         {QStringLiteral("평면 궤적"), &sources->path}},
+                         {QStringLiteral("평면 궤적"), &sources->path},
+                         {QStringLiteral("합성 변위"), &sources->profiles}},
                         sources, dialogs_, this);
 }
 
@@ -380,6 +389,7 @@ void MovementPage::showExportWork(bool busy) {
     exportPhaseLabel_->setVisible(busy);
     cancelExportButton_->setVisible(busy);
     saveButton_->setEnabled(!busy);
+    pictureButton_->setEnabled(!busy);
     if (!busy)
         exportPhaseLabel_->clear();
 }
@@ -397,5 +407,5 @@ void MovementPage::printChart() {
 }
 
 void MovementPage::exportChartPicture() {
-    exportChart(*currentPlot(), dialogs_);
+    startChartFileExport(*exporting_, *currentPlot(), dialogs_, this);
 }

@@ -96,6 +96,7 @@ private:
     QRadioButton* resultantRadio_;
     QComboBox* rateWindowCombo_;
     QPushButton* saveButton_;
+    QPushButton* pictureButton_;
     QPushButton* cancelExportButton_;
     QLabel* exportPhaseLabel_;
     QTabWidget* chartTabs_;

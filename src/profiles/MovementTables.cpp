@@ -3,6 +3,7 @@
 #include "core/DateTimeText.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 const QStringList& latestRateHeadings() {
@@ -112,6 +113,47 @@ double MovementWorkbookSource::number(qint64 row, int column) const {
     default:
         return level.rate.resultant[r];
     }
+}
+
+NumberLook MovementWorkbookSource::numberLook(int column) const {
+    // Per level: X, Y and resultant displacement, then their rates.
+    return column > 0 && (column - 1) % kColumnsPerLevel >= 3 ? NumberLook::Rate : NumberLook::Reading;
+}
+
+ResultantProfileWorkbookSource::ResultantProfileWorkbookSource(std::shared_ptr<const ProfileResult> result,
+                                                               InclinometerGeometry geometry,
+                                                               std::vector<std::size_t> rows)
+    : result_(std::move(result)), geometry_(std::move(geometry)), rows_(std::move(rows)),
+      pointsPerProfile_(qint64(result_->table.levelCount()) + 1) {}
+
+QString ResultantProfileWorkbookSource::heading(int column) const {
+    static const QStringList headings{QStringLiteral("날짜"), QStringLiteral("심도(m)"),
+                                      QStringLiteral("합성 변위 √(X²+Y²)(mm)"),
+                                      QStringLiteral("방위각(°, X축에서 반시계 방향)")};
+    return headings.value(column);
+}
+
+const Movement::ResultantProfile& ResultantProfileWorkbookSource::profileOf(qint64 row) const {
+    const std::size_t tableRow = rows_[std::size_t(row / pointsPerProfile_)];
+    if (tableRow != cachedRow_) {
+        cached_ = Movement::resultantProfile(result_->table, tableRow, geometry_);
+        cachedRow_ = tableRow;
+    }
+    return cached_;
+}
+
+double ResultantProfileWorkbookSource::number(qint64 row, int column) const {
+    const Movement::ResultantProfile& profile = profileOf(row);
+    // The profile runs from the bottom up; the sheet from the top down.
+    const auto point = std::size_t(pointsPerProfile_ - 1 - row % pointsPerProfile_);
+    const std::vector<double>& values = column == 1   ? profile.depth
+                                        : column == 2 ? profile.magnitude
+                                                      : profile.azimuth;
+    return point < values.size() ? values[point] : std::numeric_limits<double>::quiet_NaN();
+}
+
+double ResultantProfileWorkbookSource::wallClockDate(qint64 row, int) const {
+    return result_->table.times[rows_[std::size_t(row / pointsPerProfile_)]];
 }
 
 QDateTime MovementWorkbookSource::date(qint64 row, int) const {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "export/WorkbookSource.h"
+#include "profiles/MovementComputation.h"
 #include "profiles/MovementSeries.h"
+#include "profiles/ProfileResultModel.h"
 
 #include <memory>
 #include <QAbstractTableModel>
@@ -35,6 +37,7 @@ public:
     CellKind kind(int column) const override { return column == 0 ? CellKind::Date : CellKind::Number; }
     qint64 rowCount() const override { return qint64(series_->times->size()); }
     double number(qint64 row, int column) const override;
+    NumberLook numberLook(int column) const override;
     QDateTime date(qint64 row, int column) const override;
     double wallClockDate(qint64 row, int) const override { return (*series_->times)[std::size_t(row)]; }
 
@@ -54,6 +57,9 @@ public:
     CellKind kind(int) const override { return CellKind::Number; }
     qint64 rowCount() const override { return qint64(series_->latest.size()); }
     double number(qint64 row, int column) const override;
+    NumberLook numberLook(int column) const override {
+        return column == 0 ? NumberLook::Reading : NumberLook::Rate;
+    }
 
 private:
     std::shared_ptr<const MovementSeries> series_;
@@ -74,6 +80,33 @@ public:
 
 private:
     std::shared_ptr<const MovementSeries> series_;
+};
+
+// The resultant profiles of the selected dates, one below the other so that any number of dates fits a
+// sheet's columns: 날짜, 심도(m), the magnitude √(X²+Y²) and its azimuth, from the top down, as the page
+// draws them. A level resting on an empty reading is left empty. Worked out date by date as the rows are
+// read, on the export's worker.
+class ResultantProfileWorkbookSource : public WorkbookSource {
+public:
+    ResultantProfileWorkbookSource(std::shared_ptr<const ProfileResult> result, InclinometerGeometry geometry,
+                                   std::vector<std::size_t> rows);
+    int columnCount() const override { return 4; }
+    QString heading(int column) const override;
+    CellKind kind(int column) const override { return column == 0 ? CellKind::Date : CellKind::Number; }
+    qint64 rowCount() const override { return qint64(rows_.size()) * pointsPerProfile_; }
+    double number(qint64 row, int column) const override;
+    double wallClockDate(qint64 row, int) const override;
+
+private:
+    const Movement::ResultantProfile& profileOf(qint64 row) const;
+
+    std::shared_ptr<const ProfileResult> result_;
+    InclinometerGeometry geometry_;
+    std::vector<std::size_t> rows_;
+    qint64 pointsPerProfile_;
+    // The profile of the date last read: rows are read in order, a date's points one after the other.
+    mutable std::size_t cachedRow_ = SIZE_MAX;
+    mutable Movement::ResultantProfile cached_;
 };
 
 // "-20.0 m": how the page names a level.

@@ -2,6 +2,7 @@
 #include "export/ColumnTableSource.h"
 #include "export/ExcelDate.h"
 #include "export/FinishedWorkbookCheck.h"
+#include "export/ReplaceOrCancel.h"
 #include "export/ReplacingFile.h"
 #include "export/WorkbookExport.h"
 #include "WorkbookReadBack.h"
@@ -11,9 +12,11 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <random>
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -366,18 +369,40 @@ private slots:
     }
 
     // Leftovers of an export that never ended go at the next export into the folder; only names this
-    // program makes, for the same kind of file, and only once no export can still be writing them.
+    // program makes, for the same kind of file, and only once no export can still be writing them: at
+    // once when the process named in them has ended, otherwise when they are old.
     void removesOwnStaleTemporaries() {
         struct Leftover {
             const char* name;
             bool old;
             bool kept;
         };
+        // A process that has ended, one that runs (this test's parent) and this very process.
+        QProcess ended;
+        ended.start(QStringLiteral("true"));
+        QVERIFY(ended.waitForFinished());
+        const QByteArray gone = QByteArray::number(ended.processId());
+        const QByteArray running = QByteArray::number(qint64(getppid()));
+        const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+        const QByteArray names[] = {
+            "결과.xlsx." + gone + ".q1W2e3.part", "결과.xlsx." + gone + ".r4T5y6.part",
+            "결과.xlsx." + running + ".q1W2e3.part", "결과.xlsx." + self + ".q1W2e3.part",
+            "결과.xls." + gone + ".q1W2e3.part"};
         const Leftover leftovers[] = {
-            {"결과.xlsx.a1B2c3.part", true, false}, {"다른 결과.XLSX.Zz9Yy8.part", true, false},
-            {"결과.xlsx.d4E5f6.part", false, true}, {"결과.xls.a1B2c3.part", true, true},
-            {"메모.txt.a1B2c3.part", true, true},   {"결과.xlsx.part", true, true},
-            {"결과.xlsx.abc.part", true, true},     {"결과.xlsx.a1B2c3.part.bak", true, true},
+            {"결과.xlsx.a1B2c3.part", true, false},
+            {"다른 결과.XLSX.Zz9Yy8.part", true, false},
+            {"결과.xlsx.d4E5f6.part", false, true},
+            {"결과.xls.a1B2c3.part", true, true},
+            {"메모.txt.a1B2c3.part", true, true},
+            {"결과.xlsx.part", true, true},
+            {"결과.xlsx.abc.part", true, true},
+            {"결과.xlsx.a1B2c3.part.bak", true, true},
+            // Of a process that has ended: gone at once; of one that runs: kept until old.
+            {names[0].constData(), false, false},
+            {names[1].constData(), true, false},
+            {names[2].constData(), false, true},
+            {names[3].constData(), false, true},
+            {names[4].constData(), false, true},
         };
         QTemporaryDir dir;
         const QDateTime old = QDateTime::currentDateTime().addSecs(-2 * ReplacingFile::staleAfterSeconds);
@@ -448,6 +473,50 @@ private slots:
         }
     }
 
+    // A serial is the double nearest to the exact day count (milliseconds since day 0 over a day's
+    // milliseconds), as a reader computing it exactly would have it: checked with integers against both
+    // neighbours over reading times spread across decades, milliseconds included.
+    void excelSerialsAreCorrectlyRounded() {
+#ifndef __SIZEOF_INT128__
+        QSKIP("needs 128-bit integers for the exact products");
+#else
+        __extension__ typedef __int128 Wide;
+        const qint64 day = 86400000;
+        const qint64 toUnixEpoch = 25569 * day;
+        std::mt19937_64 random(20261217);
+        std::uniform_int_distribution<qint64> times(msecs("1900-03-01"), msecs("2099-12-31 23:59:59"));
+        int wrong = 0;
+        QString firstWrong;
+        for (int i = 0; i < 20000; ++i) {
+            // Every other time on a whole minute, as most readings are.
+            qint64 ms = times(random);
+            if (i % 2 == 0)
+                ms -= ms % 60000;
+            const std::optional<double> serial = excelDateSerialOfWallClock(double(ms));
+            QVERIFY(serial);
+            int exponent = 0;
+            const double fraction = std::frexp(*serial, &exponent);
+            const Wide mantissa = Wide(std::ldexp(fraction, 53));
+            const int shift = 53 - exponent; // serial = mantissa / 2^shift
+            QVERIFY(shift > 0 && shift < 60);
+            const Wide exact = Wide(ms + toUnixEpoch) << shift; // the day count times day * 2^shift
+            auto distance = [&](Wide m) {
+                const Wide d = m * day - exact;
+                return d < 0 ? -d : d;
+            };
+            const bool nearest =
+                distance(mantissa) < distance(mantissa - 1) && distance(mantissa) < distance(mantissa + 1);
+            const bool tieToEven = (distance(mantissa) == distance(mantissa - 1) ||
+                                    distance(mantissa) == distance(mantissa + 1)) &&
+                                   mantissa % 2 == 0;
+            if (!nearest && !tieToEven && wrong++ == 0)
+                firstWrong = QStringLiteral("%1 ms gives %2").arg(ms).arg(*serial, 0, 'g', 17);
+        }
+        QVERIFY2(wrong == 0,
+                 qPrintable(QStringLiteral("%1 of 20000 off, e.g. %2").arg(wrong).arg(firstWrong)));
+#endif
+    }
+
     // The last step (libxlsxwriter completing the .xlsx) is announced, and a cancel that arrives during it
     // still leaves the old file as it was and no temporary file behind.
     void cancelWhileFinishingKeepsTheOldFile_data() {
@@ -509,6 +578,235 @@ private slots:
                  qPrintable(result.message));
         QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("Data.") + suffix});
         QCOMPARE(contentOf(path), before);
+    }
+#endif
+
+#ifdef Q_OS_UNIX
+    // A new workbook gets the permissions any new file of the user gets (the umask), an existing one keeps
+    // its own.
+    void permissionsFollowTheUmaskOrTheOldFile_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<int>("umaskBits");
+        QTest::addColumn<int>("oldMode"); // 0: no old file
+        QTest::addColumn<int>("expected");
+        for (const QString& suffix : {QStringLiteral("xlsx"), QStringLiteral("xls")}) {
+            QTest::addRow("%s, umask 077", qPrintable(suffix)) << suffix << 077 << 0 << 0600;
+            QTest::addRow("%s, umask 022", qPrintable(suffix)) << suffix << 022 << 0 << 0644;
+            QTest::addRow("%s, umask 002", qPrintable(suffix)) << suffix << 002 << 0 << 0664;
+            QTest::addRow("%s, old file 0640", qPrintable(suffix)) << suffix << 077 << 0640 << 0640;
+        }
+    }
+    void permissionsFollowTheUmaskOrTheOldFile() {
+        QFETCH(QString, suffix);
+        QFETCH(int, umaskBits);
+        QFETCH(int, oldMode);
+        QFETCH(int, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Data.") + suffix);
+        if (oldMode != 0) {
+            writeFile(path, "old");
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(oldMode)), 0);
+        }
+        const mode_t saved = ::umask(mode_t(umaskBits));
+        const bool written = writeWorkbook(path, QStringLiteral("A All"), smallResult()).written();
+        ::umask(saved);
+        QVERIFY(written);
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
+        QCOMPARE(int(status.st_mode & 0777), expected);
+    }
+#endif
+
+    // A cancel while the file is completed, checked or about to replace the target keeps the old file
+    // and leaves nothing else, at whichever of its steps it comes. Once the replacing has begun the file is
+    // written whatever follows.
+    void cancelInTheLastStepsKeepsTheOldFile_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("when");
+        QTest::newRow("xlsx, while completing") << "xlsx"
+                                                << "completing";
+        QTest::newRow("xlsx, while checking") << "xlsx"
+                                              << "checking";
+        QTest::newRow("xlsx, before replacing") << "xlsx"
+                                                << "before replacing";
+        QTest::newRow("xls, while completing") << "xls"
+                                               << "completing";
+        QTest::newRow("xls, before replacing") << "xls"
+                                               << "before replacing";
+    }
+    void cancelInTheLastStepsKeepsTheOldFile() {
+        QFETCH(QString, suffix);
+        QFETCH(QString, when);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Data.") + suffix);
+        const QByteArray before("the workbook of yesterday");
+        writeFile(path, before);
+        const WorkbookFormat format = workbookFormatForPath(path);
+        bool saidNo = false;
+        int askedAfterNo = 0;
+        bool replaceAsked = false;
+        WorkbookOptions options;
+        options.stillWanted = [&] {
+            if (saidNo) {
+                ++askedAfterNo;
+                return false;
+            }
+            if (when == QLatin1String("completing")) {
+                saidNo = true;
+            } else if (when == QLatin1String("checking")) {
+                // Once the file is complete the check reads it back.
+                const QStringList parts = QDir(dir.path()).entryList({QStringLiteral("*.part")}, QDir::Files);
+                saidNo = parts.size() == 1 && !problemWithFinishedWorkbook(dir.filePath(parts[0]), format);
+            }
+            return !saidNo;
+        };
+        options.mayReplace = [&] {
+            replaceAsked = true;
+            return when != QLatin1String("before replacing");
+        };
+        const WorkbookResult result =
+            writeWorkbook(path, QStringLiteral("A"), CountingSource(40000, 2), options);
+        QCOMPARE(result.outcome, WorkbookResult::Outcome::Cancelled);
+        QCOMPARE(askedAfterNo, 0);
+        QCOMPARE(replaceAsked, when == QLatin1String("before replacing"));
+        QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("Data.") + suffix});
+        QCOMPARE(contentOf(path), before);
+
+        // Once the replacing has begun, nothing stops it.
+        options.stillWanted = [] { return true; };
+        options.mayReplace = [] { return true; };
+        QVERIFY(writeWorkbook(path, QStringLiteral("A"), CountingSource(10, 2), options).written());
+    }
+
+    // Completing a large .xlsx takes the library minutes in one call: a cancel is heard while it works,
+    // not after it (the file is not complete when the first question comes).
+    void cancelIsHeardWhileTheWorkbookIsCompleted() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Data.xlsx"));
+        bool completeWhenAsked = true;
+        WorkbookOptions options;
+        options.stillWanted = [&] {
+            const QStringList parts = QDir(dir.path()).entryList({QStringLiteral("*.part")}, QDir::Files);
+            completeWhenAsked = parts.size() == 1 &&
+                                !problemWithFinishedWorkbook(dir.filePath(parts[0]), WorkbookFormat::Xlsx);
+            return false;
+        };
+        const WorkbookResult result =
+            writeWorkbook(path, QStringLiteral("A"), CountingSource(100000, 3), options);
+        QCOMPARE(result.outcome, WorkbookResult::Outcome::Cancelled);
+        QVERIFY(!completeWhenAsked);
+        QCOMPARE(filesIn(dir.path()), QStringList{});
+    }
+
+    // The race of a cancel with the replacing of the target is settled once, whoever comes first.
+    void cancelAndReplaceSettleOnce() {
+        ReplaceOrCancel cancelFirst;
+        QVERIFY(cancelFirst.cancel());
+        QVERIFY(!cancelFirst.replace());
+        QVERIFY(cancelFirst.cancel());
+        QVERIFY(!cancelFirst.replaced());
+        ReplaceOrCancel replaceFirst;
+        QVERIFY(replaceFirst.replace());
+        QVERIFY(!replaceFirst.cancel());
+        QVERIFY(replaceFirst.replaced());
+    }
+
+#ifdef Q_OS_LINUX
+    // A full disk is named as such, with the file, and the old workbook stays. The disk is a tiny file
+    // system of a namespace of its own, made by a copy of this test (the part below that runs there).
+    void fullDiskIsNamed_data() {
+        addFormatRows();
+    }
+    void fullDiskIsNamed() {
+        QFETCH(QString, suffix);
+        if (!qEnvironmentVariableIsEmpty("GEO_FULL_DISK"))
+            QSKIP("the copy runs only its own part");
+        if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")}) !=
+            0)
+            QSKIP("no mount namespace to make a small disk in");
+        QTemporaryDir mountPoint;
+        QProcess copy;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("GEO_FULL_DISK"), mountPoint.path());
+        environment.insert(QStringLiteral("GEO_FULL_DISK_SUFFIX"), suffix);
+        copy.setProcessEnvironment(environment);
+        copy.start(QStringLiteral("unshare"),
+                   {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                    QStringLiteral("mount -t tmpfs -o size=256k none \"$1\" && exec \"$2\" onTheFullDisk"),
+                    QStringLiteral("sh"), mountPoint.path(), QCoreApplication::applicationFilePath()});
+        QVERIFY(copy.waitForFinished(120000));
+        const QString said = QString::fromUtf8(copy.readAllStandardOutput());
+        QVERIFY2(copy.exitCode() == 0, qPrintable(said + QString::fromUtf8(copy.readAllStandardError())));
+        const QString path = QDir(mountPoint.path()).filePath(QStringLiteral("Data.") + suffix);
+        QVERIFY2(said.contains(QStringLiteral(
+                     "message: 엑셀 파일을 저장하지 못했습니다.\n디스크 공간이 부족합니다.")) &&
+                     said.contains(path),
+                 qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("left: Data.") + suffix + QStringLiteral("|old")),
+                 qPrintable(said));
+    }
+    void onTheFullDisk() {
+        const QString folder = qEnvironmentVariable("GEO_FULL_DISK");
+        if (folder.isEmpty())
+            QSKIP("runs in the copy made by fullDiskIsNamed");
+        const QString path =
+            QDir(folder).filePath(QStringLiteral("Data.") + qEnvironmentVariable("GEO_FULL_DISK_SUFFIX"));
+        writeFile(path, "old");
+        const WorkbookResult result = writeWorkbook(path, QStringLiteral("A"), CountingSource(60000, 3));
+        QTextStream out(stdout);
+        out << "message: " << result.message << "\n";
+        out << "left: " << filesIn(folder).join(QLatin1Char(',')) << "|" << contentOf(path) << "\n";
+    }
+#endif
+
+#ifdef Q_OS_UNIX
+    // The program ending while an export runs (its windows gone, the worker still at it) leaves the old
+    // workbook and nothing else, whether the rows are being written or the file completed. A copy of this
+    // test does the export and quits half way (the part below that runs there).
+    void quittingDuringAnExportLeavesNothing_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("when");
+        QTest::newRow("xlsx, writing rows") << "xlsx"
+                                            << "rows";
+        QTest::newRow("xlsx, completing") << "xlsx"
+                                          << "completing";
+        QTest::newRow("xls, writing rows") << "xls"
+                                           << "rows";
+        QTest::newRow("xls, completing") << "xls"
+                                         << "completing";
+    }
+    void quittingDuringAnExportLeavesNothing() {
+        QFETCH(QString, suffix);
+        QFETCH(QString, when);
+        if (!qEnvironmentVariableIsEmpty("GEO_QUIT_EXPORT"))
+            QSKIP("the copy runs only its own part");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Data.") + suffix);
+        writeFile(path, "old");
+        QProcess copy;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("GEO_QUIT_EXPORT"), path);
+        environment.insert(QStringLiteral("GEO_QUIT_WHEN"), when);
+        copy.setProcessEnvironment(environment);
+        copy.start(QCoreApplication::applicationFilePath(), {QStringLiteral("quitHalfWay")});
+        QVERIFY(copy.waitForFinished(120000));
+        QCOMPARE(copy.exitCode(), 3); // it quit where it was meant to
+        QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("Data.") + suffix});
+        QCOMPARE(contentOf(path), QByteArray("old"));
+    }
+    void quitHalfWay() {
+        const QString path = qEnvironmentVariable("GEO_QUIT_EXPORT");
+        if (path.isEmpty())
+            QSKIP("runs in the copy made by quittingDuringAnExportLeavesNothing");
+        const bool whileRows = qEnvironmentVariable("GEO_QUIT_WHEN") == QLatin1String("rows");
+        WorkbookOptions options;
+        options.progress = [&](qint64 done, qint64) {
+            if (whileRows && done >= 20000)
+                std::exit(3);
+            return true;
+        };
+        options.stillWanted = [&]() -> bool { std::exit(3); };
+        writeWorkbook(path, QStringLiteral("A"), CountingSource(100000, 3), options);
     }
 #endif
 

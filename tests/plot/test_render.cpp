@@ -304,6 +304,61 @@ private slots:
         QVERIFY2(QFileInfo(path).size() > 3 * 4096, qPrintable(QString::number(QFileInfo(path).size())));
     }
 
+    // A picture of a chart is mostly flat colour: compressed it is a small part of its pixels' bytes.
+    void picturesAreCompressed() {
+        SmallChart c;
+        std::vector<double> x, y;
+        for (int i = 0; i < 2000; ++i) {
+            x.push_back(i / 200.0);
+            y.push_back(5 + 4 * std::sin(i * 0.05));
+        }
+        c.line(x, y)->setTitle(QStringLiteral("S1"));
+        const QSize size(789, 834);
+        const QByteArray png = chartFileContent(c.chart, ChartFileFormat::Png, size);
+        QVERIFY(png.startsWith("\x89PNG"));
+        QVERIFY2(png.size() < size.width() * size.height() * 3 / 10, qPrintable(QString::number(png.size())));
+        QCOMPARE(QImage::fromData(png).size(), size);
+    }
+
+    // A copy of a chart, drawn on another thread while the window keeps the original, draws the same
+    // picture: areas side by side, bands, hidden series, markers, legend and titles included.
+    void aCopyDrawsTheSamePicture() {
+        PlotChart chart;
+        chart.setTitle(QStringLiteral("변위"));
+        chart.setBackgroundColor(QColor(247, 246, 245));
+        chart.legend()->setVisible(true);
+        chart.horizontalAxis(0)->setPlacement(0, 0.47);
+        chart.horizontalAxis(0)->setTitle(QStringLiteral("A-B(X)"));
+        const int right = chart.addArea(0.53, 1);
+        chart.horizontalAxis(right)->setTitle(QStringLiteral("C-D(Y)"));
+        chart.horizontalAxis(right)->setRange(-5, 5);
+        chart.horizontalAxis(right)->setIncrement(2.5, 1);
+        chart.horizontalAxis(0)->setAutomatic(true);
+        chart.verticalAxis()->setTitle(QStringLiteral("심도(m)"));
+        chart.verticalAxis()->setRange(-35, 5);
+        chart.verticalAxis()->setGrid(true, true);
+        for (int area : {0, right}) {
+            PlotSeries* s = chart.addSeries(SeriesKind::HorizontalLine, area);
+            s->setData(std::vector<double>{1, -2, 3, 0.5}, std::vector<double>{-30, -20, -10, 0});
+            s->setTitle(QStringLiteral("2024-05-%1").arg(area + 1));
+            s->setColor(area == 0 ? Qt::red : Qt::darkGreen);
+            s->setMarkerShape(MarkerShape::Diamond);
+            s->setMarkerSize(QSize(7, 7));
+        }
+        PlotSeries* hidden = chart.addSeries(SeriesKind::HorizontalLine, 0);
+        hidden->setData(std::vector<double>{9, 9}, std::vector<double>{-30, 0});
+        hidden->setActive(false);
+        hidden->setInLegend(false);
+        ColorBand* band = chart.addBand(chart.horizontalAxis(right));
+        band->setRange(-1, 1);
+        band->setFillColor(QColor(255, 200, 200, 120));
+        const QSize size(640, 480);
+        const std::unique_ptr<PlotChart> copy = copyOfChart(chart);
+        QCOMPARE(QImage::fromData(chartFileContent(*copy, ChartFileFormat::Png, size)),
+                 QImage::fromData(chartFileContent(chart, ChartFileFormat::Png, size)));
+        QCOMPARE(chartCsv(*copy), chartCsv(chart));
+    }
+
     void exportIntoAnUnwritablePlaceFails() {
         SmallChart c;
         c.line({1, 2}, {5, 6});

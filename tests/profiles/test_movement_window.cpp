@@ -16,6 +16,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -254,9 +256,16 @@ private slots:
             QVERIFY(!s->isActive());
     }
 
-    // The picked levels' series go to a workbook behind the window, to pictures and to the printer.
+    // The picked levels' series and the resultant profiles of the selected dates go to a workbook behind
+    // the window; the charts go to pictures (also behind the window) and to the printer.
     void exportsPicturesAndPrinting() {
         child<QRadioButton>(*view_, "simpleModeRadio")->click();
+        QVERIFY(waitIdle(*view_));
+        auto* grid = child<QTableView>(*view_, "resultGrid");
+        const int selected[] = {view_->resultModel().rowCount() / 2, view_->resultModel().rowCount() - 1};
+        for (int row : selected)
+            grid->selectionModel()->select(grid->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QVERIFY(waitIdle(*view_));
         MovementPage& page = view_->movementPage();
         QTemporaryDir out;
@@ -270,8 +279,9 @@ private slots:
         QString error;
         const QList<readback::Sheet> sheets = readback::read(book, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        // The history of the picks, the latest rate of every level and the casing top's path.
-        QCOMPARE(sheets.size(), 3);
+        // The history of the picks, the latest rate of every level, the casing top's path and the
+        // resultant profiles of the selected dates.
+        QCOMPARE(sheets.size(), 4);
         QCOMPARE(sheets[1].name, QStringLiteral("최근 속도"));
         QCOMPARE(sheets[1].rows.size(), 1 + 35);
         QCOMPARE(sheets[1].rows[0], (QStringList{"s:심도(m)", "s:X(mm/일)", "s:Y(mm/일)", "s:합성(mm/일)"}));
@@ -291,6 +301,41 @@ private slots:
         QCOMPARE(sheets[0].rows[1].value(3), QStringLiteral("n:0.0"));
         QCOMPARE(sheets[0].rows[1].value(6), QString());
         QVERIFY(sheets[0].rows.last().value(12).startsWith(QStringLiteral("n:0.")));
+        // Rates show the page's four decimals, displacements three.
+        auto format = [](const QString& look) { return look.section(QLatin1Char('|'), 3, 3); };
+        QCOMPARE(format(sheets[0].looks.value(1).value(1)), QStringLiteral("0.000"));
+        QCOMPARE(format(sheets[1].looks.value(1).value(0)), QStringLiteral("0.000"));
+        for (int column : {1, 2, 3})
+            QCOMPARE(format(sheets[1].looks.value(1).value(column)), QStringLiteral("0.0000"));
+        QCOMPARE(format(sheets[0].looks.value(0).value(0)), format(sheets[0].looks.value(0).value(1)));
+        // The profiles one date below the other, from the top down, as the page draws them.
+        QCOMPARE(sheets[3].name, QStringLiteral("합성 변위"));
+        QCOMPARE(sheets[3].rows.value(0), (QStringList{"s:날짜", "s:심도(m)", "s:합성 변위 √(X²+Y²)(mm)",
+                                                       "s:방위각(°, X축에서 반시계 방향)"}));
+        const int points = 35 + 1;
+        QCOMPARE(sheets[3].rows.size(), 1 + 2 * points);
+        const PlotChart& resultant = page.resultantPlot().chart();
+        std::vector<const PlotSeries*> shown;
+        for (const PlotSeries* s : resultant.series()) {
+            if (s->isActive())
+                shown.push_back(s);
+        }
+        QCOMPARE(int(shown.size()), 4); // magnitude and azimuth of each date
+        for (int date = 0; date < 2; ++date) {
+            const QString when =
+                QStringLiteral("d:") + view_->resultModel().index(selected[date], 0).data().toString();
+            for (const PlotSeries* s : shown) {
+                if (s->title() != when.mid(2) || s->area() != 0)
+                    continue;
+                for (int point = 0; point < points; ++point) {
+                    const QStringList row = sheets[3].rows.value(1 + date * points + point);
+                    const std::size_t drawn = s->size() - 1 - std::size_t(point);
+                    QCOMPARE(row.value(0).left(18), when.left(18));
+                    QCOMPARE(row.value(1).mid(2).toDouble(), s->verticalAt(drawn));
+                    QVERIFY(std::fabs(row.value(2).mid(2).toDouble() - s->horizontalAt(drawn)) < 1e-12);
+                }
+            }
+        }
 
         auto* tabs = child<QTabWidget>(page, "movementChartTabs");
         for (int tab = 0; tab < tabs->count(); ++tab) {
@@ -302,11 +347,93 @@ private slots:
             });
             main_->dialogs().saveAnswers.push_back(picture);
             child<QPushButton>(page, "exportMovementButton")->click();
+            QVERIFY(page.exportRunner().isBusy());
+            QVERIFY(waitIdle(*view_));
             QVERIFY2(QImage(picture).width() > 100, qPrintable(picture));
             child<QPushButton>(page, "printMovementButton")->click();
         }
         QCOMPARE(main_->dialogs().previewPages, tabs->count());
         QCOMPARE(main_->dialogs().errors, QStringList{});
+    }
+
+    // A chart's file is written behind the window like a workbook: its data titled by the part they
+    // belong to, a cancel keeps the old file and leaves nothing else, a read-only file is refused in words
+    // for the user, with the file.
+    void chartFilesAreWrittenBehindTheWindow() {
+        child<QRadioButton>(*view_, "simpleModeRadio")->click();
+        QVERIFY(waitIdle(*view_));
+        MovementPage& page = view_->movementPage();
+        child<QTabWidget>(page, "movementChartTabs")->setCurrentWidget(&page.historyPlot());
+        QTemporaryDir out;
+        const QString csv = out.filePath("history.csv");
+        auto exportAs = [&](ChartFileFormat format, const QString& path) {
+            main_->dialogs().dialogAnswers.push_back([format](QDialog& dialog) {
+                static_cast<ChartExportDialog&>(dialog).setFormat(format);
+                return int(QDialog::Accepted);
+            });
+            main_->dialogs().saveAnswers.push_back(path);
+            child<QPushButton>(page, "exportMovementButton")->click();
+        };
+        exportAs(ChartFileFormat::Csv, csv);
+        QVERIFY(page.exportRunner().isBusy());
+        QVERIFY(!child<QPushButton>(page, "exportMovementButton")->isEnabled());
+        QVERIFY(waitIdle(*view_));
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList titles;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.startsWith('"'))
+                titles << QString::fromUtf8(line);
+        }
+        file.close();
+        QCOMPARE(titles, (QStringList{"\"A-B(X): 0.0 m\"", "\"C-D(Y): 0.0 m Y\"", "\"A-B(X): -20.0 m\"",
+                                      "\"C-D(Y): -20.0 m Y\""}));
+        child<QRadioButton>(page, "resultantRadio")->click();
+        QVERIFY(waitIdle(*view_));
+        exportAs(ChartFileFormat::Csv, csv);
+        QVERIFY(waitIdle(*view_));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray resultant = file.readAll();
+        QVERIFY2(resultant.startsWith("\"합성 √(X²+Y²): 0.0 m\"\nX,Y\n"), resultant.left(200).constData());
+        QVERIFY(resultant.contains("\n\"합성 √(X²+Y²): -20.0 m\"\n"));
+        QVERIFY(!resultant.contains("A-B(X)"));
+        file.close();
+
+        // "취소" while the worker has not begun: the old file stays, nothing is said.
+        const QByteArray before("the picture of yesterday");
+        const QString picture = out.filePath("history.png");
+        {
+            QFile old(picture);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(before);
+        }
+        auto clicked = std::make_shared<QSemaphore>();
+        page.exportRunner().setBeforeWork([clicked] { clicked->acquire(); });
+        QSignalSpy ended(&page.exportRunner(), &TaskRunner::workerEnded);
+        exportAs(ChartFileFormat::Png, picture);
+        child<QPushButton>(page, "cancelMovementExportButton")->click();
+        clicked->release();
+        QVERIFY(!page.exportRunner().isBusy());
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+        page.exportRunner().setBeforeWork({});
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), (QStringList{"history.csv", "history.png"}));
+        QFile old(picture);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), before);
+        old.close();
+
+        // A read-only picture is refused, whoever runs the program.
+        QVERIFY(QFile::setPermissions(picture, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        exportAs(ChartFileFormat::Png, picture);
+        QVERIFY(waitIdle(*view_));
+        QCOMPARE(main_->dialogs().errors.size(), 1);
+        const QString refused = main_->dialogs().errors.value(0);
+        QVERIFY2(refused.startsWith(QStringLiteral("그림 파일을 저장하지 못했습니다.\n읽기 전용 파일이라")) &&
+                     refused.contains(QDir::toNativeSeparators(picture)),
+                 qPrintable(refused));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), before);
+        QCOMPARE(main_->dialogs().messages, QStringList{});
     }
 
 private:

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -23,6 +24,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -126,6 +128,15 @@ public:
     TestMainWindow window;
     QPointer<DataSearchWindow> view;
 };
+
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 } // namespace
 
@@ -609,6 +620,35 @@ private slots:
         f.search(s);
         QCOMPARE(f.window.dialogs().errors, QStringList{});
         QCOMPARE(f.grid().rowCount(), rows);
+    }
+
+    // "취소" that comes when the finished file has already replaced the old one cannot undo it: the window
+    // says that the file was saved rather than nothing.
+    void cancelAfterTheFileWasReplacedSaysSaved() {
+        Fixture f;
+        f.search(Search{});
+        QTemporaryDir out;
+        const QString path = out.filePath("Data.xls");
+        const QByteArray before("the workbook of yesterday");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(before);
+        }
+        f.window.dialogs().saveAnswers.push_back(path);
+        QSignalSpy ended(&f.view->exportRunner(), &TaskRunner::workerEnded);
+        f.startExport();
+        // Without handling events, so the window still waits when the worker has replaced the file.
+        QDeadlineTimer deadline(20000);
+        while ((contentOf(path) == before || filesIn(out.path()).size() != 1) && !deadline.hasExpired())
+            QThread::msleep(5);
+        QVERIFY(contentOf(path) != before);
+        QVERIFY(f.view->isBusy());
+        f.clickCancel();
+        QVERIFY(!f.view->isBusy());
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+        QCOMPARE(f.window.dialogs().messages, QStringList{kSaved});
+        QCOMPARE(f.window.dialogs().errors, QStringList{});
     }
 
     // Reading times are wall-clock times: a reading in the hour that the local clock skips in spring keeps
