@@ -27,7 +27,8 @@ double spanOf(const PlotAxis& axis) {
 
 QString tickLabel(const PlotAxis& axis, double value, double step) {
     if (axis.scale() == AxisScale::DateTime)
-        return dateTimeTickLabel(value, timeLabelPattern(axis.labelFormat(), axis.minimum(), axis.maximum()),
+        return dateTimeTickLabel(value,
+                                 timeLabelPattern(axis.labelFormat(), axis.minimum(), axis.maximum(), step),
                                  axis.labelsOnTwoLines());
     return numericTickLabel(value, step);
 }

@@ -104,6 +104,7 @@ void ChartPainter::paintArea(int area) {
     paintGrid(area);
     paintBands(area);
     paintSeries(area);
+    paintBandLabels(area);
     painter_.restore();
     painter_.setPen(QPen(kFrameColor, 1));
     painter_.setBrush(Qt::NoBrush);
@@ -149,12 +150,59 @@ void ChartPainter::paintBands(int area) {
                                ? QRect(QPoint(std::min(a, b), r.top()), QPoint(std::max(a, b), r.bottom()))
                                : QRect(QPoint(r.left(), std::min(a, b)), QPoint(r.right(), std::max(a, b)));
         painter_.fillRect(fill, band->fillColor());
-        painter_.setPen(QPen(band->edgeColor(), 1, Qt::DotLine));
+        painter_.setPen(QPen(band->edgeColor(), band->edgeWidth(), band->edgeStyle(), Qt::FlatCap));
         for (const int p : {a, b}) {
             if (horizontal)
                 painter_.drawLine(p, r.top(), p, r.bottom());
             else
                 painter_.drawLine(r.left(), p, r.right(), p);
+        }
+    }
+}
+
+// The texts of band edges, over the series so that none hides them.
+void ChartPainter::paintBandLabels(int area) {
+    const QRect r = layout_.areaRects[std::size_t(area)];
+    const PlotAxis* haxis = chart_.horizontalAxis(area);
+    const PixelMapping hmap = chart_.horizontalMapping(layout_, area);
+    const PixelMapping vmap = chart_.verticalMapping(layout_);
+    setFont(chart_.verticalAxis()->labelFont());
+    const QFontMetrics fm(painter_.font());
+    std::vector<QRect> drawn;
+    for (const ColorBand* band : chart_.bands()) {
+        if (!band->isActive() || (band->startLabel().isEmpty() && band->endLabel().isEmpty()))
+            continue;
+        const bool horizontal = band->axis() == haxis;
+        if (!horizontal && band->axis() != chart_.verticalAxis())
+            continue;
+        const PixelMapping& map = horizontal ? hmap : vmap;
+        const int a = map.toPixel(band->start()), b = map.toPixel(band->end());
+        for (const auto& [p, text] : {std::pair{a, band->startLabel()}, std::pair{b, band->endLabel()}}) {
+            if (text.isEmpty() ||
+                (horizontal ? p < r.left() || p > r.right() : p < r.top() || p > r.bottom()))
+                continue;
+            // At the line's far end, above it where there is room, on a pale box.
+            const QSize size(fm.horizontalAdvance(text) + 6, fm.height());
+            const QPoint at = horizontal
+                                  ? QPoint(p + 3, r.top() + 2)
+                                  : QPoint(r.right() - size.width() - 2,
+                                           p - size.height() - 1 >= r.top() ? p - size.height() - 1 : p + 2);
+            QRect box(at, size);
+            // Lines close together write their texts side by side, not over each other.
+            for (int tries = 0; tries < 8; ++tries) {
+                const auto hit = std::find_if(drawn.begin(), drawn.end(),
+                                              [&box](const QRect& other) { return other.intersects(box); });
+                if (hit == drawn.end())
+                    break;
+                if (horizontal)
+                    box.moveTop(hit->bottom() + 2);
+                else
+                    box.moveRight(hit->left() - 4);
+            }
+            drawn.push_back(box);
+            painter_.fillRect(box, QColor(255, 255, 255, 210));
+            painter_.setPen(band->edgeColor());
+            painter_.drawText(box, Qt::AlignCenter, text);
         }
     }
 }

@@ -203,7 +203,7 @@ void MovementPage::recompute() {
         computing_->cancel();
         series_.reset();
         clearCharts();
-        latestRates_->setRates({});
+        latestRates_->setRates({}, 7.0);
         return;
     }
     // Nobody waits for a page nobody sees: the work waits until the page is shown.
@@ -288,10 +288,12 @@ void MovementPage::showSeries(DrawnMovement drawn) {
         }
     }
     PlotChart& plan = planPlot_->chart();
-    for (std::size_t run = 0; run < series.topRuns.size(); ++run)
-        MovementChart::addPlanSeries(plan, run == 0 ? QStringLiteral("궤적") : QString(), kPathColor,
-                                     series.topRuns[run].x, series.topRuns[run].y);
     const Movement::PlanPath& path = series.topPath;
+    // A long period is drawn through the means of spans of readings; the legend says so.
+    const QString pathTitle = path.averaged ? QStringLiteral("궤적 (구간 평균)") : QStringLiteral("궤적");
+    for (std::size_t run = 0; run < series.topRuns.size(); ++run)
+        MovementChart::addPlanSeries(plan, run == 0 ? pathTitle : QString(), kPathColor,
+                                     series.topRuns[run].x, series.topRuns[run].y);
     if (!path.x.empty()) {
         MovementChart::addPlanSeries(plan, QStringLiteral("처음 ") + wallClockText(path.times.front()),
                                      QColor(90, 134, 0), {path.x.front()}, {path.y.front()});
@@ -299,7 +301,7 @@ void MovementPage::showSeries(DrawnMovement drawn) {
                                      QColor(226, 78, 33), {path.x.back()}, {path.y.back()});
     }
     MovementChart::fitPlanAxes(plan);
-    latestRates_->setRates(series.latest);
+    latestRates_->setRates(series.latest, series.windowDays);
     showDisplayChoice();
 }
 
@@ -341,7 +343,7 @@ void MovementPage::applyProfile(int row, bool shown) {
         magnitude = MovementChart::addProfileSeries(chart, 0, row, title, std::move(profile.magnitude),
                                                     profile.depth);
         azimuth = MovementChart::addProfileSeries(chart, 1, row, title, std::move(profile.azimuth),
-                                                  std::move(profile.depth));
+                                                  std::move(profile.azimuthDepth));
     }
     magnitude->setActive(shown);
     azimuth->setActive(shown);

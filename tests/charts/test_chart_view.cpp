@@ -369,6 +369,22 @@ void ChartViewTest::mouseZoomKeepsFieldsInStep() {
     chart->zoomTo(0, t0, t0 + 30 * kMsPerMinute, 100, 200);
     QCOMPARE(chart->chart().verticalAxis()->minimum(), 100.0);
     QCOMPARE(chart->chart().verticalAxis()->maximum(), 200.0);
+
+    // Zoomed in below a minute the view keeps its seconds, and the field says how many.
+    auto* unit = view_->findChild<QLabel*>(QStringLiteral("timeSpanUnitLabel"));
+    QCOMPARE(unit->text(), QStringLiteral("분"));
+    for (const double seconds : {40.0, 12.5, 0.25}) {
+        chart->zoomTo(0, t0, t0 + seconds * 1000, 100, 200);
+        QCOMPARE(bottom->maximum() - bottom->minimum(), seconds * 1000);
+        QCOMPARE(minutes->value(), 0);
+        QCOMPARE(unit->text(), QStringLiteral("분 (%1초)").arg(seconds));
+    }
+    view_->zoomInTimeAxis();
+    QVERIFY(bottom->maximum() - bottom->minimum() < 250);
+    QVERIFY(bottom->maximum() > bottom->minimum());
+    chart->zoomTo(0, t0, t0 + 5 * kMsPerMinute, 100, 200);
+    QCOMPARE(minutes->value(), 5);
+    QCOMPARE(unit->text(), QStringLiteral("분"));
 }
 
 void ChartViewTest::bandDragStoresUnroundedLimit() {

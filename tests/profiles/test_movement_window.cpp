@@ -274,7 +274,8 @@ private slots:
         QCOMPARE(sheets.size(), 3);
         QCOMPARE(sheets[1].name, QStringLiteral("최근 속도"));
         QCOMPARE(sheets[1].rows.size(), 1 + 35);
-        QCOMPARE(sheets[1].rows[0], (QStringList{"s:심도(m)", "s:X(mm/일)", "s:Y(mm/일)", "s:합성(mm/일)"}));
+        QCOMPARE(sheets[1].rows[0],
+                 (QStringList{"s:심도(m)", "s:X(mm/일)", "s:Y(mm/일)", "s:속도 √(X²+Y²)(mm/일)"}));
         QCOMPARE(sheets[1].rows[11].value(0), QStringLiteral("n:-20.0"));
         QCOMPARE(sheets[2].name, QStringLiteral("평면 궤적"));
         QCOMPARE(sheets[2].rows.size(), 1 + int(page.series()->topPath.x.size()));
@@ -285,7 +286,7 @@ private slots:
         QCOMPARE(heading[0], QStringLiteral("s:날짜"));
         QCOMPARE(heading[1], QStringLiteral("s:0.0 m X(mm)"));
         QCOMPARE(heading[7], QStringLiteral("s:-20.0 m X(mm)"));
-        QCOMPARE(heading[12], QStringLiteral("s:-20.0 m 합성 속도(mm/일)"));
+        QCOMPARE(heading[12], QStringLiteral("s:-20.0 m 속도 √(X²+Y²)(mm/일)"));
         QCOMPARE(sheets[0].rows.size(), view_->resultModel().rowCount() + 1);
         // The first reading is the base: no displacement and, with no window behind it, no rate.
         QCOMPARE(sheets[0].rows[1].value(3), QStringLiteral("n:0.0"));

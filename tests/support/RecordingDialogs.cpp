@@ -13,13 +13,15 @@ QString RecordingDialogs::saveFileName(QWidget*, const SaveFileRequest& request)
     return answer;
 }
 
-void RecordingDialogs::printPreview(QWidget*, const QString& title,
+void RecordingDialogs::printPreview(QWidget*, const QString& title, QPageLayout::Orientation orientation,
                                     const std::function<void(QPrinter*)>& paint) {
     previewTitles << title;
+    previewOrientations << orientation;
     // Paints into a PDF printer so the page painting runs exactly as in a preview.
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QStringLiteral("/dev/null"));
+    printer.setPageOrientation(orientation);
     paint(&printer);
     ++previewPages;
 }
