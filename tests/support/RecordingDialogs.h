@@ -16,6 +16,8 @@ public:
     QStringList previewTitles;
     int previewPages = 0;
     QList<QPageLayout::Orientation> previewOrientations;
+    // Where print previews write their pages as PDF (nowhere when empty).
+    QString previewPdf;
 
     // Answers for the next save-file dialogs (empty string = cancel); none queued = cancel.
     std::deque<QString> saveAnswers;
