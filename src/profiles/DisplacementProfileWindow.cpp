@@ -26,6 +26,7 @@
 #include <optional>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QScopeGuard>
@@ -91,6 +92,24 @@ DisplacementProfileWindow::DisplacementProfileWindow(ClientContext& context, QWi
     datePalette.setColor(QPalette::PlaceholderText, datePalette.color(QPalette::ButtonText));
     ui_->baseDateCombo->setPalette(datePalette);
     ui_->chartGridSplitter->setSizes({364, 1035 - 209 - 364});
+    // Dates beside their labels, buttons that belong together on one row and closer rows: at the design
+    // size the controls fit whole.
+    const int dateLabelWidth = ui_->startDateLabel->sizeHint().width();
+    for (auto [label, field] : {std::pair{ui_->startDateLabel, ui_->startDateEdit},
+                                {ui_->endDateLabel, ui_->endDateEdit},
+                                {ui_->baseDateLabel, ui_->baseDayEdit}}) {
+        label->setFixedWidth(dateLabelWidth);
+        putOnOneRow(ui_->targetLayout, {label, field});
+    }
+    putOnOneRow(ui_->chartControlLayout, {ui_->printChartButton, ui_->exportChartButton});
+    auto* fitRow = new QHBoxLayout;
+    for (QPushButton* button :
+         {ui_->zoomOutDisplacementButton, ui_->zoomInDisplacementButton, ui_->fitDisplacementButton}) {
+        ui_->displacementLayout->removeWidget(button);
+        fitRow->addWidget(button);
+    }
+    ui_->displacementLayout->addLayout(fitRow, 3, 0, 1, 2);
+    tightenLayouts(ui_->controlBar, 2, QMargins(6, 2, 6, 3));
     // In a window lower than the controls they scroll instead of being squeezed over one another.
     ui_->controlScrollArea->setFixedWidth(ui_->controlBar->maximumWidth() +
                                           ui_->controlScrollArea->verticalScrollBar()->sizeHint().width());
@@ -449,7 +468,12 @@ void DisplacementProfileWindow::showResult(ProfileResult result, const Inclinome
     loadedGeometry_ = geometry;
     model_->setResult(std::move(result));
     movement_->setResult(model_->sharedResult(), geometry);
+    // The column fits the longest date text, not only the rows in sight: a date with its time further
+    // down would be cut when it is scrolled to or focused.
     ui_->resultGrid->resizeColumnToContents(0);
+    const int dateWidth =
+        QFontMetrics(ui_->resultGrid->font()).horizontalAdvance(QStringLiteral("0000-00-00 00:00:00"));
+    ui_->resultGrid->setColumnWidth(0, std::max(ui_->resultGrid->columnWidth(0), dateWidth + 16));
     loaded_ = true;
 }
 

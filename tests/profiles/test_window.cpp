@@ -13,11 +13,14 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -246,6 +249,22 @@ private slots:
         QVERIFY(f.window.dialogs().messages.isEmpty());
     }
 
+    // The date column holds a whole date and time even when the rows in sight are dates alone: the
+    // row focused further down is not cut.
+    void gridDatesAreNeverCut() {
+        Fixture f;
+        auto* grid = child<QTableView>(*f.view, "resultGrid");
+        grid->setFixedHeight(grid->horizontalHeader()->height() +
+                             grid->verticalHeader()->defaultSectionSize() + 4);
+        f.load(false);
+        grid->setFocus();
+        grid->setCurrentIndex(f.view->resultModel().index(1, 0));
+        const QString date = f.view->resultModel().dateText(1);
+        QCOMPARE(date, QStringLiteral("2026-03-03 23:59:59"));
+        QVERIFY2(grid->columnWidth(0) >= QFontMetrics(grid->font()).horizontalAdvance(date) + 8,
+                 qPrintable(QString::number(grid->columnWidth(0))));
+    }
+
     void baseDateAfterEveryReadingLeavesTheReadings() {
         Fixture f;
         IniFile ini(f.ini());
@@ -404,6 +423,12 @@ private slots:
         f.load(true);
         f.selectRows({0, 1});
         fit->click(); // X: 0 .. 3 mm
+        // However narrow the area beside the legend, the fitted axis is labelled at four places at least.
+        const PlotLayout layout = chart.layout(f.view->chartWidget().rect());
+        QVERIFY2(layout.horizontalMarks[0].labels.size() >= 4,
+                 qPrintable(QStringList(layout.horizontalMarks[0].labels.begin(),
+                                        layout.horizontalMarks[0].labels.end())
+                                .join(QLatin1Char(' '))));
         QVERIFY(qFuzzyCompare(chart.horizontalAxis(0)->minimum(), -0.3));
         QVERIFY(qFuzzyCompare(chart.horizontalAxis(0)->maximum(), 3.3));
         QCOMPARE(chart.horizontalAxis(1)->minimum(), -50.0);
@@ -531,16 +556,20 @@ private slots:
     }
 
     // The window opens at its design size (its outer size, frame included), kept inside the MDI area of
-    // a smaller main window with every button in sight.
+    // a smaller main window with every button in sight. From a screen of 1080 lines (a main window
+    // less the task bar and its title) the controls fit their panel whole; lower ones scroll.
     void opensInsideTheMdiArea_data() {
         QTest::addColumn<QSize>("mainSize");
         QTest::addColumn<bool>("designSize");
-        QTest::newRow("1366 x 768") << QSize(1366, 768) << false;
-        QTest::newRow("1600 x 1200") << QSize(1600, 1200) << true;
+        QTest::addColumn<bool>("controlsScroll");
+        QTest::newRow("1366 x 768") << QSize(1366, 738) << false << true;
+        QTest::newRow("1920 x 1080") << QSize(1920, 1010) << true << false;
+        QTest::newRow("1600 x 1200") << QSize(1600, 1130) << true << false;
     }
     void opensInsideTheMdiArea() {
         QFETCH(QSize, mainSize);
         QFETCH(bool, designSize);
+        QFETCH(bool, controlsScroll);
         TestSite site;
         addInclinometerSite(site);
         TestMainWindow window;
@@ -566,6 +595,7 @@ private slots:
             QCOMPARE(frame->size(), QSize(1000, 800));
         // Every button at its full height and in sight, the controls' own after scrolling to them.
         auto* controls = child<QScrollArea>(*view, "controlScrollArea");
+        QCOMPARE(controls->verticalScrollBar()->isVisible(), controlsScroll);
         for (const char* name :
              {"printChartButton", "exportChartButton", "saveWorkbookButton", "closeButton"}) {
             auto* button = child<QPushButton>(*view, name);
