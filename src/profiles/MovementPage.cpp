@@ -73,7 +73,19 @@ MovementPage::MovementPage(UserDialogs& dialogs, QProgressBar* statusProgress, Q
     rateSplitter->setStretchFactor(1, 0);
     chartTabs_->addTab(historyPlot_, QStringLiteral("시간별 변위"));
     chartTabs_->addTab(rateSplitter, QStringLiteral("변위 속도"));
-    chartTabs_->addTab(resultantPlot_, QStringLiteral("합성 변위"));
+    auto* resultantPane = named(new QWidget, "resultantPane");
+    auto* resultantColumn = new QVBoxLayout(resultantPane);
+    resultantColumn->setContentsMargins(0, 0, 0, 0);
+    resultantHint_ =
+        named(new QLabel(QStringLiteral("'심도별 변위' 탭의 표에서 날짜를 선택하면 그 날짜의 합성 "
+                                        "변위와 방위각이 심도별로 그려집니다."),
+                         resultantPane),
+              "resultantHintLabel");
+    resultantHint_->setWordWrap(true);
+    resultantHint_->setStyleSheet(QStringLiteral("QLabel { color: #1F3A93; padding: 4px; }"));
+    resultantColumn->addWidget(resultantHint_);
+    resultantColumn->addWidget(resultantPlot_, 1);
+    chartTabs_->addTab(resultantPane, QStringLiteral("합성 변위"));
     chartTabs_->addTab(planPlot_, QStringLiteral("평면 궤적"));
     layout->addWidget(chartTabs_, 1);
 
@@ -161,6 +173,8 @@ void MovementPage::setResult(std::shared_ptr<const ProfileResult> result,
     }
     profiles_.assign(result_->table.rowCount(), {nullptr, nullptr});
     wantedProfiles_.assign(result_->table.rowCount(), false);
+    wantedCount_ = 0;
+    resultantHint_->show();
     profilesStale_ = false;
     resultant.verticalAxis()->setRange(geometry_.bottomDepth() - 1, 0);
     fillLevelList();
@@ -322,7 +336,10 @@ void MovementPage::showDisplayChoice() {
 void MovementPage::showProfile(int row, bool shown) {
     if (row < 0 || std::size_t(row) >= profiles_.size())
         return;
+    if (wantedProfiles_[std::size_t(row)] != shown)
+        wantedCount_ = shown ? wantedCount_ + 1 : wantedCount_ - 1;
     wantedProfiles_[std::size_t(row)] = shown;
+    resultantHint_->setVisible(wantedCount_ == 0);
     // A hidden page only notes the selection: drawing thousands of selected rows stays as cheap as before.
     if (!isVisible()) {
         profilesStale_ = true;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -223,6 +224,10 @@ private slots:
             pages->setCurrentIndex(0);
         auto* grid = child<QTableView>(*view_, "resultGrid");
         const int rows = view_->resultModel().rowCount();
+        // Until a date is picked the page says where to pick one.
+        auto* hint = child<QLabel>(view_->movementPage(), "resultantHintLabel");
+        QVERIFY(!hint->isHidden());
+        QVERIFY(hint->text().contains(QStringLiteral("날짜를 선택")));
         for (int row : {rows / 2, rows - 1})
             grid->selectionModel()->select(grid->model()->index(row, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -243,6 +248,7 @@ private slots:
         }
         QCOMPARE(legend.size(), 2);
         QVERIFY(azimuth);
+        QVERIFY(hint->isHidden());
         // Points from the bottom up: the bottom point has no direction; the top levels all point one way.
         const double top = azimuth->horizontalAt(azimuth->size() - 1);
         QVERIFY(top >= 0 && top < 360);
@@ -252,6 +258,7 @@ private slots:
         QVERIFY(waitIdle(*view_));
         for (const PlotSeries* s : chart.series())
             QVERIFY(!s->isActive());
+        QVERIFY(!hint->isHidden());
     }
 
     // The picked levels' series go to a workbook behind the window, to pictures and to the printer.
