@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -113,6 +114,15 @@ DisplacementProfileWindow::DisplacementProfileWindow(ClientContext& context, QWi
     // In a window lower than the controls they scroll instead of being squeezed over one another.
     ui_->controlScrollArea->setFixedWidth(ui_->controlBar->maximumWidth() +
                                           ui_->controlScrollArea->verticalScrollBar()->sizeHint().width());
+
+    emptyValuesNote_ = new QLabel(ui_->chartPane);
+    emptyValuesNote_->setObjectName(QStringLiteral("emptyValuesNoteLabel"));
+    emptyValuesNote_->setWordWrap(true);
+    emptyValuesNote_->setStyleSheet(QStringLiteral("QLabel { color: #8C4A00; }"));
+    emptyValuesNote_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    emptyValuesNote_->hide();
+    ui_->chartPaneLayout->insertWidget(1, emptyValuesNote_);
+    ui_->chartPaneLayout->setStretchFactor(ui_->profilePlot, 1);
 
     QTableView* grid = ui_->resultGrid;
     grid->setModel(model_);
@@ -474,6 +484,9 @@ void DisplacementProfileWindow::showResult(ProfileResult result, const Inclinome
     const int dateWidth =
         QFontMetrics(ui_->resultGrid->font()).horizontalAdvance(QStringLiteral("0000-00-00 00:00:00"));
     ui_->resultGrid->setColumnWidth(0, std::max(ui_->resultGrid->columnWidth(0), dateWidth + 16));
+    const QString emptyNote = ProfileRules::emptyValuesNote(model_->result().table);
+    emptyValuesNote_->setText(emptyNote);
+    emptyValuesNote_->setVisible(!emptyNote.isEmpty());
     loaded_ = true;
 }
 
@@ -488,7 +501,7 @@ void DisplacementProfileWindow::setProfileVisible(int row, bool selected) {
     PlotSeries*& y = ySeries_[std::size_t(row)];
     if (!x && (xOn || yOn)) {
         // A row's series are made when it is first shown.
-        const QString title = model_->dateText(row);
+        const QString title = model_->rowTitle(row);
         const DisplacementTable& table = model_->result().table;
         ProfilePoints px = profilePoints(table, std::size_t(row), 0, loadedGeometry_);
         ProfilePoints py = profilePoints(table, std::size_t(row), 1, loadedGeometry_);

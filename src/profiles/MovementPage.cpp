@@ -110,6 +110,11 @@ QWidget* MovementPage::makeControls() {
     column->addWidget(new QLabel(QStringLiteral("심도 선택"), controls));
     levelList_ = named(new QListWidget(controls), "levelList");
     column->addWidget(levelList_, 1);
+    baseMissingNote_ = named(new QLabel(controls), "baseMissingNoteLabel");
+    baseMissingNote_->setWordWrap(true);
+    baseMissingNote_->setStyleSheet(QStringLiteral("QLabel { color: #8C4A00; }"));
+    baseMissingNote_->hide();
+    column->addWidget(baseMissingNote_);
 
     auto* display = named(new QGroupBox(QStringLiteral("표시"), controls), "displayGroup");
     auto* displayRow = new QHBoxLayout(display);
@@ -184,12 +189,25 @@ void MovementPage::setResult(std::shared_ptr<const ProfileResult> result,
 void MovementPage::fillLevelList() {
     const QSignalBlocker blocker(levelList_);
     levelList_->clear();
-    const int levels = result_->table.levelCount();
+    const DisplacementTable& table = result_->table;
+    const int levels = table.levelCount();
+    int withoutBase = 0;
     for (int level = 0; level < levels; ++level) {
         auto* item = new QListWidgetItem(levelCaption(geometry_.levelDepth(level, levels)), levelList_);
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         item->setCheckState(Qt::Unchecked);
+        // Without a base value there is nothing to compare with: the level's history stays blank rather
+        // than showing its readings as movement.
+        if (table.isBaseMissing(std::size_t(2 * level)) || table.isBaseMissing(std::size_t(2 * level + 1))) {
+            ++withoutBase;
+            item->setText(item->text() + QStringLiteral(" (기준값 없음)"));
+            item->setForeground(Qt::gray);
+            item->setToolTip(QStringLiteral("기준날짜의 값이 비어 있어 이 심도의 변위 이력은 비워 둡니다."));
+        }
     }
+    baseMissingNote_->setText(
+        QStringLiteral("기준날짜의 값이 빈 심도 %1곳은 비교할 기준이 없어 비워 둡니다.").arg(withoutBase));
+    baseMissingNote_->setVisible(withoutBase > 0);
 }
 
 void MovementPage::pickLevels(const std::vector<int>& levels) {

@@ -116,4 +116,6 @@ private:
     bool profilesStale_ = false;
     // Over the resultant profiles until a date is picked: where to pick one.
     QLabel* resultantHint_;
+    // Under the level list: how many levels have no base value to be compared with.
+    QLabel* baseMissingNote_;
 };

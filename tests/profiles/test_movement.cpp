@@ -1,10 +1,14 @@
 #include "profiles/MovementComputation.h"
+#include "profiles/MovementPage.h"
 #include "profiles/MovementSeries.h"
 #include "profiles/MovementTables.h"
+#include "support/RecordingDialogs.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <QLabel>
+#include <QListWidget>
 #include <QtTest>
 
 namespace {
@@ -289,6 +293,31 @@ private slots:
                                      {0, 0, 0, 0, 0, 0}, DisplacementMode::Simple);
         model.setRates(computeMovementSeries(table, geometry, {}, 3.0).latest, 3.0);
         QCOMPARE(model.index(0, 3).data().toString(), QStringLiteral("3일 안의 측정 부족"));
+    }
+
+    // A level without a base value has nothing to be compared with: its history is blank, the grid's
+    // table still counts the base as 0, and the page says how many levels are left blank.
+    void emptyBaseLeavesTheLevelBlank() {
+        auto result = std::make_shared<ProfileResult>();
+        result->sensorNames = {"A00 X", "A00 Y", "A02 X", "A02 Y"};
+        result->table = computeDisplacements({kStart, kStart + kDay}, {{1, 2}, {1, 2}, {5, 6}, {5, 6}},
+                                             {0, 0, kNaN, 4}, DisplacementMode::Simple);
+        QCOMPARE(result->table.columns[2][1], 6.0); // the grid: the reading less a base counted as 0
+        const auto blank = Movement::levelHistory(result->table, 1);
+        QVERIFY(std::isnan(blank.x[0]) && std::isnan(blank.x[1]) && std::isnan(blank.y[1]));
+        QCOMPARE(Movement::levelHistory(result->table, 0).x[1], 2.0);
+        RecordingDialogs dialogs;
+        MovementPage page(dialogs, nullptr);
+        InclinometerGeometry geometry;
+        geometry.levelCount = 2;
+        page.setResult(result, geometry);
+        auto* note = page.findChild<QLabel*>(QStringLiteral("baseMissingNoteLabel"));
+        QVERIFY(note && !note->isHidden());
+        QVERIFY(note->text().contains(QStringLiteral("1곳")));
+        auto* levels = page.findChild<QListWidget*>(QStringLiteral("levelList"));
+        QVERIFY(levels->item(1)->text().endsWith(QStringLiteral("(기준값 없음)")));
+        QVERIFY(!levels->item(0)->text().contains(QStringLiteral("기준값")));
+        QVERIFY(dialogs.errors.isEmpty());
     }
 
     // The level that moved most by its latest known reading; an empty last reading does not hide it.

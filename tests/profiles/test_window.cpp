@@ -245,6 +245,24 @@ private slots:
             QCOMPARE(f.cell(0, c), firstRow[c]);
             QCOMPARE(f.cell(1, c), lastRow[c]);
         }
+        // The empty reading (A02 Y on the 3rd) counts as 0 but is marked, with its date and, summed up,
+        // under the chart; so is every cell that rests on it (the whole level, and above it when cumulative).
+        const auto marked = [&](int row, int column) {
+            return model.index(row, column).data(Qt::BackgroundRole).isValid();
+        };
+        QCOMPARE(model.index(1, 4).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("빈 측정값: 0으로 계산했습니다."));
+        QVERIFY(marked(1, 0) && marked(1, 3) && marked(1, 4));
+        QCOMPARE(model.index(1, 0).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("빈 측정값 1개 (0으로 계산)"));
+        QCOMPARE(marked(1, 1), cumulative);
+        for (int c = 0; c < 5; ++c)
+            QVERIFY(!marked(0, c));
+        auto* note = child<QLabel>(*f.view, "emptyValuesNoteLabel");
+        QVERIFY(!note->isHidden());
+        QCOMPARE(
+            note->text(),
+            QStringLiteral("빈 측정값 1개(1개 날짜)는 0으로 계산했습니다. 표에 색으로 표시한 칸입니다."));
         QVERIFY(f.view->chartWidget().chart().series().empty()); // nothing made before it is shown
         QVERIFY(f.window.dialogs().messages.isEmpty());
     }
@@ -371,7 +389,7 @@ private slots:
         QCOMPARE(x0->horizontalAt(2), 1.5);
         QCOMPARE(x0->color(), QColor(130, 155, 254));
         QCOMPARE(f.view->xSeries(1)->color(), QColor(252, 209, 36));
-        QCOMPARE(f.legend(), (QStringList{"2026-03-02", "2026-03-03 23:59:59"}));
+        QCOMPARE(f.legend(), (QStringList{"2026-03-02", "2026-03-03 23:59:59 (빈 값 1)"}));
         // The legend sits beside the plot areas and covers none of them.
         const PlotLayout layout = f.view->chartWidget().chart().layout(QRect(0, 0, 800, 600));
         QVERIFY(!layout.legendRect.isEmpty());
@@ -383,7 +401,7 @@ private slots:
             ->select(f.view->resultModel().index(0, 0),
                      QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
         QVERIFY(!x0->isActive());
-        QCOMPARE(f.legend(), QStringList{"2026-03-03 23:59:59"});
+        QCOMPARE(f.legend(), QStringList{"2026-03-03 23:59:59 (빈 값 1)"});
     }
 
     // A profile shown before a load without data must not stay on the chart after it.
@@ -392,7 +410,7 @@ private slots:
         f.site.exec("ST_Data", {"CREATE TABLE Area_B (날짜 TEXT, B201101 REAL)"});
         f.load(false);
         f.selectRows({1});
-        QCOMPARE(f.legend(), QStringList{"2026-03-03 23:59:59"});
+        QCOMPARE(f.legend(), QStringList{"2026-03-03 23:59:59 (빈 값 1)"});
 
         f.chooseInclinometer(1);
         f.showData();
@@ -450,7 +468,7 @@ private slots:
         PlotChart& chart = f.view->chartWidget().chart();
         child<QRadioButton>(*f.view, "xyAxesRadio")->click(); // "X,Y"
         QVERIFY(f.view->xSeries(1)->isActive() && f.view->ySeries(1)->isActive());
-        QCOMPARE(f.legend(), QStringList{"2026-03-03 23:59:59"});
+        QCOMPARE(f.legend(), QStringList{"2026-03-03 23:59:59 (빈 값 1)"});
         QVERIFY(f.view->xBand()->isActive() && f.view->yBand()->isActive());
         QCOMPARE(chart.horizontalAxis(0)->endFraction(), 0.47);
         QCOMPARE(chart.horizontalAxis(1)->startFraction(), 0.53);
@@ -463,7 +481,7 @@ private slots:
         QVERIFY(child<QRadioButton>(*f.view, "displacementYRadio")->isChecked());
         QCOMPARE(chart.horizontalAxis(1)->startFraction(), 0.0);
         QCOMPARE(chart.horizontalAxis(1)->endFraction(), 1.0);
-        QCOMPARE(f.legend(), QStringList{"2026-03-03 23:59:59"});
+        QCOMPARE(f.legend(), QStringList{"2026-03-03 23:59:59 (빈 값 1)"});
 
         // Printing hides the bands and gives back what the axis choice shows.
         child<QPushButton>(*f.view, "printChartButton")->click();
