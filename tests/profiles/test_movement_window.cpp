@@ -1,3 +1,4 @@
+#include "core/DateTimeText.h"
 #include "demo/DemoSite.h"
 #include "export/WorkbookReadBack.h"
 #include "plot/PlotExport.h"
@@ -10,11 +11,13 @@
 #include "support/TestSite.h"
 #include "work/TaskRunner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QListWidget>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -142,6 +145,28 @@ private slots:
         QCOMPARE(int(page.ratePlot().chart().series().size()), 3 * int(expectedPicks.size()));
         const Movement::Latest latest = Movement::latestFinite(series->picked.back().rate.resultant);
         QVERIFY(std::fabs(latest.value - rates[std::size_t(expectedPicks.back())].resultant) < 1e-9);
+
+        // The plan marks the casing top's real first and last readings, and names its path of means.
+        const Movement::LevelHistory top = Movement::topHistory(view_->resultModel().result().table);
+        const Movement::Latest last = Movement::latestFinite(top.x);
+        const auto first =
+            std::size_t(std::find_if(top.x.begin(), top.x.end(), [](double v) { return std::isfinite(v); }) -
+                        top.x.begin());
+        const auto& times = view_->resultModel().result().table.times;
+        QMap<QString, const PlotSeries*> plan;
+        for (const PlotSeries* s : page.planPlot().chart().series())
+            if (s->inLegend())
+                plan[s->title()] = s;
+        QCOMPARE(plan.keys(),
+                 (QStringList{QStringLiteral("궤적 (구간 평균)"),
+                              QStringLiteral("마지막 ") + wallClockText(times[std::size_t(last.index)]),
+                              QStringLiteral("처음 ") + wallClockText(times[first])}));
+        const PlotSeries* end =
+            plan.value(QStringLiteral("마지막 ") + wallClockText(times[std::size_t(last.index)]));
+        QCOMPARE(end->horizontalAt(0), top.x[std::size_t(last.index)]);
+        QCOMPARE(end->verticalAt(0), top.y[std::size_t(last.index)]);
+        const PlotSeries* start = plan.value(QStringLiteral("처음 ") + wallClockText(times[first]));
+        QCOMPARE(start->horizontalAt(0), top.x[first]);
     }
 
     // A hidden page does no work: a result that arrives meanwhile is worked out when the page is shown.
@@ -287,6 +312,8 @@ private slots:
         QCOMPARE(sheets[2].name, QStringLiteral("평면 궤적"));
         QCOMPARE(sheets[2].rows.size(), 1 + int(page.series()->topPath.x.size()));
         QVERIFY(sheets[2].rows.size() > 100);
+        QCOMPARE(sheets[2].rows[0], (QStringList{"s:날짜 (구간 평균)", "s:A-B(X) 변위(mm) (구간 평균)",
+                                                 "s:C-D(Y) 변위(mm) (구간 평균)"}));
         QCOMPARE(sheets[0].name, QStringLiteral("변위 이력"));
         const QStringList heading = sheets[0].rows.value(0);
         QCOMPARE(heading.size(), 1 + 2 * MovementWorkbookSource::kColumnsPerLevel);
