@@ -6,6 +6,7 @@
 #include "plot/SeriesPainter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <QFontMetrics>
@@ -20,6 +21,8 @@ const QColor kFrameColor(120, 120, 120);
 // Below this many points in all the series of an area, reducing them one after the other is quicker
 // than handing them to other threads.
 constexpr std::size_t kConcurrentReduction = 200'000;
+// Up to this many points per column of an area, paper gets every point rather than the reduction.
+constexpr std::size_t kPointsPerColumnOnPaper = 4;
 
 QColor withAlphaPercent(QColor color, int transparencyPercent) {
     color.setAlphaF(color.alphaF() * (100 - transparencyPercent) / 100.0);
@@ -236,15 +239,34 @@ void ChartPainter::paintSeries(int area) {
         if (points >= kConcurrentReduction)
             parallelFor(drawn.size(), [&](std::size_t k) { reduce(drawn[k]); });
     };
-    if (!chart_.dataReduction()) {
+    // Off the screen (a printer, a PDF or SVG file, a scaled painter) a column of the reduction becomes a
+    // block of many dots and a line a staircase. Where there are no more points than a few per column the
+    // reduction saves nothing: every point is drawn, as smooth as on screen.
+    const bool onPaper = !SeriesLayer::suits(painter_);
+    const std::size_t columns = std::size_t(std::max(1, std::max(r.width(), r.height())));
+    if (!chart_.dataReduction() || (onPaper && points <= kPointsPerColumnOnPaper * columns)) {
+        // Points land on whole pixels: on a page scaled up from screen pixels they land on whole dots
+        // of the page instead, with lines and markers as wide as they are on screen.
+        const int fine =
+            onPaper
+                ? std::clamp(int(std::lround(std::sqrt(std::abs(painter_.transform().determinant())))), 1, 32)
+                : 1;
+        painter_.save();
+        painter_.scale(1.0 / fine, 1.0 / fine);
+        const PixelMapping fineH{hmap.offset * fine, hmap.scale * fine};
+        const PixelMapping fineV{vmap.offset * fine, vmap.scale * fine};
         for (const PlotSeries* s : drawn) {
             const bool keyIsHorizontal = s->kind() == SeriesKind::Time;
-            paintEveryPoint(painter_, s->columns(), keyIsHorizontal ? hmap : vmap,
-                            keyIsHorizontal ? vmap : hmap, keyIsHorizontal, styleOf(*s, antialiased));
+            SeriesStyle style = styleOf(*s, antialiased);
+            style.lineWidth *= fine;
+            style.markerSize *= fine;
+            paintEveryPoint(painter_, s->columns(), keyIsHorizontal ? fineH : fineV,
+                            keyIsHorizontal ? fineV : fineH, keyIsHorizontal, style);
         }
+        painter_.restore();
         return;
     }
-    if (!SeriesLayer::suits(painter_)) {
+    if (onPaper) {
         reduceAll();
         for (const PlotSeries* s : drawn)
             paintReduced(painter_, reduce(s), s->kind() == SeriesKind::Time, styleOf(*s, antialiased));
