@@ -142,7 +142,7 @@ DisplacementProfileWindow::DisplacementProfileWindow(ClientContext& context, QWi
     // The profiles by depth and the movement over time are two pages over the same controls and result.
     auto* pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("pageTabs"));
-    ui_->mainLayout->replaceWidget(ui_->chartGridSplitter, pages);
+    delete ui_->mainLayout->replaceWidget(ui_->chartGridSplitter, pages); // the old item is the caller's
     pages->addTab(ui_->chartGridSplitter, QStringLiteral("심도별 변위"));
     movement_ = new MovementPage(context_.dialogs(), context_.statusBar().progressBar(), pages);
     pages->addTab(movement_, QStringLiteral("변위 이력"));
