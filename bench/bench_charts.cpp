@@ -39,7 +39,8 @@ public:
     void message(QWidget*, const QString& text) override { printNote(QStringLiteral("message: ") + text); }
     void error(QWidget*, const QString& text) override { printNote(QStringLiteral("error: ") + text); }
     QString saveFileName(QWidget*, const SaveFileRequest&) override { return {}; }
-    void printPreview(QWidget*, const QString&, const std::function<void(QPrinter*)>&) override {}
+    void printPreview(QWidget*, const QString&, QPageLayout::Orientation,
+                      const std::function<void(QPrinter*)>&) override {}
     int execDialog(QDialog& dialog) override {
         if (auto* server = dialog.findChild<QLineEdit*>(QStringLiteral("serverEdit"))) {
             server->setText(site_);

@@ -37,7 +37,8 @@ public:
     void message(QWidget*, const QString& text) override { printNote(QStringLiteral("message: ") + text); }
     void error(QWidget*, const QString& text) override { printNote(QStringLiteral("error: ") + text); }
     QString saveFileName(QWidget*, const SaveFileRequest&) override { return saveAnswer; }
-    void printPreview(QWidget*, const QString&, const std::function<void(QPrinter*)>&) override {}
+    void printPreview(QWidget*, const QString&, QPageLayout::Orientation,
+                      const std::function<void(QPrinter*)>&) override {}
     int execDialog(QDialog& dialog) override {
         dialog.findChild<QLineEdit*>(QStringLiteral("serverEdit"))->setText(site_);
         dialog.findChild<QSpinBox*>(QStringLiteral("refreshPeriodSpin"))->setValue(0);

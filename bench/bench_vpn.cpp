@@ -32,7 +32,8 @@ public:
     }
     void error(QWidget*, const QString& text) override { printNote(QStringLiteral("vpn: error: ") + text); }
     QString saveFileName(QWidget*, const SaveFileRequest&) override { return {}; }
-    void printPreview(QWidget*, const QString&, const std::function<void(QPrinter*)>&) override {}
+    void printPreview(QWidget*, const QString&, QPageLayout::Orientation,
+                      const std::function<void(QPrinter*)>&) override {}
     int execDialog(QDialog&) override { return 0; }
 };
 

@@ -57,6 +57,26 @@ int spanMinutes(Range range) {
     return int(std::trunc((range.maximum - range.minimum) / kMsPerMinute + 1e-9));
 }
 
+QString levelLineText(const QString& name, double level) {
+    return name + QLatin1Char(' ') + QString::number(level, 'g', 6);
+}
+
+bool isUnderAMinute(Range range) {
+    return range.maximum - range.minimum < kMsPerMinute * (1 - 1e-9);
+}
+
+QString shortSpanText(Range range) {
+    if (!isUnderAMinute(range))
+        return {};
+    // Milliseconds are the finest the time axis labels; trailing zeros say nothing.
+    QString seconds = QString::number((range.maximum - range.minimum) / 1000.0, 'f', 3);
+    while (seconds.endsWith(QLatin1Char('0')))
+        seconds.chop(1);
+    if (seconds.endsWith(QLatin1Char('.')))
+        seconds.chop(1);
+    return seconds + QStringLiteral("초");
+}
+
 double clampedMinimum(double wanted, double currentMaximum) {
     return currentMaximum < wanted ? currentMaximum : wanted;
 }

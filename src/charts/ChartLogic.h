@@ -27,9 +27,18 @@ QString withChannel(const QString& code, int digit);
 using Range = AxisRules::Range;
 // Whole minutes of a time range in plot milliseconds, truncated towards zero.
 int spanMinutes(Range range);
+// A view under a minute is left as the mouse or "확대" made it: the minutes field cannot say it.
+bool isUnderAMinute(Range range);
+// What the time span field adds for a view under a minute, where it shows 0 minutes: the span in
+// seconds ("12.5초", "0.004초"); empty for longer views.
+QString shortSpanText(Range range);
 // The value-axis field rule: a minimum above the maximum becomes the maximum (and the reverse).
 double clampedMinimum(double wanted, double currentMaximum);
 double clampedMaximum(double wanted, double currentMinimum);
+
+// The text on a level line: its name and the level as the value axis would write it ("경보 200",
+// "주의 -8.8").
+QString levelLineText(const QString& name, double level);
 
 // Point options of a sensor type from its ETC flags: bit 7 shows markers, bits 0-3 are their size.
 struct PointOptions {

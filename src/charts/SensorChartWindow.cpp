@@ -104,7 +104,9 @@ void SensorChartWindow::setUpChart() {
     titleFont.setBold(true);
     chart.setTitleFont(titleFont);
     chart.setTitleColor(Qt::black);
-    chart.setPrintMargins(QMarginsF(15, 8, 15, 8), true);
+    // A time chart is wide: a landscape page, filled within its margins, gives its hours room.
+    chart.setPrintMargins(QMarginsF(15, 8, 15, 8), false);
+    chart.setPrintOrientation(QPageLayout::Landscape);
 
     PlotAxis* bottom = chart.horizontalAxis(0);
     bottom->setScale(AxisScale::DateTime);
@@ -112,6 +114,12 @@ void SensorChartWindow::setUpChart() {
     bottom->setTickLength(6);
     bottom->setTitle(QStringLiteral("Time"));
     bottom->setAutomatic(true);
+    // Zoomed in below a minute the field shows 0 minutes; the unit beside it then gives the seconds.
+    connect(bottom, &PlotAxis::changed, this, [this, bottom] {
+        const QString seconds = ChartLogic::shortSpanText({bottom->minimum(), bottom->maximum()});
+        ui_->timeSpanUnitLabel->setText(seconds.isEmpty() ? QStringLiteral("분")
+                                                          : QStringLiteral("분 (%1)").arg(seconds));
+    });
 
     PlotAxis* left = chart.verticalAxis();
     left->setAutomatic(false);
@@ -178,9 +186,13 @@ void SensorChartWindow::showLevelLines() {
             levelBands_.push_back(band);
         }
         ColorBand* band = levelBands_[used++];
-        // Dark red and a lighter amber: the two read apart in grey print too.
+        // Dark red and a lighter amber read apart in grey print too; solid and dashed strokes, and the
+        // level written on each line, tell them from each other and from the dotted, draggable limit band.
         band->setObjectName(alarm ? QStringLiteral("alarmLevelLine") : QStringLiteral("alertLevelLine"));
-        band->setEdgeColor(alarm ? QColor(0xA3, 0x00, 0x1B) : QColor(0xE0, 0x9A, 0x10));
+        band->setEdgeColor(alarm ? QColor(0xA3, 0x00, 0x1B) : QColor(0xC0, 0x7A, 0x00));
+        band->setEdgeStroke(alarm ? Qt::SolidLine : Qt::DashLine, 2);
+        const QString name = alarm ? QStringLiteral("경보") : QStringLiteral("주의");
+        band->setEdgeLabels(ChartLogic::levelLineText(name, level), ChartLogic::levelLineText(name, -level));
         band->setRange(level, -level);
         band->setActive(true);
     }
@@ -744,6 +756,9 @@ void SensorChartWindow::applyTimeSpan(int value) {
     // An automatic time axis takes the span of the readings at the next draw anyway.
     if (bottom->isAutomatic())
         return;
+    // Zero minutes stands for a view under a minute; the view stays as it is.
+    if (value == 0 && ChartLogic::isUnderAMinute({bottom->minimum(), bottom->maximum()}))
+        return;
     bottom->setViewRange(bottom->minimum(), bottom->minimum() + value * kMsPerMinute);
 }
 
@@ -779,7 +794,10 @@ void SensorChartWindow::zoomTimeAxis(AxisRules::Range (*step)(AxisRules::Range))
 void SensorChartWindow::followChartZoom() {
     followChartPan();
     const PlotAxis* bottom = ui_->chart->chart().horizontalAxis(0);
-    const int minutes = qRound((bottom->maximum() - bottom->minimum()) / kMsPerMinute);
+    // A zoom under a minute keeps its span (seconds, or less); longer ones end on whole minutes.
+    const int minutes = ChartLogic::isUnderAMinute({bottom->minimum(), bottom->maximum()})
+                            ? 0
+                            : qRound((bottom->maximum() - bottom->minimum()) / kMsPerMinute);
     if (minutes == ui_->timeSpanSpin->value())
         applyTimeSpan(minutes); // keep the axis on whole minutes even when the field shows the same
     else

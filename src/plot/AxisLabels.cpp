@@ -27,7 +27,8 @@ double spanOf(const PlotAxis& axis) {
 
 QString tickLabel(const PlotAxis& axis, double value, double step) {
     if (axis.scale() == AxisScale::DateTime)
-        return dateTimeTickLabel(value, timeLabelPattern(axis.labelFormat(), axis.minimum(), axis.maximum()),
+        return dateTimeTickLabel(value,
+                                 timeLabelPattern(axis.labelFormat(), axis.minimum(), axis.maximum(), step),
                                  axis.labelsOnTwoLines());
     return numericTickLabel(value, step);
 }
@@ -75,11 +76,22 @@ AxisMarks marksFor(const PlotAxis& axis, int lengthPx) {
     int maxTicks = std::max(2, lengthPx / 60);
     marks.ticks = ticksWithLimit(axis, lengthPx, maxTicks);
     label(marks, axis, fm);
+    const auto fits = [&](const AxisMarks& m) {
+        return m.ticks.major.size() < 2 || m.ticks.step * lengthPx / spanOf(axis) >= m.widest() + 12;
+    };
+    // A short axis with short labels still gets four of them where they fit side by side.
+    constexpr int kFewestLabels = 4;
+    if (axis.scale() != AxisScale::DateTime && int(marks.ticks.major.size()) < kFewestLabels) {
+        AxisMarks denser;
+        denser.ticks = ticksWithLimit(axis, lengthPx, kFewestLabels);
+        label(denser, axis, fm);
+        if (denser.ticks.major.size() > marks.ticks.major.size() && fits(denser))
+            return denser;
+    }
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const int widest = marks.widest();
-        const double pixelsPerStep = marks.ticks.step * lengthPx / spanOf(axis);
-        if (marks.ticks.major.size() < 2 || pixelsPerStep >= widest + 12)
+        if (fits(marks))
             break;
+        const int widest = marks.widest();
         maxTicks = std::max(2, std::min(maxTicks - 1, int(lengthPx / (widest + 12.0))));
         marks.ticks = ticksWithLimit(axis, lengthPx, maxTicks);
         label(marks, axis, fm);

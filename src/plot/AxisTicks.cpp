@@ -10,6 +10,8 @@
 namespace {
 
 constexpr int kTickLimit = 10'000; // a guard against absurd ranges producing millions of ticks
+// Fewer labels than this do not say how the axis runs, where it has room for them.
+constexpr int kFewestLabels = 4;
 
 double niceStep(double span, int maxTicks) {
     const double raw = span / std::max(1, maxTicks);
@@ -56,7 +58,16 @@ struct TimeStep {
     int months;
 };
 
-const TimeStep kTimeSteps[] = {{1e3, 0},
+const TimeStep kTimeSteps[] = {{1, 0},
+                               {2, 0},
+                               {5, 0},
+                               {10, 0},
+                               {20, 0},
+                               {50, 0},
+                               {100, 0},
+                               {200, 0},
+                               {500, 0},
+                               {1e3, 0},
                                {2e3, 0},
                                {5e3, 0},
                                {10e3, 0},
@@ -93,7 +104,7 @@ double approximateMs(const TimeStep& step) {
 
 } // namespace
 
-AxisTicks niceNumericTicks(double minimum, double maximum, int maxTicks) {
+AxisTicks niceNumericTicks(double minimum, double maximum, int maxTicks, int minTicks) {
     AxisTicks ticks;
     const double span = maximum - minimum;
     if (!(span > 0) || !std::isfinite(span)) {
@@ -103,6 +114,13 @@ AxisTicks niceNumericTicks(double minimum, double maximum, int maxTicks) {
     }
     ticks.step = niceStep(span, std::max(1, maxTicks - 1));
     ticks.major = multiplesInside(minimum, maximum, ticks.step);
+    // Finer down the 1, 2, 5 ladder until there are labels enough.
+    for (int i = 0; i < 60 && int(ticks.major.size()) < minTicks; ++i) {
+        const double magnitude = std::pow(10.0, std::floor(std::log10(ticks.step) + 1e-9));
+        const double m = ticks.step / magnitude;
+        ticks.step = (m > 4.5 ? 2 : m > 1.5 ? 1 : 0.5) * magnitude;
+        ticks.major = multiplesInside(minimum, maximum, ticks.step);
+    }
     const double mantissa = ticks.step / std::pow(10.0, std::floor(std::log10(ticks.step) + 1e-9));
     const int parts = std::abs(mantissa - 2.0) < 1e-6 ? 2 : 5;
     ticks.minor = minorsBetween(minimum, maximum, ticks.step, parts);
@@ -115,15 +133,23 @@ AxisTicks fixedIncrementTicks(double minimum, double maximum, double increment, 
         return niceNumericTicks(minimum, maximum, maxTicks);
     AxisTicks ticks;
     const double span = maximum - minimum;
-    double step = increment;
     static const double kThinning[] = {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000};
-    for (const double factor : kThinning) {
-        step = increment * factor;
-        if (span / step <= std::max(1, maxTicks - 1) + 1e-9)
-            break;
-    }
-    ticks.step = step;
+    std::size_t factor = 0;
+    while (factor + 1 < std::size(kThinning) &&
+           span / (increment * kThinning[factor]) > std::max(1, maxTicks - 1) + 1e-9)
+        ++factor;
+    const int wanted = std::min(kFewestLabels, std::max(2, maxTicks));
+    double step = increment * kThinning[factor];
     ticks.major = multiplesInside(minimum, maximum, step);
+    // A thinning that leaves too few labels goes back a rung.
+    while (int(ticks.major.size()) < wanted && factor > 0) {
+        step = increment * kThinning[--factor];
+        ticks.major = multiplesInside(minimum, maximum, step);
+    }
+    // A range only a few increments long (fitted to the data) is labelled finer than the increment.
+    if (int(ticks.major.size()) < wanted)
+        return niceNumericTicks(minimum, maximum, maxTicks, wanted);
+    ticks.step = step;
     const double minorSpacing = increment / (minorCount + 1);
     if (minorCount > 0 && minorSpacing >= minMinorSpacing)
         ticks.minor = minorsBetween(minimum, maximum, step, int(std::lround(step / minorSpacing)));
@@ -195,8 +221,24 @@ QString dateTimeTickLabel(double ms, const QString& pattern, bool twoLines) {
            when.toString(pattern.mid(blank + 1).trimmed());
 }
 
-QString timeLabelPattern(const QString& pattern, double minimumMs, double maximumMs) {
+QString timeLabelPattern(const QString& pattern, double minimumMs, double maximumMs, double stepMs) {
     constexpr double kYear = 365 * kMsPerDay;
+    if (stepMs > 0 && stepMs < 1000) {
+        // Ticks closer than a second need the milliseconds, after the seconds or the time.
+        const QString fraction = QStringLiteral(".zzz");
+        const qsizetype seconds = pattern.lastIndexOf(QStringLiteral("ss"));
+        if (seconds >= 0)
+            return QString(pattern).insert(seconds + 2, fraction);
+        const qsizetype minutes = pattern.lastIndexOf(QStringLiteral("mm"));
+        if (minutes >= 0)
+            return QString(pattern).insert(minutes + 2, QStringLiteral(":ss") + fraction);
+        return pattern + QStringLiteral(" hh:mm:ss") + fraction;
+    }
+    if (stepMs > 0 && stepMs < 60e3 && !pattern.contains(QStringLiteral("ss"))) {
+        const qsizetype minutes = pattern.lastIndexOf(QStringLiteral("mm"));
+        if (minutes >= 0)
+            return QString(pattern).insert(minutes + 2, QStringLiteral(":ss"));
+    }
     if (!(maximumMs - minimumMs > kYear) || pattern.contains(QLatin1Char('y')))
         return pattern;
     const bool hasDate = pattern.contains(QLatin1Char('M')) || pattern.contains(QLatin1Char('d'));

@@ -6,6 +6,7 @@
 #include "plot/SeriesPainter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <QFontMetrics>
@@ -20,6 +21,8 @@ const QColor kFrameColor(120, 120, 120);
 // Below this many points in all the series of an area, reducing them one after the other is quicker
 // than handing them to other threads.
 constexpr std::size_t kConcurrentReduction = 200'000;
+// Up to this many points per column of an area, paper gets every point rather than the reduction.
+constexpr std::size_t kPointsPerColumnOnPaper = 4;
 
 QColor withAlphaPercent(QColor color, int transparencyPercent) {
     color.setAlphaF(color.alphaF() * (100 - transparencyPercent) / 100.0);
@@ -104,6 +107,7 @@ void ChartPainter::paintArea(int area) {
     paintGrid(area);
     paintBands(area);
     paintSeries(area);
+    paintBandLabels(area);
     painter_.restore();
     painter_.setPen(QPen(kFrameColor, 1));
     painter_.setBrush(Qt::NoBrush);
@@ -149,12 +153,59 @@ void ChartPainter::paintBands(int area) {
                                ? QRect(QPoint(std::min(a, b), r.top()), QPoint(std::max(a, b), r.bottom()))
                                : QRect(QPoint(r.left(), std::min(a, b)), QPoint(r.right(), std::max(a, b)));
         painter_.fillRect(fill, band->fillColor());
-        painter_.setPen(QPen(band->edgeColor(), 1, Qt::DotLine));
+        painter_.setPen(QPen(band->edgeColor(), band->edgeWidth(), band->edgeStyle(), Qt::FlatCap));
         for (const int p : {a, b}) {
             if (horizontal)
                 painter_.drawLine(p, r.top(), p, r.bottom());
             else
                 painter_.drawLine(r.left(), p, r.right(), p);
+        }
+    }
+}
+
+// The texts of band edges, over the series so that none hides them.
+void ChartPainter::paintBandLabels(int area) {
+    const QRect r = layout_.areaRects[std::size_t(area)];
+    const PlotAxis* haxis = chart_.horizontalAxis(area);
+    const PixelMapping hmap = horizontalMapping(chart_, layout_, area);
+    const PixelMapping vmap = verticalMapping(chart_, layout_);
+    setFont(chart_.verticalAxis()->labelFont());
+    const QFontMetrics fm(painter_.font());
+    std::vector<QRect> drawn;
+    for (const ColorBand* band : chart_.bands()) {
+        if (!band->isActive() || (band->startLabel().isEmpty() && band->endLabel().isEmpty()))
+            continue;
+        const bool horizontal = band->axis() == haxis;
+        if (!horizontal && band->axis() != chart_.verticalAxis())
+            continue;
+        const PixelMapping& map = horizontal ? hmap : vmap;
+        const int a = map.toPixel(band->start()), b = map.toPixel(band->end());
+        for (const auto& [p, text] : {std::pair{a, band->startLabel()}, std::pair{b, band->endLabel()}}) {
+            if (text.isEmpty() ||
+                (horizontal ? p < r.left() || p > r.right() : p < r.top() || p > r.bottom()))
+                continue;
+            // At the line's far end, above it where there is room, on a pale box.
+            const QSize size(fm.horizontalAdvance(text) + 6, fm.height());
+            const QPoint at = horizontal
+                                  ? QPoint(p + 3, r.top() + 2)
+                                  : QPoint(r.right() - size.width() - 2,
+                                           p - size.height() - 1 >= r.top() ? p - size.height() - 1 : p + 2);
+            QRect box(at, size);
+            // Lines close together write their texts side by side, not over each other.
+            for (int tries = 0; tries < 8; ++tries) {
+                const auto hit = std::find_if(drawn.begin(), drawn.end(),
+                                              [&box](const QRect& other) { return other.intersects(box); });
+                if (hit == drawn.end())
+                    break;
+                if (horizontal)
+                    box.moveTop(hit->bottom() + 2);
+                else
+                    box.moveRight(hit->left() - 4);
+            }
+            drawn.push_back(box);
+            painter_.fillRect(box, QColor(255, 255, 255, 210));
+            painter_.setPen(band->edgeColor());
+            painter_.drawText(box, Qt::AlignCenter, text);
         }
     }
 }
@@ -188,15 +239,34 @@ void ChartPainter::paintSeries(int area) {
         if (points >= kConcurrentReduction)
             parallelFor(drawn.size(), [&](std::size_t k) { reduce(drawn[k]); });
     };
-    if (!chart_.dataReduction()) {
+    // Off the screen (a printer, a PDF or SVG file, a scaled painter) a column of the reduction becomes a
+    // block of many dots and a line a staircase. Where there are no more points than a few per column the
+    // reduction saves nothing: every point is drawn, as smooth as on screen.
+    const bool onPaper = !SeriesLayer::suits(painter_);
+    const std::size_t columns = std::size_t(std::max(1, std::max(r.width(), r.height())));
+    if (!chart_.dataReduction() || (onPaper && points <= kPointsPerColumnOnPaper * columns)) {
+        // Points land on whole pixels: on a page scaled up from screen pixels they land on whole dots
+        // of the page instead, with lines and markers as wide as they are on screen.
+        const int fine =
+            onPaper
+                ? std::clamp(int(std::lround(std::sqrt(std::abs(painter_.transform().determinant())))), 1, 32)
+                : 1;
+        painter_.save();
+        painter_.scale(1.0 / fine, 1.0 / fine);
+        const PixelMapping fineH{hmap.offset * fine, hmap.scale * fine};
+        const PixelMapping fineV{vmap.offset * fine, vmap.scale * fine};
         for (const PlotSeries* s : drawn) {
             const bool keyIsHorizontal = s->kind() == SeriesKind::Time;
-            paintEveryPoint(painter_, s->columns(), keyIsHorizontal ? hmap : vmap,
-                            keyIsHorizontal ? vmap : hmap, keyIsHorizontal, styleOf(*s, antialiased));
+            SeriesStyle style = styleOf(*s, antialiased);
+            style.lineWidth *= fine;
+            style.markerSize *= fine;
+            paintEveryPoint(painter_, s->columns(), keyIsHorizontal ? fineH : fineV,
+                            keyIsHorizontal ? fineV : fineH, keyIsHorizontal, style);
         }
+        painter_.restore();
         return;
     }
-    if (!SeriesLayer::suits(painter_)) {
+    if (onPaper) {
         reduceAll();
         for (const PlotSeries* s : drawn)
             paintReduced(painter_, reduce(s), s->kind() == SeriesKind::Time, styleOf(*s, antialiased));

@@ -35,6 +35,7 @@ private:
     void paintGrid(int area);
     void paintBands(int area);
     void paintSeries(int area);
+    void paintBandLabels(int area);
     void paintVerticalAxis();
     void paintHorizontalAxis(int area);
     void paintLegend();

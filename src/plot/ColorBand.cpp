@@ -28,6 +28,18 @@ void ColorBand::setEdgeColor(const QColor& color) {
     emit changed();
 }
 
+void ColorBand::setEdgeStroke(Qt::PenStyle style, int width) {
+    edgeStyle_ = style;
+    edgeWidth_ = width;
+    emit changed();
+}
+
+void ColorBand::setEdgeLabels(const QString& start, const QString& end) {
+    startLabel_ = start;
+    endLabel_ = end;
+    emit changed();
+}
+
 void ColorBand::setActive(bool active) {
     active_ = active;
     emit changed();

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QString>
 
 class PlotAxis;
 
@@ -24,6 +25,15 @@ public:
     void setFillColor(const QColor& color);
     QColor edgeColor() const { return edge_; }
     void setEdgeColor(const QColor& color);
+    // The stroke of the edge lines: a dotted hairline unless set, so fixed lines can look unlike a band
+    // that is dragged.
+    Qt::PenStyle edgeStyle() const { return edgeStyle_; }
+    int edgeWidth() const { return edgeWidth_; }
+    void setEdgeStroke(Qt::PenStyle style, int width);
+    // Texts written along the start and the end line (empty: none), in the edge colour.
+    QString startLabel() const { return startLabel_; }
+    QString endLabel() const { return endLabel_; }
+    void setEdgeLabels(const QString& start, const QString& end);
     // Inactive bands are neither drawn nor draggable (e.g. while printing).
     bool isActive() const { return active_; }
     void setActive(bool active);
@@ -48,6 +58,10 @@ private:
     double end_ = 0;
     QColor fill_{255, 0, 0, 13};
     QColor edge_{Qt::red};
+    Qt::PenStyle edgeStyle_ = Qt::DotLine;
+    int edgeWidth_ = 1;
+    QString startLabel_;
+    QString endLabel_;
     bool active_ = true;
     bool draggable_ = true;
 };

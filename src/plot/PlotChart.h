@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QMarginsF>
 #include <QObject>
+#include <QPageLayout>
 #include <QRect>
 #include <vector>
 
@@ -45,6 +46,9 @@ public:
     QMarginsF printMargins() const { return printMargins_; }
     bool printProportional() const { return printProportional_; }
     void setPrintMargins(const QMarginsF& percent, bool proportional);
+    // The page orientation a print preview starts with.
+    QPageLayout::Orientation printOrientation() const { return printOrientation_; }
+    void setPrintOrientation(QPageLayout::Orientation orientation) { printOrientation_ = orientation; }
 
     bool antialiased() const { return antialiased_; }
     void setAntialiased(bool on);
@@ -102,6 +106,7 @@ private:
     QMargins margins_{8, 8, 8, 8};
     QMarginsF printMargins_{15, 8, 15, 8};
     bool printProportional_ = true;
+    QPageLayout::Orientation printOrientation_ = QPageLayout::Portrait;
     bool antialiased_ = true;
     bool reduction_ = true;
     PlotAxis* vertical_;

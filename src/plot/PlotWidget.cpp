@@ -353,5 +353,6 @@ void PlotWidget::paintOnPage(QPainter& painter, const QRect& page, int resolutio
 }
 
 void PlotWidget::printPreview(UserDialogs& dialogs, const QString& title) {
-    dialogs.printPreview(this, title, [this](QPrinter* printer) { paintPage(*printer); });
+    dialogs.printPreview(this, title, chart_->printOrientation(),
+                         [this](QPrinter* printer) { paintPage(*printer); });
 }

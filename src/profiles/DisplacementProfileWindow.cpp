@@ -29,7 +29,9 @@
 #include <optional>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -93,9 +95,36 @@ DisplacementProfileWindow::DisplacementProfileWindow(ClientContext& context, QWi
     datePalette.setColor(QPalette::PlaceholderText, datePalette.color(QPalette::ButtonText));
     ui_->baseDateCombo->setPalette(datePalette);
     ui_->chartGridSplitter->setSizes({364, 1035 - 209 - 364});
+    // Dates beside their labels, buttons that belong together on one row and closer rows: at the design
+    // size the controls fit whole.
+    const int dateLabelWidth = ui_->startDateLabel->sizeHint().width();
+    for (auto [label, field] : {std::pair{ui_->startDateLabel, ui_->startDateEdit},
+                                {ui_->endDateLabel, ui_->endDateEdit},
+                                {ui_->baseDateLabel, ui_->baseDayEdit}}) {
+        label->setFixedWidth(dateLabelWidth);
+        putOnOneRow(ui_->targetLayout, {label, field});
+    }
+    putOnOneRow(ui_->chartControlLayout, {ui_->printChartButton, ui_->exportChartButton});
+    auto* fitRow = new QHBoxLayout;
+    for (QPushButton* button :
+         {ui_->zoomOutDisplacementButton, ui_->zoomInDisplacementButton, ui_->fitDisplacementButton}) {
+        ui_->displacementLayout->removeWidget(button);
+        fitRow->addWidget(button);
+    }
+    ui_->displacementLayout->addLayout(fitRow, 3, 0, 1, 2);
+    tightenLayouts(ui_->controlBar, 2, QMargins(6, 2, 6, 3));
     // In a window lower than the controls they scroll instead of being squeezed over one another.
     ui_->controlScrollArea->setFixedWidth(ui_->controlBar->maximumWidth() +
                                           ui_->controlScrollArea->verticalScrollBar()->sizeHint().width());
+
+    emptyValuesNote_ = new QLabel(ui_->chartPane);
+    emptyValuesNote_->setObjectName(QStringLiteral("emptyValuesNoteLabel"));
+    emptyValuesNote_->setWordWrap(true);
+    emptyValuesNote_->setStyleSheet(QStringLiteral("QLabel { color: #8C4A00; }"));
+    emptyValuesNote_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    emptyValuesNote_->hide();
+    ui_->chartPaneLayout->insertWidget(1, emptyValuesNote_);
+    ui_->chartPaneLayout->setStretchFactor(ui_->profilePlot, 1);
 
     QTableView* grid = ui_->resultGrid;
     grid->setModel(model_);
@@ -115,7 +144,7 @@ DisplacementProfileWindow::DisplacementProfileWindow(ClientContext& context, QWi
     // The profiles by depth and the movement over time are two pages over the same controls and result.
     auto* pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("pageTabs"));
-    ui_->mainLayout->replaceWidget(ui_->chartGridSplitter, pages);
+    delete ui_->mainLayout->replaceWidget(ui_->chartGridSplitter, pages); // the old item is the caller's
     pages->addTab(ui_->chartGridSplitter, QStringLiteral("심도별 변위"));
     movement_ = new MovementPage(context_.dialogs(), context_.statusBar().progressBar(), pages);
     pages->addTab(movement_, QStringLiteral("변위 이력"));
@@ -435,7 +464,15 @@ void DisplacementProfileWindow::showResult(ProfileResult result, const Inclinome
     loadedGeometry_ = geometry;
     model_->setResult(std::move(result));
     movement_->setResult(model_->sharedResult(), geometry);
+    // The column fits the longest date text, not only the rows in sight: a date with its time further
+    // down would be cut when it is scrolled to or focused.
     ui_->resultGrid->resizeColumnToContents(0);
+    const int dateWidth =
+        QFontMetrics(ui_->resultGrid->font()).horizontalAdvance(QStringLiteral("0000-00-00 00:00:00"));
+    ui_->resultGrid->setColumnWidth(0, std::max(ui_->resultGrid->columnWidth(0), dateWidth + 16));
+    const QString emptyNote = ProfileRules::emptyValuesNote(model_->result().table);
+    emptyValuesNote_->setText(emptyNote);
+    emptyValuesNote_->setVisible(!emptyNote.isEmpty());
     loaded_ = true;
 }
 
@@ -450,7 +487,7 @@ void DisplacementProfileWindow::setProfileVisible(int row, bool selected) {
     PlotSeries*& y = ySeries_[std::size_t(row)];
     if (!x && (xOn || yOn)) {
         // A row's series are made when it is first shown.
-        const QString title = model_->dateText(row);
+        const QString title = model_->rowTitle(row);
         const DisplacementTable& table = model_->result().table;
         ProfilePoints px = profilePoints(table, std::size_t(row), 0, loadedGeometry_);
         ProfilePoints py = profilePoints(table, std::size_t(row), 1, loadedGeometry_);

@@ -20,6 +20,7 @@ class ColorBand;
 class MovementPage;
 class PlotSeries;
 class PlotWidget;
+class QLabel;
 class QTimer;
 class TaskRunner;
 
@@ -121,6 +122,8 @@ private:
     double bottomDepth_ = InclinometerGeometry{}.bottomDepth();
     QString baseDate_;
     bool loaded_ = false;
+    // Under the chart: how many values of the result were empty.
+    QLabel* emptyValuesNote_ = nullptr;
     InclinometerGeometry loadedGeometry_;
     std::vector<PlotSeries*> xSeries_;
     std::vector<PlotSeries*> ySeries_;

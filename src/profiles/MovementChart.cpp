@@ -1,6 +1,7 @@
 #include "profiles/MovementChart.h"
 
 #include "plot/PlotChart.h"
+#include "profiles/MovementComputation.h"
 #include "profiles/ProfileChart.h"
 
 #include <algorithm>
@@ -85,7 +86,8 @@ void setUpResultantChart(PlotChart& chart, double bottomDepth) {
     chart.horizontalAxis(1)->setPlacement(0.53, 1.0);
     setUpAxis(chart.horizontalAxis(0), QStringLiteral("합성 변위 √(X²+Y²) (mm)"));
     PlotAxis* azimuth = chart.horizontalAxis(1);
-    setUpAxis(azimuth, QStringLiteral("방위각(°, X축에서 반시계 방향)"));
+    setUpAxis(azimuth, QStringLiteral("방위각(°, X축에서 반시계 방향; 합성 %1 mm 미만은 생략)")
+                           .arg(Movement::kSmallestDirectedMovement));
     azimuth->setRange(0, 360);
     azimuth->setIncrement(90, 2);
 }

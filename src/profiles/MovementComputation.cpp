@@ -99,18 +99,46 @@ LevelHistory levelHistory(const DisplacementTable& table, int level) {
 
 ResultantProfile resultantProfile(const DisplacementTable& table, std::size_t row,
                                   const InclinometerGeometry& geometry) {
-    ResultantProfile profile{{0.0}, {kNaN}, {geometry.bottomDepth()}};
+    ResultantProfile profile{{0.0}, {geometry.bottomDepth()}, {}, {}};
+    std::vector<double> azimuth{kNaN};
     const int levels = table.levelCount();
     for (int level = levels - 1; level >= 0; --level) {
         const auto k = std::size_t(level);
         const bool gap = k < table.gaps.size() && table.gaps[k][row];
         const double x = gap ? kNaN : table.columns[2 * k][row];
         const double y = gap ? kNaN : table.columns[2 * k + 1][row];
-        profile.magnitude.push_back(resultant(x, y));
-        profile.azimuth.push_back(azimuthDegrees(x, y));
+        const double magnitude = resultant(x, y);
+        profile.magnitude.push_back(magnitude);
+        azimuth.push_back(magnitude >= kSmallestDirectedMovement ? azimuthDegrees(x, y) : kNaN);
         profile.depth.push_back(geometry.levelDepth(level, levels));
     }
+    AzimuthTrace trace = azimuthTrace(azimuth, profile.depth);
+    profile.azimuth = std::move(trace.azimuth);
+    profile.azimuthDepth = std::move(trace.depth);
     return profile;
+}
+
+AzimuthTrace azimuthTrace(const std::vector<double>& azimuth, const std::vector<double>& depth) {
+    AzimuthTrace trace;
+    const std::size_t n = std::min(azimuth.size(), depth.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0 && std::isfinite(azimuth[i - 1]) && std::isfinite(azimuth[i])) {
+            const double from = azimuth[i - 1], to = azimuth[i];
+            if (std::fabs(to - from) > 180.0) {
+                // Rising through north (350 -> 10) leaves at 360 and comes back at 0; falling the reverse.
+                const bool rising = to < from;
+                const double edge = rising ? 360.0 : 0.0;
+                const double unwrapped = rising ? to + 360.0 : to - 360.0;
+                const double part = (edge - from) / (unwrapped - from);
+                const double at = depth[i - 1] + part * (depth[i] - depth[i - 1]);
+                trace.azimuth.insert(trace.azimuth.end(), {edge, kNaN, 360.0 - edge});
+                trace.depth.insert(trace.depth.end(), {at, at, at});
+            }
+        }
+        trace.azimuth.push_back(azimuth[i]);
+        trace.depth.push_back(depth[i]);
+    }
+    return trace;
 }
 
 LevelHistory topHistory(const DisplacementTable& table) {
@@ -261,6 +289,14 @@ PlanPath thinnedPath(const std::vector<double>& times, const std::vector<double>
         return path;
     const double start = times.front();
     const double span = (times[n - 1] - start) / maxPoints;
+    const auto finite = [&](std::size_t k) { return std::isfinite(x[k]) && std::isfinite(y[k]); };
+    std::size_t first = 0, last = n;
+    while (first < n && !finite(first))
+        ++first;
+    while (last > first && !finite(last - 1))
+        --last;
+    if (first == n)
+        return path;
     std::size_t i = 0;
     while (i < n) {
         const int bin = span > 0 ? std::min(maxPoints - 1, int((times[i] - start) / span)) : 0;
@@ -280,7 +316,19 @@ PlanPath thinnedPath(const std::vector<double>& times, const std::vector<double>
             path.times.push_back(t / count);
             path.x.push_back(sx / count);
             path.y.push_back(sy / count);
+            path.averaged = path.averaged || count > 1;
         }
+    }
+    // The path starts and ends where the readings did, not at the means of the first and last spans.
+    if (path.times.front() != times[first]) {
+        path.times.insert(path.times.begin(), times[first]);
+        path.x.insert(path.x.begin(), x[first]);
+        path.y.insert(path.y.begin(), y[first]);
+    }
+    if (path.times.back() != times[last - 1]) {
+        path.times.push_back(times[last - 1]);
+        path.x.push_back(x[last - 1]);
+        path.y.push_back(y[last - 1]);
     }
     return path;
 }

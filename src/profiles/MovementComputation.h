@@ -23,17 +23,32 @@ struct LevelHistory {
 };
 LevelHistory levelHistory(const DisplacementTable& table, int level);
 
+// Below this resultant (mm) a level has not moved far enough for its direction to mean anything: the
+// reading noise of a probe turns it any way.
+constexpr double kSmallestDirectedMovement = 0.5;
+
 // One reading's resultant profile from the fixed bottom point up, as profilePoints orders a profile:
 // magnitude and azimuth per level, NaN at a level whose displacement rests on an empty reading (and the
-// bottom point's azimuth, which has no movement to point along).
+// bottom point's azimuth, which has no movement to point along). The azimuth is also NaN where the
+// magnitude is under kSmallestDirectedMovement, and runs over azimuthDepth: the levels' depths with the
+// line cut where the direction turns across 0/360 (see azimuthTrace).
 struct ResultantProfile {
     std::vector<double> magnitude;
-    std::vector<double> azimuth;
     std::vector<double> depth;
+    std::vector<double> azimuth;
+    std::vector<double> azimuthDepth;
 };
 ResultantProfile resultantProfile(const DisplacementTable& table, std::size_t row,
                                   const InclinometerGeometry& geometry);
 
+// An azimuth profile as it is drawn: between two levels whose directions lie on either side of north
+// (the shorter way round crosses 0/360), the line runs to the axis' edge at the depth where it crosses,
+// breaks (a NaN point) and goes on from the other edge, instead of sweeping across the whole axis.
+struct AzimuthTrace {
+    std::vector<double> azimuth;
+    std::vector<double> depth;
+};
+AzimuthTrace azimuthTrace(const std::vector<double>& azimuth, const std::vector<double>& depth);
 // The casing top's displacement at every reading (the sum of every level's movement): level 0 of a
 // cumulative table, the sum of a simple table's levels. NaN where any level has a gap.
 LevelHistory topHistory(const DisplacementTable& table);
@@ -69,9 +84,11 @@ struct PlanPath {
     std::vector<double> times;
     std::vector<double> x;
     std::vector<double> y;
+    bool averaged = false; // some points are the means of several readings
 };
-// The path reduced to at most maxPoints points: readings are pooled into equal spans of time and each
-// span gives the mean time and position of its finite readings; spans without any are left out.
+// The path reduced to at most maxPoints points between its first and last finite readings, which it keeps
+// as they are: readings are pooled into equal spans of time and each span gives the mean time and
+// position of its finite readings; spans without any are left out.
 PlanPath thinnedPath(const std::vector<double>& times, const std::vector<double>& x,
                      const std::vector<double>& y, int maxPoints);
 // The path cut into runs along which Y strictly rises or strictly falls; consecutive runs share their

@@ -75,7 +75,19 @@ MovementPage::MovementPage(UserDialogs& dialogs, QProgressBar* statusProgress, Q
     rateSplitter->setStretchFactor(1, 0);
     chartTabs_->addTab(historyPlot_, QStringLiteral("시간별 변위"));
     chartTabs_->addTab(rateSplitter, QStringLiteral("변위 속도"));
-    chartTabs_->addTab(resultantPlot_, QStringLiteral("합성 변위"));
+    auto* resultantPane = named(new QWidget, "resultantPane");
+    auto* resultantColumn = new QVBoxLayout(resultantPane);
+    resultantColumn->setContentsMargins(0, 0, 0, 0);
+    resultantHint_ =
+        named(new QLabel(QStringLiteral("'심도별 변위' 탭의 표에서 날짜를 선택하면 그 날짜의 합성 "
+                                        "변위와 방위각이 심도별로 그려집니다."),
+                         resultantPane),
+              "resultantHintLabel");
+    resultantHint_->setWordWrap(true);
+    resultantHint_->setStyleSheet(QStringLiteral("QLabel { color: #1F3A93; padding: 4px; }"));
+    resultantColumn->addWidget(resultantHint_);
+    resultantColumn->addWidget(resultantPlot_, 1);
+    chartTabs_->addTab(resultantPane, QStringLiteral("합성 변위"));
     chartTabs_->addTab(planPlot_, QStringLiteral("평면 궤적"));
     layout->addWidget(chartTabs_, 1);
 
@@ -100,6 +112,11 @@ QWidget* MovementPage::makeControls() {
     column->addWidget(new QLabel(QStringLiteral("심도 선택"), controls));
     levelList_ = named(new QListWidget(controls), "levelList");
     column->addWidget(levelList_, 1);
+    baseMissingNote_ = named(new QLabel(controls), "baseMissingNoteLabel");
+    baseMissingNote_->setWordWrap(true);
+    baseMissingNote_->setStyleSheet(QStringLiteral("QLabel { color: #8C4A00; }"));
+    baseMissingNote_->hide();
+    column->addWidget(baseMissingNote_);
 
     auto* display = named(new QGroupBox(QStringLiteral("표시"), controls), "displayGroup");
     auto* displayRow = new QHBoxLayout(display);
@@ -163,6 +180,8 @@ void MovementPage::setResult(std::shared_ptr<const ProfileResult> result,
     }
     profiles_.assign(result_->table.rowCount(), {nullptr, nullptr});
     wantedProfiles_.assign(result_->table.rowCount(), false);
+    wantedCount_ = 0;
+    resultantHint_->show();
     profilesStale_ = false;
     resultant.verticalAxis()->setRange(geometry_.bottomDepth() - 1, 0);
     fillLevelList();
@@ -172,12 +191,25 @@ void MovementPage::setResult(std::shared_ptr<const ProfileResult> result,
 void MovementPage::fillLevelList() {
     const QSignalBlocker blocker(levelList_);
     levelList_->clear();
-    const int levels = result_->table.levelCount();
+    const DisplacementTable& table = result_->table;
+    const int levels = table.levelCount();
+    int withoutBase = 0;
     for (int level = 0; level < levels; ++level) {
         auto* item = new QListWidgetItem(levelCaption(geometry_.levelDepth(level, levels)), levelList_);
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         item->setCheckState(Qt::Unchecked);
+        // Without a base value there is nothing to compare with: the level's history stays blank rather
+        // than showing its readings as movement.
+        if (table.isBaseMissing(std::size_t(2 * level)) || table.isBaseMissing(std::size_t(2 * level + 1))) {
+            ++withoutBase;
+            item->setText(item->text() + QStringLiteral(" (기준값 없음)"));
+            item->setForeground(Qt::gray);
+            item->setToolTip(QStringLiteral("기준날짜의 값이 비어 있어 이 심도의 변위 이력은 비워 둡니다."));
+        }
     }
+    baseMissingNote_->setText(
+        QStringLiteral("기준날짜의 값이 빈 심도 %1곳은 비교할 기준이 없어 비워 둡니다.").arg(withoutBase));
+    baseMissingNote_->setVisible(withoutBase > 0);
 }
 
 void MovementPage::pickLevels(const std::vector<int>& levels) {
@@ -205,7 +237,7 @@ void MovementPage::recompute() {
         computing_->cancel();
         series_.reset();
         clearCharts();
-        latestRates_->setRates({});
+        latestRates_->setRates({}, 7.0);
         return;
     }
     // Nobody waits for a page nobody sees: the work waits until the page is shown.
@@ -290,10 +322,12 @@ void MovementPage::showSeries(DrawnMovement drawn) {
         }
     }
     PlotChart& plan = planPlot_->chart();
-    for (std::size_t run = 0; run < series.topRuns.size(); ++run)
-        MovementChart::addPlanSeries(plan, run == 0 ? QStringLiteral("궤적") : QString(), kPathColor,
-                                     series.topRuns[run].x, series.topRuns[run].y);
     const Movement::PlanPath& path = series.topPath;
+    // A long period is drawn through the means of spans of readings; the legend says so.
+    const QString pathTitle = path.averaged ? QStringLiteral("궤적 (구간 평균)") : QStringLiteral("궤적");
+    for (std::size_t run = 0; run < series.topRuns.size(); ++run)
+        MovementChart::addPlanSeries(plan, run == 0 ? pathTitle : QString(), kPathColor,
+                                     series.topRuns[run].x, series.topRuns[run].y);
     if (!path.x.empty()) {
         MovementChart::addPlanSeries(plan, QStringLiteral("처음 ") + wallClockText(path.times.front()),
                                      QColor(90, 134, 0), {path.x.front()}, {path.y.front()});
@@ -301,7 +335,7 @@ void MovementPage::showSeries(DrawnMovement drawn) {
                                      QColor(226, 78, 33), {path.x.back()}, {path.y.back()});
     }
     MovementChart::fitPlanAxes(plan);
-    latestRates_->setRates(series.latest);
+    latestRates_->setRates(series.latest, series.windowDays);
     showDisplayChoice();
 }
 
@@ -322,7 +356,10 @@ void MovementPage::showDisplayChoice() {
 void MovementPage::showProfile(int row, bool shown) {
     if (row < 0 || std::size_t(row) >= profiles_.size())
         return;
+    if (wantedProfiles_[std::size_t(row)] != shown)
+        wantedCount_ = shown ? wantedCount_ + 1 : wantedCount_ - 1;
     wantedProfiles_[std::size_t(row)] = shown;
+    resultantHint_->setVisible(wantedCount_ == 0);
     // A hidden page only notes the selection: drawing thousands of selected rows stays as cheap as before.
     if (!isVisible()) {
         profilesStale_ = true;
@@ -343,7 +380,7 @@ void MovementPage::applyProfile(int row, bool shown) {
         magnitude =
             ProfileChart::addRowSeries(chart, 0, row, title, std::move(profile.magnitude), profile.depth);
         azimuth = ProfileChart::addRowSeries(chart, 1, row, title, std::move(profile.azimuth),
-                                             std::move(profile.depth));
+                                             std::move(profile.azimuthDepth));
     }
     magnitude->setActive(shown);
     azimuth->setActive(shown);

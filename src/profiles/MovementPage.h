@@ -113,5 +113,10 @@ private:
     std::vector<std::pair<PlotSeries*, PlotSeries*>> profiles_;
     // Whether each row's profile is selected, and whether a hidden page still has to follow it.
     std::vector<bool> wantedProfiles_;
+    std::size_t wantedCount_ = 0;
     bool profilesStale_ = false;
+    // Over the resultant profiles until a date is picked: where to pick one.
+    QLabel* resultantHint_;
+    // Under the level list: how many levels have no base value to be compared with.
+    QLabel* baseMissingNote_;
 };

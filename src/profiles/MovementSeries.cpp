@@ -2,11 +2,17 @@
 
 namespace {
 
+// The rates of X and Y, and the speed of the movement they make together: sqrt(vx^2 + vy^2). (The rate
+// of the resultant itself would read as no movement for a casing sliding round at one distance.)
 Movement::LevelHistory ratesOf(const std::vector<double>& times, const Movement::LevelHistory& history,
                                double windowDays) {
-    return {Movement::rollingRate(times, history.x, windowDays),
-            Movement::rollingRate(times, history.y, windowDays),
-            Movement::rollingRate(times, history.resultant, windowDays)};
+    Movement::LevelHistory rates{Movement::rollingRate(times, history.x, windowDays),
+                                 Movement::rollingRate(times, history.y, windowDays),
+                                 {}};
+    rates.resultant.resize(rates.x.size());
+    for (std::size_t i = 0; i < rates.x.size(); ++i)
+        rates.resultant[i] = Movement::resultant(rates.x[i], rates.y[i]);
+    return rates;
 }
 
 } // namespace
@@ -32,10 +38,11 @@ MovementSeries computeMovementSeries(const DisplacementTable& table, const Incli
     for (int level = 0; level < levels && !stop(); ++level) {
         // The table needs the last rate alone: one window per level, not the whole period.
         const Movement::LevelHistory history = Movement::levelHistory(table, level);
-        series.latest.push_back({level, geometry.levelDepth(level, levels),
-                                 Movement::latestRate(table.times, history.x, windowDays),
-                                 Movement::latestRate(table.times, history.y, windowDays),
-                                 Movement::latestRate(table.times, history.resultant, windowDays)});
+        // X and Y of a level are empty at the same readings: their latest rates share one window.
+        const double x = Movement::latestRate(table.times, history.x, windowDays);
+        const double y = Movement::latestRate(table.times, history.y, windowDays);
+        series.latest.push_back({level, geometry.levelDepth(level, levels), x, y, Movement::resultant(x, y),
+                                 Movement::latestFinite(history.x).index >= 0});
     }
     if (stop())
         return series;

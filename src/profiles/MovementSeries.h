@@ -13,12 +13,15 @@ struct MovementSeries {
         int level = 0;
         double depth = 0.0;
         Movement::LevelHistory displacement; // mm at every reading, NaN at gaps
-        Movement::LevelHistory rate;         // mm/day at every reading over the chosen window
+        Movement::LevelHistory rate; // mm/day at every reading over the chosen window; resultant: the speed
     };
     struct LatestRate {
         int level = 0;
         double depth = 0.0;
-        double x = 0.0, y = 0.0, resultant = 0.0; // mm/day; NaN when the level has no rate
+        // mm/day; resultant is the speed sqrt(x^2 + y^2). NaN when the level has no rate: no reading at all
+        // (hasReadings false) or too few in the window before its latest one.
+        double x = 0.0, y = 0.0, resultant = 0.0;
+        bool hasReadings = true;
     };
 
     std::shared_ptr<const std::vector<double>> times; // the table's reading times, shared by every series

@@ -4,16 +4,23 @@
 
 #include <cmath>
 #include <limits>
+#include <QColor>
 
 namespace {
 const QStringList& latestRateHeadings() {
     static const QStringList headings{QStringLiteral("심도(m)"), QStringLiteral("X(mm/일)"),
-                                      QStringLiteral("Y(mm/일)"), QStringLiteral("합성(mm/일)")};
+                                      QStringLiteral("Y(mm/일)"), QStringLiteral("속도 √(X²+Y²)(mm/일)")};
     return headings;
 }
 
 QString rateText(double value) {
-    return std::isfinite(value) ? QString::number(value, 'f', 4) : QString();
+    if (!std::isfinite(value))
+        return {};
+    QString text = QString::number(value, 'f', 4);
+    // A rate that rounds to nothing has no sign to show.
+    if (text.startsWith(QLatin1Char('-')) && text.mid(1).toDouble() == 0)
+        text.remove(0, 1);
+    return text;
 }
 } // namespace
 
@@ -21,10 +28,17 @@ QString levelCaption(double depth) {
     return QStringLiteral("%1 m").arg(depth, 0, 'f', 1);
 }
 
-void LatestRateModel::setRates(std::vector<MovementSeries::LatestRate> rates) {
+void LatestRateModel::setRates(std::vector<MovementSeries::LatestRate> rates, double windowDays) {
     beginResetModel();
     rates_ = std::move(rates);
+    windowDays_ = windowDays;
     endResetModel();
+}
+
+QString LatestRateModel::missingRateReason(const MovementSeries::LatestRate& rate) const {
+    if (!rate.hasReadings)
+        return QStringLiteral("측정값 없음");
+    return QStringLiteral("%1일 안의 측정 부족").arg(windowDays_);
 }
 
 int LatestRateModel::rowCount(const QModelIndex& parent) const {
@@ -38,11 +52,25 @@ int LatestRateModel::columnCount(const QModelIndex& parent) const {
 QVariant LatestRateModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
+    const MovementSeries::LatestRate& rate = rates_[std::size_t(index.row())];
+    // A level without a rate says why in its rate cells, in grey, rather than leaving them blank.
+    const bool noRate = index.column() > 0 && !std::isfinite(index.column() == 1   ? rate.x
+                                                             : index.column() == 2 ? rate.y
+                                                                                   : rate.resultant);
     if (role == Qt::TextAlignmentRole)
-        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant((noRate ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter);
+    if (role == Qt::ForegroundRole && noRate)
+        return QColor(Qt::gray);
+    if (role == Qt::ToolTipRole && noRate)
+        return rate.hasReadings
+                   ? QStringLiteral("최근 측정 전 %1일 동안의 측정이 둘 미만이거나 그 기간의 절반에 "
+                                    "못 미쳐 속도를 구할 수 없습니다.")
+                         .arg(windowDays_)
+                   : QStringLiteral("이 심도에는 기간 안의 측정값이 없습니다.");
     if (role != Qt::DisplayRole)
         return {};
-    const MovementSeries::LatestRate& rate = rates_[std::size_t(index.row())];
+    if (noRate)
+        return missingRateReason(rate);
     switch (index.column()) {
     case 0:
         return QString::number(rate.depth, 'f', 1);
@@ -74,6 +102,9 @@ double LatestRateWorkbookSource::number(qint64 row, int column) const {
 QString PlanPathWorkbookSource::heading(int column) const {
     static const QStringList headings{QStringLiteral("날짜"), QStringLiteral("A-B(X) 변위(mm)"),
                                       QStringLiteral("C-D(Y) 변위(mm)")};
+    // Between the first and the last reading a long path holds means of spans of readings.
+    if (series_->topPath.averaged)
+        return headings.value(column) + QStringLiteral(" (구간 평균)");
     return headings.value(column);
 }
 
@@ -91,7 +122,7 @@ QString MovementWorkbookSource::heading(int column) const {
         return QStringLiteral("날짜");
     static const QStringList parts{QStringLiteral("X(mm)"),         QStringLiteral("Y(mm)"),
                                    QStringLiteral("합성(mm)"),      QStringLiteral("X 속도(mm/일)"),
-                                   QStringLiteral("Y 속도(mm/일)"), QStringLiteral("합성 속도(mm/일)")};
+                                   QStringLiteral("Y 속도(mm/일)"), QStringLiteral("속도 √(X²+Y²)(mm/일)")};
     const auto& level = series_->picked[std::size_t((column - 1) / kColumnsPerLevel)];
     return levelCaption(level.depth) + QLatin1Char(' ') + parts[(column - 1) % kColumnsPerLevel];
 }

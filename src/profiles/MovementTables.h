@@ -8,13 +8,14 @@
 #include <memory>
 #include <QAbstractTableModel>
 
-// The latest rate of every level: 심도, then X, Y and the resultant in mm/day.
+// The latest rate of every level: 심도, then X, Y and the speed sqrt(X^2 + Y^2) in mm/day; a level
+// without a rate says why.
 class LatestRateModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void setRates(std::vector<MovementSeries::LatestRate> rates);
+    void setRates(std::vector<MovementSeries::LatestRate> rates, double windowDays);
     const std::vector<MovementSeries::LatestRate>& rates() const { return rates_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -23,7 +24,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    QString missingRateReason(const MovementSeries::LatestRate& rate) const;
+
     std::vector<MovementSeries::LatestRate> rates_;
+    double windowDays_ = 7.0;
 };
 
 // The picked levels over time as the workbook writers read them: 날짜, then for each level its X, Y and

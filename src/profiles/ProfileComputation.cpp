@@ -1,5 +1,6 @@
 #include "profiles/ProfileComputation.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -19,6 +20,13 @@ DisplacementTable computeDisplacements(const std::vector<double>& times,
     table.mode = mode;
     const int levels = int(sensors / 2);
     table.gaps.assign(std::size_t(levels), std::vector<std::uint8_t>(rows, 0));
+    table.emptyReadings.assign(sensors, std::vector<std::uint8_t>(rows, 0));
+    table.baseMissing.assign(sensors, 0);
+    for (std::size_t s = 0; s < sensors; ++s) {
+        table.baseMissing[s] = s >= base.size() || !std::isfinite(base[s]);
+        for (std::size_t r = 0; r < rows; ++r)
+            table.emptyReadings[s][r] = !std::isfinite(readings[s][r]);
+    }
     auto baseOf = [&](std::size_t sensor) { return sensor < base.size() ? orZero(base[sensor]) : 0.0; };
 
     for (std::size_t r = 0; r < rows; ++r) {
@@ -28,8 +36,8 @@ DisplacementTable computeDisplacements(const std::vector<double>& times,
         for (int k = levels - 1; k >= 0; --k) {
             const std::size_t xs = std::size_t(2 * k);
             const std::size_t ys = xs + 1;
-            const bool gap = !std::isfinite(readings[xs][r]) || !std::isfinite(readings[ys][r]) ||
-                             !std::isfinite(baseOf(xs)) || !std::isfinite(baseOf(ys));
+            const bool gap = table.emptyReadings[xs][r] || table.emptyReadings[ys][r] ||
+                             table.baseMissing[xs] || table.baseMissing[ys];
             gapBelow = gap || (mode == DisplacementMode::Cumulative && gapBelow);
             table.gaps[std::size_t(k)][r] = gapBelow;
             const double simpleX = orZero(readings[xs][r]) - baseOf(xs);
@@ -49,6 +57,20 @@ DisplacementTable computeDisplacements(const std::vector<double>& times,
         }
     }
     return table;
+}
+
+int DisplacementTable::emptyReadingsOf(std::size_t row) const {
+    int count = 0;
+    for (const auto& sensor : emptyReadings)
+        count += sensor[row];
+    return count;
+}
+
+std::size_t DisplacementTable::emptyReadingCount() const {
+    std::size_t count = 0;
+    for (const auto& sensor : emptyReadings)
+        count += std::size_t(std::count(sensor.begin(), sensor.end(), std::uint8_t(1)));
+    return count;
 }
 
 ProfilePoints profilePoints(const DisplacementTable& table, std::size_t row, int direction,

@@ -27,13 +27,30 @@ enum class DisplacementMode { Simple, Cumulative };
 struct DisplacementTable {
     std::vector<double> times;                // one per reading, wall-clock milliseconds
     std::vector<std::vector<double>> columns; // columns[sensor][row]
-    // gaps[level][row] is 1 where the level's displacement rests on an empty or non-finite reading (in
-    // cumulative mode also one of a lower level): the grid shows 0 there, movement over time skips it.
+    // gaps[level][row] is 1 where the level's displacement rests on an empty or non-finite reading or
+    // base value (in cumulative mode also one of a lower level): the grid counts the empty value as 0
+    // and marks the cell, movement over time skips it.
     std::vector<std::vector<std::uint8_t>> gaps;
+    // emptyReadings[sensor][row] is 1 where the reading itself was empty; baseMissing[sensor] where the
+    // base value was.
+    std::vector<std::vector<std::uint8_t>> emptyReadings;
+    std::vector<std::uint8_t> baseMissing;
     DisplacementMode mode = DisplacementMode::Simple;
 
     std::size_t rowCount() const { return times.size(); }
     int levelCount() const { return int(columns.size() / 2); }
+    bool isGap(std::size_t sensor, std::size_t row) const {
+        return sensor / 2 < gaps.size() && gaps[sensor / 2][row];
+    }
+    bool isEmptyReading(std::size_t sensor, std::size_t row) const {
+        return sensor < emptyReadings.size() && emptyReadings[sensor][row];
+    }
+    bool isBaseMissing(std::size_t sensor) const {
+        return sensor < baseMissing.size() && baseMissing[sensor];
+    }
+    // The empty readings of a row, and of the whole table.
+    int emptyReadingsOf(std::size_t row) const;
+    std::size_t emptyReadingCount() const;
 };
 
 // The displacement of every sensor from its base reading, computed from the bottom level up. In

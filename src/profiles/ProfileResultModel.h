@@ -14,7 +14,9 @@ struct ProfileResult {
     DisplacementTable table;
 };
 
-// The result grid's table: read only, numbers in the format "0.###".
+// The result grid's table: read only, numbers in the format "0.###". A displacement that rests on an
+// empty value is shown as computed (the empty value counted as 0), on a marked background that says why;
+// so is the date of a row with empty readings.
 class ProfileResultModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -32,8 +34,12 @@ public:
 
     // The date-time text of a row's reading.
     QString dateText(int row) const;
+    // The row's name in a chart legend: its date, and how many readings were empty.
+    QString rowTitle(int row) const;
 
 private:
+    QString gapReason(std::size_t sensor, std::size_t row) const;
+
     std::shared_ptr<const ProfileResult> result_ = std::make_shared<const ProfileResult>();
 };
 

@@ -1,6 +1,8 @@
 #include "profiles/ProfileRules.h"
 
+#include <algorithm>
 #include <cmath>
+#include <QStringList>
 
 namespace ProfileRules {
 
@@ -32,6 +34,24 @@ QString displacementText(double value) {
     if (text == QLatin1String("-0"))
         text = QStringLiteral("0");
     return text;
+}
+
+QString emptyValuesNote(const DisplacementTable& table) {
+    QStringList parts;
+    const std::size_t empty = table.emptyReadingCount();
+    if (empty > 0) {
+        int dates = 0;
+        for (std::size_t row = 0; row < table.rowCount(); ++row)
+            dates += table.emptyReadingsOf(row) > 0 ? 1 : 0;
+        parts << QStringLiteral("빈 측정값 %1개(%2개 날짜)").arg(empty).arg(dates);
+    }
+    const auto bases = std::count(table.baseMissing.begin(), table.baseMissing.end(), std::uint8_t(1));
+    if (bases > 0)
+        parts << QStringLiteral("빈 기준값 %1개").arg(bases);
+    if (parts.isEmpty())
+        return {};
+    return parts.join(QStringLiteral(", ")) +
+           QStringLiteral("는 0으로 계산했습니다. 표에 색으로 표시한 칸입니다.");
 }
 
 } // namespace ProfileRules

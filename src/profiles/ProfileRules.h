@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plot/AxisRules.h"
+#include "profiles/ProfileComputation.h"
 
 #include <QString>
 
@@ -24,5 +25,10 @@ AxisRules::Range fittedRange(AxisRules::Range extent);
 
 // Display format "0.###" of the result grid.
 QString displacementText(double value);
+
+// What the line under the profile chart says about a table's empty values (counted as 0 in the grid
+// and the profiles): how many readings were empty, on how many dates, and how many base values; empty
+// when there were none.
+QString emptyValuesNote(const DisplacementTable& table);
 
 } // namespace ProfileRules

@@ -4,8 +4,18 @@
 #include "ui/UserDialogs.h"
 
 #include <exception>
+#include <QLibraryInfo>
+#include <QTranslator>
 
-ClientApplication::ClientApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+ClientApplication::ClientApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // Qt's own texts (dialog buttons, context menus, the print preview) in Korean like the rest: from
+    // the translations shipped beside the program, else from Qt's installed ones.
+    auto* translator = new QTranslator(this);
+    const QString file = QStringLiteral("qtbase_ko");
+    if (translator->load(file, applicationDirPath() + QStringLiteral("/translations")) ||
+        translator->load(file, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
+}
 
 bool ClientApplication::notify(QObject* receiver, QEvent* event) {
     try {

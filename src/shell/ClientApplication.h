@@ -4,8 +4,8 @@
 
 class UserDialogs;
 
-// The application object. An error that escapes an event handler reaches the application's error report
-// and the program goes on, instead of unwinding through the event loop.
+// The application object, with Qt's own texts in Korean. An error that escapes an event handler reaches the
+// application's error report and the program goes on, instead of unwinding through the event loop.
 class ClientApplication : public QApplication {
     Q_OBJECT
 public:

@@ -77,6 +77,9 @@ MainWindow::MainWindow(std::unique_ptr<RegistryStore> registry, QString defaultP
     mdiArea_->setObjectName(QStringLiteral("mdiArea"));
     mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A window that becomes active keeps its own state: a new view opened over a maximised one would
+    // otherwise open maximised too, over everything, at a size it was never laid out for.
+    mdiArea_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(mdiArea_);
     refreshTimer_.setObjectName(QStringLiteral("refreshTimer"));
     buildMenusAndToolbar();
@@ -200,7 +203,8 @@ void MainWindow::buildStatusBar() {
             progress_ = new QProgressBar(bar);
             progress_->setObjectName(QStringLiteral("StatusPanel2"));
             progress_->setRange(0, 100);
-            progress_->setValue(0);
+            // At rest the bar holds no value, so it reads empty rather than "0%".
+            progress_->reset();
             progress_->setTextVisible(true);
             progress_->setFormat(QStringLiteral("%p%"));
             progress_->setFixedWidth(widths[i]);

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPrintPreviewDialog>
@@ -13,10 +15,14 @@ namespace {
 class QtUserDialogs final : public UserDialogs {
 public:
     void message(QWidget* parent, const QString& text) override {
-        QMessageBox::information(parent, QApplication::applicationName(), text);
+        const std::unique_ptr<QMessageBox> box =
+            makeMessageBox(parent, QMessageBox::Information, QApplication::applicationName(), text);
+        box->exec();
     }
     void error(QWidget* parent, const QString& text) override {
-        QMessageBox::critical(parent, QApplication::applicationName(), text);
+        const std::unique_ptr<QMessageBox> box =
+            makeMessageBox(parent, QMessageBox::Critical, QApplication::applicationName(), text);
+        box->exec();
     }
     QString saveFileName(QWidget* parent, const SaveFileRequest& request) override {
         QFileDialog dialog(parent, request.title);
@@ -36,9 +42,10 @@ public:
             return {};
         return dialog.selectedFiles().constFirst();
     }
-    void printPreview(QWidget* parent, const QString& title,
+    void printPreview(QWidget* parent, const QString& title, QPageLayout::Orientation orientation,
                       const std::function<void(QPrinter*)>& paint) override {
         QPrinter printer(QPrinter::HighResolution);
+        printer.setPageOrientation(orientation);
         QPrintPreviewDialog preview(&printer, parent);
         preview.setWindowTitle(title);
         QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
@@ -49,6 +56,27 @@ public:
 };
 
 } // namespace
+
+int messageBoxTitleRoom(const QString& title, const QFont& font) {
+    // Beside the title a title bar holds the window's icon and its buttons; Qt's own allowance for them
+    // (50 pixels) cuts a short box's title on Windows.
+    constexpr int kTitleBarExtras = 150;
+    return QFontMetrics(font).horizontalAdvance(title) + kTitleBarExtras;
+}
+
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                            const QString& text) {
+    auto box = std::make_unique<QMessageBox>(icon, title, text, QMessageBox::Ok, parent);
+    // The box sizes itself to its layout's minimum width: a spacer as wide as the title bar needs keeps
+    // a short message from narrowing the box below its title.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        const QMargins margins = grid->contentsMargins();
+        const int room = messageBoxTitleRoom(title, box->font()) - margins.left() - margins.right();
+        grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0,
+                      1, grid->columnCount());
+    }
+    return box;
+}
 
 std::unique_ptr<UserDialogs> makeQtUserDialogs() {
     return std::make_unique<QtUserDialogs>();

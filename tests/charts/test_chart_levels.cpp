@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidgetItem>
@@ -33,6 +34,12 @@ QList<QPair<QString, double>> linesOf(const SensorChartWindow& view) {
     for (const ColorBand* band : view.levelLines()) {
         if (band->end() != -band->start())
             return {{QStringLiteral("asymmetric"), band->start()}};
+        // Each line says what it is and where: "경보 150" above, "경보 -150" below.
+        const QString name = band->objectName() == QLatin1String("alarmLevelLine") ? QStringLiteral("경보 ")
+                                                                                   : QStringLiteral("주의 ");
+        if (band->startLabel() != name + QString::number(band->start()) ||
+            band->endLabel() != name + QString::number(band->end()))
+            return {{band->startLabel() + QLatin1Char('/') + band->endLabel(), band->start()}};
         // 80 % of a level is not always a whole binary number: compare to a millionth.
         lines.append({band->objectName(), std::round(band->start() * 1e6) / 1e6});
     }
@@ -93,6 +100,12 @@ private slots:
                                         {"alarmLevelLine", 2.0},
                                         {"alertLevelLine", 160.0},
                                         {"alarmLevelLine", 200.0}}));
+
+        // Alarm, alert and the limit band each have a stroke of their own.
+        QSet<int> strokes{int(view->limitBand()->edgeStyle())};
+        for (const ColorBand* band : view->levelLines())
+            strokes.insert(int(band->edgeStyle()));
+        QCOMPARE(strokes.size(), 3);
 
         view->node(kStrainC01)->setCheckState(0, Qt::Unchecked);
         view->node(kWaterC01)->setCheckState(0, Qt::Unchecked);

@@ -16,6 +16,7 @@
 #include "support/TestSite.h"
 #include "work/TaskRunner.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <QCheckBox>
@@ -26,6 +27,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -33,6 +35,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -358,6 +361,22 @@ void ChartViewTest::mouseZoomKeepsFieldsInStep() {
     chart->zoomTo(0, t0, t0 + 30 * kMsPerMinute, 100, 200);
     QCOMPARE(chart->chart().verticalAxis()->minimum(), 100.0);
     QCOMPARE(chart->chart().verticalAxis()->maximum(), 200.0);
+
+    // Zoomed in below a minute the view keeps its seconds, and the field says how many.
+    auto* unit = view_->findChild<QLabel*>(QStringLiteral("timeSpanUnitLabel"));
+    QCOMPARE(unit->text(), QStringLiteral("분"));
+    for (const double seconds : {40.0, 12.5, 0.25}) {
+        chart->zoomTo(0, t0, t0 + seconds * 1000, 100, 200);
+        QCOMPARE(bottom->maximum() - bottom->minimum(), seconds * 1000);
+        QCOMPARE(minutes->value(), 0);
+        QCOMPARE(unit->text(), QStringLiteral("분 (%1초)").arg(seconds));
+    }
+    view_->zoomInTimeAxis();
+    QVERIFY(bottom->maximum() - bottom->minimum() < 250);
+    QVERIFY(bottom->maximum() > bottom->minimum());
+    chart->zoomTo(0, t0, t0 + 5 * kMsPerMinute, 100, 200);
+    QCOMPARE(minutes->value(), 5);
+    QCOMPARE(unit->text(), QStringLiteral("분"));
 }
 
 void ChartViewTest::bandDragStoresUnroundedLimit() {
@@ -493,7 +512,55 @@ void ChartViewTest::wrongConnectionMessage() {
 void ChartViewTest::printPreviewPaintsTheChart() {
     view_->node(kStrainC01)->setCheckState(0, Qt::Checked);
     QVERIFY(settled(*view_));
+    QTemporaryDir pages;
+    main_->dialogs().previewPdf = pages.filePath(QStringLiteral("page.pdf"));
     view_->findChild<QPushButton*>(QStringLiteral("printChartButton"))->click();
+    main_->dialogs().previewPdf.clear();
+    // The page as a person sees it, at screen scale: landscape, the chart filling the page within its
+    // margins (15 % left and right, 8 % top and bottom of the printable area), the series line as thin
+    // as on screen.
+    QCOMPARE(main_->dialogs().previewOrientations, QList{QPageLayout::Landscape});
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    QVERIFY2(!pdftoppm.isEmpty(), "pdftoppm (poppler-utils) is needed to look at printed pages");
+    QCOMPARE(QProcess::execute(pdftoppm,
+                               {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                                QStringLiteral("-singlefile"), pages.filePath(QStringLiteral("page.pdf")),
+                                pages.filePath(QStringLiteral("page"))}),
+             0);
+    const QImage page(pages.filePath(QStringLiteral("page.png")));
+    QVERIFY(page.width() > page.height());
+    const QColor background =
+        view_->findChild<PlotWidget*>(QStringLiteral("chart"))->chart().backgroundColor();
+    QRect chartBox;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (page.pixelColor(x, y) == background)
+                chartBox |= QRect(x, y, 1, 1);
+    QVERIFY2(chartBox.width() > page.width() * 0.62 && chartBox.height() > page.height() * 0.76,
+             qPrintable(QStringLiteral("chart %1 x %2 on a page of %3 x %4")
+                            .arg(chartBox.width())
+                            .arg(chartBox.height())
+                            .arg(page.width())
+                            .arg(page.height())));
+    QColor line;
+    for (const PlotSeries* s : view_->findChild<PlotWidget*>(QStringLiteral("chart"))->chart().series())
+        if (s->isActive())
+            line = s->color();
+    std::vector<int> runs; // the line's thickness down each column of the middle of the chart
+    for (int x = chartBox.left() + chartBox.width() / 3; x < chartBox.left() + chartBox.width() / 2; ++x) {
+        int run = 0;
+        for (int y = chartBox.top(); y <= chartBox.bottom(); ++y) {
+            const QColor c = page.pixelColor(x, y);
+            if (std::abs(c.red() - line.red()) + std::abs(c.green() - line.green()) +
+                    std::abs(c.blue() - line.blue()) <
+                90)
+                ++run;
+        }
+        runs.push_back(run);
+    }
+    std::sort(runs.begin(), runs.end());
+    const int thickness = runs[runs.size() / 2];
+    QVERIFY2(thickness >= 1 && thickness <= 4, qPrintable(QString::number(thickness)));
     QCOMPARE(main_->dialogs().previewTitles, QStringList{QStringLiteral("챠트 프린트 미리보기")});
     QCOMPARE(main_->dialogs().previewPages, 1);
     // The print button needs no connection: it previews whatever the chart holds.

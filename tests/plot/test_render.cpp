@@ -458,6 +458,42 @@ private slots:
         }
     }
 
+    // On a page scaled up from screen pixels a sloping line climbs smoothly, dot by dot, as wide as on
+    // screen: not in steps as tall as a screen pixel blown up.
+    void printedLinesAreSmooth() {
+        SmallChart c;
+        std::vector<double> xs, ys; // a reading a little more often than every screen pixel
+        for (int i = 0; i <= 400; ++i) {
+            xs.push_back(i / 40.0);
+            ys.push_back(0.83 * i / 40.0);
+        }
+        c.line(xs, ys);
+        constexpr int kFactor = 8;
+        QImage page(QSize(320, 240) * kFactor, QImage::Format_RGB32);
+        {
+            QPainter painter(&page);
+            painter.scale(kFactor, kFactor);
+            renderChart(c.chart, painter, QRect(0, 0, 320, 240));
+        }
+        c.layout = layoutChart(c.chart, QRect(0, 0, 320, 240));
+        const QRect area = c.layout.areaRects[0];
+        double largestStep = 0, thickest = 0;
+        double previous = -1;
+        for (int x = (area.left() + 20) * kFactor; x < (area.right() - 20) * kFactor; ++x) {
+            const double row = seriesRowAt(page, x);
+            QVERIFY(row >= 0);
+            if (previous >= 0)
+                largestStep = std::max(largestStep, std::abs(row - previous));
+            previous = row;
+            int count = 0;
+            for (int y = 0; y < page.height(); ++y)
+                count += isSeries(page.pixel(x, y)) ? 1 : 0;
+            thickest = std::max(thickest, double(count));
+        }
+        QVERIFY2(largestStep <= 2.5, qPrintable(QString::number(largestStep)));
+        QVERIFY2(thickest <= 4 * kFactor, qPrintable(QString::number(thickest)));
+    }
+
     void fitToDataAddsAMargin() {
         SmallChart c;
         c.line({10, 20}, {-5, 5});

@@ -3,6 +3,7 @@
 #include "plot/PlotAxis.h"
 #include "plot/PlotTime.h"
 
+#include <QSet>
 #include <QtTest>
 
 class TicksTest : public QObject {
@@ -30,6 +31,35 @@ private slots:
                      qPrintable(QString::number(i)));
     }
 
+    // A displacement axis (increment 1) fitted to its data keeps at least four distinct labels, however
+    // short or long the fitted range.
+    void fittedRangesKeepFourLabels_data() {
+        QTest::addColumn<double>("minimum");
+        QTest::addColumn<double>("maximum");
+        QTest::newRow("hundredths") << 0.118 << 0.157;
+        QTest::newRow("under one") << -0.4 << 0.35;
+        QTest::newRow("two and a half") << -0.3 << 2.4;
+        QTest::newRow("ten") << 0.0 << 10.2;
+        QTest::newRow("far from zero") << 1000.2 << 1003.1;
+        QTest::newRow("wide") << -260.0 << 740.0;
+    }
+    void fittedRangesKeepFourLabels() {
+        QFETCH(double, minimum);
+        QFETCH(double, maximum);
+        for (const int maxTicks : {4, 5, 8}) {
+            const AxisTicks ticks = fixedIncrementTicks(minimum, maximum, 1, 1, maxTicks, 0.01);
+            QVERIFY2(ticks.major.size() >= 4, qPrintable(QString::number(ticks.major.size())));
+            QStringList labels;
+            for (const double v : ticks.major) {
+                QVERIFY(v >= minimum && v <= maximum);
+                labels << numericTickLabel(v, ticks.step);
+            }
+            QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
+            for (std::size_t i = 1; i < ticks.major.size(); ++i)
+                QVERIFY(std::abs(ticks.major[i] - ticks.major[i - 1] - ticks.step) < ticks.step * 1e-6);
+        }
+    }
+
     // The depth axis: increment 0.5 with one minor tick, thinned when the labels would crowd.
     void fixedIncrement() {
         const AxisTicks all = fixedIncrementTicks(-3, 0, 0.5, 1, 20);
@@ -45,9 +75,13 @@ private slots:
     void dateTicks_data() {
         QTest::addColumn<QDateTime>("from");
         QTest::addColumn<QDateTime>("to");
-        QTest::addColumn<QString>("firstLabel"); // yyyy-MM-dd hh:mm:ss of the first tick
+        QTest::addColumn<QString>("firstLabel"); // yyyy-MM-dd hh:mm:ss of the first tick (ms dropped)
         QTest::addColumn<double>("step");
         const QDate d(2023, 5, 17);
+        QTest::newRow("milliseconds") << QDateTime(d, QTime(10, 0, 3, 2)) << QDateTime(d, QTime(10, 0, 3, 40))
+                                      << "2023-05-17 10:00:03" << 10.0;
+        QTest::newRow("tenths") << QDateTime(d, QTime(10, 0, 3, 50)) << QDateTime(d, QTime(10, 0, 4, 700))
+                                << "2023-05-17 10:00:03" << 500.0;
         QTest::newRow("seconds") << QDateTime(d, QTime(10, 0, 3)) << QDateTime(d, QTime(10, 0, 40))
                                  << "2023-05-17 10:00:10" << 10e3;
         QTest::newRow("minutes") << QDateTime(d, QTime(10, 7)) << QDateTime(d, QTime(11, 0))
@@ -111,6 +145,33 @@ private slots:
         axis.setLabelFormat(pattern, twoLines);
         axis.setRange(tick - days / 2 * kMsPerDay, tick + (days - days / 2) * kMsPerDay);
         QCOMPARE(tickLabel(axis, tick, 0), expected);
+    }
+
+    // Zoomed in to seconds or less, every label of the axis reads differently from its neighbours.
+    void deepZoomLabelsTellTicksApart_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("spanMs");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("half a minute") << "MM-dd hh:mm:ss" << 30'000 << "05-17\n10:00:05";
+        QTest::newRow("two seconds") << "MM-dd hh:mm:ss" << 2'000 << "05-17\n10:00:04.500";
+        QTest::newRow("a tenth") << "MM-dd hh:mm:ss" << 100 << "05-17\n10:00:04.300";
+        QTest::newRow("hours only, seconds") << "MM-dd hh:mm" << 30'000 << "05-17\n10:00:05";
+        QTest::newRow("ten milliseconds") << "hh:mm" << 10 << "10:00:04.300";
+    }
+    void deepZoomLabelsTellTicksApart() {
+        QFETCH(QString, pattern);
+        QFETCH(int, spanMs);
+        QFETCH(QString, first);
+        PlotAxis axis(Qt::Horizontal);
+        axis.setScale(AxisScale::DateTime);
+        axis.setLabelFormat(pattern, pattern.contains(QLatin1Char('M')));
+        const double from = plotTime(QDateTime(QDate(2023, 5, 17), QTime(10, 0, 4, 300)));
+        axis.setRange(from, from + spanMs);
+        const AxisMarks marks = marksFor(axis, 800);
+        QVERIFY(marks.labels.size() >= 4);
+        QCOMPARE(marks.labels.front(), first);
+        for (std::size_t i = 1; i < marks.labels.size(); ++i)
+            QVERIFY2(marks.labels[i] != marks.labels[i - 1], qPrintable(marks.labels[i]));
     }
 };
 

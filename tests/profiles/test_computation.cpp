@@ -85,6 +85,12 @@ private slots:
         QCOMPARE(table.columns[1][0], 1.0);
         QCOMPARE(table.columns[2][0], 5.0);
         QCOMPARE(table.columns[3][0], 7.0);
+        // Counted as 0, but known: the empty reading and the missing base make gaps of their levels.
+        QVERIFY(table.isEmptyReading(0, 0) && !table.isEmptyReading(1, 0));
+        QVERIFY(table.isBaseMissing(2) && table.isBaseMissing(3) && !table.isBaseMissing(0));
+        QVERIFY(table.isGap(1, 0) && table.isGap(3, 0));
+        QCOMPARE(table.emptyReadingsOf(0), 1);
+        QCOMPARE(table.emptyReadingCount(), std::size_t(1));
     }
 
     void failingLevelIsZeroAndRestartsTheSum() {

@@ -1,8 +1,14 @@
 #include "profiles/MovementComputation.h"
+#include "profiles/MovementPage.h"
+#include "profiles/MovementSeries.h"
+#include "profiles/MovementTables.h"
+#include "support/RecordingDialogs.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <QLabel>
+#include <QListWidget>
 #include <QtTest>
 
 namespace {
@@ -210,6 +216,110 @@ private slots:
         QCOMPARE(full.azimuth[2], mode == int(DisplacementMode::Simple) ? 0.0 : 45.0);
     }
 
+    // An azimuth profile turning across north breaks at the edge of the axis where it crosses, rather
+    // than sweeping over the whole 0-360 axis; other turns and gaps stay as they are.
+    void azimuthBreaksWhereItCrossesNorth_data() {
+        QTest::addColumn<QList<double>>("azimuth");
+        QTest::addColumn<QList<double>>("expectedAzimuth");
+        QTest::addColumn<QList<double>>("expectedDepth");
+        // Depths -3, -2, -1, 0 (bottom first).
+        QTest::newRow("rising through north")
+            << QList<double>{kNaN, 340, 20, 30} << QList<double>{kNaN, 340, 360, kNaN, 0, 20, 30}
+            << QList<double>{-3, -2, -1.5, -1.5, -1.5, -1, 0};
+        QTest::newRow("falling through north")
+            << QList<double>{kNaN, 10, 10, 290} << QList<double>{kNaN, 10, 10, 0, kNaN, 360, 290}
+            << QList<double>{-3, -2, -1, -0.875, -0.875, -0.875, 0};
+        QTest::newRow("wide turn the short way")
+            << QList<double>{10, 170, 340, 200} << QList<double>{10, 170, 340, 200}
+            << QList<double>{-3, -2, -1, 0};
+        QTest::newRow("gap between") << QList<double>{350, kNaN, 10, 10} << QList<double>{350, kNaN, 10, 10}
+                                     << QList<double>{-3, -2, -1, 0};
+    }
+    void azimuthBreaksWhereItCrossesNorth() {
+        QFETCH(QList<double>, azimuth);
+        QFETCH(QList<double>, expectedAzimuth);
+        QFETCH(QList<double>, expectedDepth);
+        const Movement::AzimuthTrace trace =
+            Movement::azimuthTrace(std::vector<double>(azimuth.begin(), azimuth.end()), {-3, -2, -1, 0});
+        QCOMPARE(QList<double>(trace.depth.begin(), trace.depth.end()), expectedDepth);
+        QCOMPARE(qsizetype(trace.azimuth.size()), expectedAzimuth.size());
+        for (qsizetype i = 0; i < expectedAzimuth.size(); ++i)
+            QVERIFY2(std::isnan(expectedAzimuth[i]) ? std::isnan(trace.azimuth[std::size_t(i)])
+                                                    : trace.azimuth[std::size_t(i)] == expectedAzimuth[i],
+                     qPrintable(QString::number(i)));
+    }
+
+    // A level that has hardly moved gets no direction; its magnitude stays.
+    void tinyMovementHasNoDirection() {
+        const DisplacementTable table =
+            twoLevels({{0.3, 3}, {0.2, 0}, {0.1, 0}, {-0.1, 0}}, DisplacementMode::Simple);
+        InclinometerGeometry geometry;
+        geometry.levelCount = 2;
+        const Movement::ResultantProfile small = Movement::resultantProfile(table, 0, geometry);
+        QCOMPARE(small.magnitude[2], std::hypot(0.3, 0.2));
+        QVERIFY(std::isnan(small.azimuth[1]) && std::isnan(small.azimuth[2]));
+        const Movement::ResultantProfile moved = Movement::resultantProfile(table, 1, geometry);
+        QCOMPARE(moved.azimuth[2], 0.0);
+    }
+
+    // The rate shown beside X and Y is the speed of the movement, sqrt(vx^2 + vy^2): a casing sliding
+    // across at 1 mm/day each way moves at 1.414 mm/day. A rate that rounds to nothing reads "0.0000",
+    // and a level without a rate says why.
+    void latestRatesShowTheSpeedAndSayWhyOneIsMissing() {
+        const std::vector<double> times = timesEvery(24 * 60, 10);
+        std::vector<std::vector<double>> readings{line(times, 1, 0),
+                                                  line(times, -1, 0),
+                                                  line(times, -1e-6, 0),
+                                                  line(times, 0, 0),
+                                                  std::vector<double>(10, kNaN),
+                                                  std::vector<double>(10, kNaN)};
+        DisplacementTable table =
+            computeDisplacements(times, readings, {0, 0, 0, 0, 0, 0}, DisplacementMode::Simple);
+        InclinometerGeometry geometry;
+        geometry.levelCount = 3;
+        const MovementSeries series = computeMovementSeries(table, geometry, {0}, 3.0);
+        QVERIFY(std::fabs(series.picked[0].rate.resultant.back() - std::sqrt(2.0)) < 1e-9);
+        QVERIFY(std::fabs(series.latest[0].resultant - std::sqrt(2.0)) < 1e-9);
+        LatestRateModel model;
+        model.setRates(series.latest, series.windowDays);
+        QCOMPARE(model.headerData(3, Qt::Horizontal).toString(), QStringLiteral("속도 √(X²+Y²)(mm/일)"));
+        QCOMPARE(model.index(0, 3).data().toString(), QStringLiteral("1.4142"));
+        QCOMPARE(model.index(1, 1).data().toString(), QStringLiteral("0.0000"));
+        QCOMPARE(model.index(2, 3).data().toString(), QStringLiteral("측정값 없음"));
+        QVERIFY(!model.index(2, 3).data(Qt::ToolTipRole).toString().isEmpty());
+        // Readings too sparse for the window: a rate is missing for want of readings, and says so.
+        const std::vector<double> sparse{kStart, kStart + 20 * kDay};
+        table = computeDisplacements(sparse, {{0, 1}, {0, 1}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
+                                     {0, 0, 0, 0, 0, 0}, DisplacementMode::Simple);
+        model.setRates(computeMovementSeries(table, geometry, {}, 3.0).latest, 3.0);
+        QCOMPARE(model.index(0, 3).data().toString(), QStringLiteral("3일 안의 측정 부족"));
+    }
+
+    // A level without a base value has nothing to be compared with: its history is blank, the grid's
+    // table still counts the base as 0, and the page says how many levels are left blank.
+    void emptyBaseLeavesTheLevelBlank() {
+        auto result = std::make_shared<ProfileResult>();
+        result->sensorNames = {"A00 X", "A00 Y", "A02 X", "A02 Y"};
+        result->table = computeDisplacements({kStart, kStart + kDay}, {{1, 2}, {1, 2}, {5, 6}, {5, 6}},
+                                             {0, 0, kNaN, 4}, DisplacementMode::Simple);
+        QCOMPARE(result->table.columns[2][1], 6.0); // the grid: the reading less a base counted as 0
+        const auto blank = Movement::levelHistory(result->table, 1);
+        QVERIFY(std::isnan(blank.x[0]) && std::isnan(blank.x[1]) && std::isnan(blank.y[1]));
+        QCOMPARE(Movement::levelHistory(result->table, 0).x[1], 2.0);
+        RecordingDialogs dialogs;
+        MovementPage page(dialogs, nullptr);
+        InclinometerGeometry geometry;
+        geometry.levelCount = 2;
+        page.setResult(result, geometry);
+        auto* note = page.findChild<QLabel*>(QStringLiteral("baseMissingNoteLabel"));
+        QVERIFY(note && !note->isHidden());
+        QVERIFY(note->text().contains(QStringLiteral("1곳")));
+        auto* levels = page.findChild<QListWidget*>(QStringLiteral("levelList"));
+        QVERIFY(levels->item(1)->text().endsWith(QStringLiteral("(기준값 없음)")));
+        QVERIFY(!levels->item(0)->text().contains(QStringLiteral("기준값")));
+        QVERIFY(dialogs.errors.isEmpty());
+    }
+
     // The level that moved most by its latest known reading; an empty last reading does not hide it.
     void levelOfLargestMovement() {
         const DisplacementTable table =
@@ -263,20 +373,29 @@ private slots:
         QCOMPARE(retraced.size(), xs.size());
     }
 
-    // Thinning pools equal spans of time; spans of empty readings are left out.
+    // Thinning pools equal spans of time; spans of empty readings are left out; the path starts and
+    // ends at the real first and last readings, which the plan marks.
     void thinningPoolsSpansOfTime() {
         const auto times = timesEvery(10, 1000);
-        const auto x = line(times, 1.0, 0.0);
+        auto x = line(times, 1.0, 0.0);
         auto y = line(times, -2.0, 0.0);
         for (std::size_t i = 200; i < 400; ++i)
             y[i] = kNaN;
+        x[999] = kNaN; // the last reading is empty: the one before it ends the path
         const auto path = Movement::thinnedPath(times, x, y, 10);
-        QCOMPARE(path.x.size(), std::size_t(8));
+        QCOMPARE(path.x.size(), std::size_t(10));
+        QVERIFY(path.averaged);
+        QCOMPARE(path.times.front(), times[0]);
+        QCOMPARE(path.x.front(), x[0]);
+        QCOMPARE(path.times.back(), times[998]);
+        QCOMPARE(path.y.back(), y[998]);
         for (std::size_t i = 0; i < path.x.size(); ++i) {
             QVERIFY(std::fabs(path.y[i] + 2.0 * path.x[i]) < 1e-9); // still on the line
             QVERIFY(i == 0 || path.times[i] > path.times[i - 1]);
         }
-        QCOMPARE(Movement::thinnedPath(times, x, y, 5000).x.size(), std::size_t(800));
+        const auto whole = Movement::thinnedPath(times, x, y, 5000);
+        QCOMPARE(whole.x.size(), std::size_t(799));
+        QVERIFY(!whole.averaged);
     }
 };
 

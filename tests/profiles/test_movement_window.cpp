@@ -1,3 +1,4 @@
+#include "core/DateTimeText.h"
 #include "demo/DemoSite.h"
 #include "export/WorkbookReadBack.h"
 #include "plot/PlotExport.h"
@@ -10,10 +11,13 @@
 #include "support/TestSite.h"
 #include "work/TaskRunner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QListWidget>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSemaphore>
@@ -143,6 +147,28 @@ private slots:
         QCOMPARE(int(page.ratePlot().chart().series().size()), 3 * int(expectedPicks.size()));
         const Movement::Latest latest = Movement::latestFinite(series->picked.back().rate.resultant);
         QVERIFY(std::fabs(latest.value - rates[std::size_t(expectedPicks.back())].resultant) < 1e-9);
+
+        // The plan marks the casing top's real first and last readings, and names its path of means.
+        const Movement::LevelHistory top = Movement::topHistory(view_->resultModel().result().table);
+        const Movement::Latest last = Movement::latestFinite(top.x);
+        const auto first =
+            std::size_t(std::find_if(top.x.begin(), top.x.end(), [](double v) { return std::isfinite(v); }) -
+                        top.x.begin());
+        const auto& times = view_->resultModel().result().table.times;
+        QMap<QString, const PlotSeries*> plan;
+        for (const PlotSeries* s : page.planPlot().chart().series())
+            if (s->inLegend())
+                plan[s->title()] = s;
+        QCOMPARE(plan.keys(),
+                 (QStringList{QStringLiteral("궤적 (구간 평균)"),
+                              QStringLiteral("마지막 ") + wallClockText(times[std::size_t(last.index)]),
+                              QStringLiteral("처음 ") + wallClockText(times[first])}));
+        const PlotSeries* end =
+            plan.value(QStringLiteral("마지막 ") + wallClockText(times[std::size_t(last.index)]));
+        QCOMPARE(end->horizontalAt(0), top.x[std::size_t(last.index)]);
+        QCOMPARE(end->verticalAt(0), top.y[std::size_t(last.index)]);
+        const PlotSeries* start = plan.value(QStringLiteral("처음 ") + wallClockText(times[first]));
+        QCOMPARE(start->horizontalAt(0), top.x[first]);
     }
 
     // A hidden page does no work: a result that arrives meanwhile is worked out when the page is shown.
@@ -225,6 +251,10 @@ private slots:
             pages->setCurrentIndex(0);
         auto* grid = child<QTableView>(*view_, "resultGrid");
         const int rows = view_->resultModel().rowCount();
+        // Until a date is picked the page says where to pick one.
+        auto* hint = child<QLabel>(view_->movementPage(), "resultantHintLabel");
+        QVERIFY(!hint->isHidden());
+        QVERIFY(hint->text().contains(QStringLiteral("날짜를 선택")));
         for (int row : {rows / 2, rows - 1})
             grid->selectionModel()->select(grid->model()->index(row, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -245,6 +275,7 @@ private slots:
         }
         QCOMPARE(legend.size(), 2);
         QVERIFY(azimuth);
+        QVERIFY(hint->isHidden());
         // Points from the bottom up: the bottom point has no direction; the top levels all point one way.
         const double top = azimuth->horizontalAt(azimuth->size() - 1);
         QVERIFY(top >= 0 && top < 360);
@@ -254,6 +285,7 @@ private slots:
         QVERIFY(waitIdle(*view_));
         for (const PlotSeries* s : chart.series())
             QVERIFY(!s->isActive());
+        QVERIFY(!hint->isHidden());
     }
 
     // The picked levels' series and the resultant profiles of the selected dates go to a workbook behind
@@ -284,18 +316,21 @@ private slots:
         QCOMPARE(sheets.size(), 4);
         QCOMPARE(sheets[1].name, QStringLiteral("최근 속도"));
         QCOMPARE(sheets[1].rows.size(), 1 + 35);
-        QCOMPARE(sheets[1].rows[0], (QStringList{"s:심도(m)", "s:X(mm/일)", "s:Y(mm/일)", "s:합성(mm/일)"}));
+        QCOMPARE(sheets[1].rows[0],
+                 (QStringList{"s:심도(m)", "s:X(mm/일)", "s:Y(mm/일)", "s:속도 √(X²+Y²)(mm/일)"}));
         QCOMPARE(sheets[1].rows[11].value(0), QStringLiteral("n:-20.0"));
         QCOMPARE(sheets[2].name, QStringLiteral("평면 궤적"));
         QCOMPARE(sheets[2].rows.size(), 1 + int(page.series()->topPath.x.size()));
         QVERIFY(sheets[2].rows.size() > 100);
+        QCOMPARE(sheets[2].rows[0], (QStringList{"s:날짜 (구간 평균)", "s:A-B(X) 변위(mm) (구간 평균)",
+                                                 "s:C-D(Y) 변위(mm) (구간 평균)"}));
         QCOMPARE(sheets[0].name, QStringLiteral("변위 이력"));
         const QStringList heading = sheets[0].rows.value(0);
         QCOMPARE(heading.size(), 1 + 2 * MovementWorkbookSource::kColumnsPerLevel);
         QCOMPARE(heading[0], QStringLiteral("s:날짜"));
         QCOMPARE(heading[1], QStringLiteral("s:0.0 m X(mm)"));
         QCOMPARE(heading[7], QStringLiteral("s:-20.0 m X(mm)"));
-        QCOMPARE(heading[12], QStringLiteral("s:-20.0 m 합성 속도(mm/일)"));
+        QCOMPARE(heading[12], QStringLiteral("s:-20.0 m 속도 √(X²+Y²)(mm/일)"));
         QCOMPARE(sheets[0].rows.size(), view_->resultModel().rowCount() + 1);
         // The first reading is the base: no displacement and, with no window behind it, no rate.
         QCOMPARE(sheets[0].rows[1].value(3), QStringLiteral("n:0.0"));

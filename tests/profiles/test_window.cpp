@@ -1,5 +1,6 @@
 #include "export/WorkbookReadBack.h"
 #include "platform/IniFile.h"
+#include "plot/ChartLayout.h"
 #include "plot/PlotWidget.h"
 #include "profiles/DisplacementProfileWindow.h"
 #include "shell/MainWindow.h"
@@ -14,11 +15,14 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -229,8 +233,42 @@ private slots:
             QCOMPARE(f.cell(0, c), firstRow[c]);
             QCOMPARE(f.cell(1, c), lastRow[c]);
         }
+        // The empty reading (A02 Y on the 3rd) counts as 0 but is marked, with its date and, summed up,
+        // under the chart; so is every cell that rests on it (the whole level, and above it when cumulative).
+        const auto marked = [&](int row, int column) {
+            return model.index(row, column).data(Qt::BackgroundRole).isValid();
+        };
+        QCOMPARE(model.index(1, 4).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("빈 측정값: 0으로 계산했습니다."));
+        QVERIFY(marked(1, 0) && marked(1, 3) && marked(1, 4));
+        QCOMPARE(model.index(1, 0).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("빈 측정값 1개 (0으로 계산)"));
+        QCOMPARE(marked(1, 1), cumulative);
+        for (int c = 0; c < 5; ++c)
+            QVERIFY(!marked(0, c));
+        auto* note = child<QLabel>(*f.view, "emptyValuesNoteLabel");
+        QVERIFY(!note->isHidden());
+        QCOMPARE(
+            note->text(),
+            QStringLiteral("빈 측정값 1개(1개 날짜)는 0으로 계산했습니다. 표에 색으로 표시한 칸입니다."));
         QVERIFY(f.view->chartWidget().chart().series().empty()); // nothing made before it is shown
         QVERIFY(f.window.dialogs().messages.isEmpty());
+    }
+
+    // The date column holds a whole date and time even when the rows in sight are dates alone: the
+    // row focused further down is not cut.
+    void gridDatesAreNeverCut() {
+        Fixture f;
+        auto* grid = child<QTableView>(*f.view, "resultGrid");
+        grid->setFixedHeight(grid->horizontalHeader()->height() +
+                             grid->verticalHeader()->defaultSectionSize() + 4);
+        f.load(false);
+        grid->setFocus();
+        grid->setCurrentIndex(f.view->resultModel().index(1, 0));
+        const QString date = f.view->resultModel().dateText(1);
+        QCOMPARE(date, QStringLiteral("2026-03-03 23:59:59"));
+        QVERIFY2(grid->columnWidth(0) >= QFontMetrics(grid->font()).horizontalAdvance(date) + 8,
+                 qPrintable(QString::number(grid->columnWidth(0))));
     }
 
     void baseDateAfterEveryReadingLeavesTheReadings() {
@@ -339,7 +377,7 @@ private slots:
         QCOMPARE(x0->horizontalAt(2), 1.5);
         QCOMPARE(x0->color(), QColor(130, 155, 254));
         QCOMPARE(f.view->xSeries(1)->color(), QColor(252, 209, 36));
-        QCOMPARE(f.legend(), (QStringList{"2026-03-02", "2026-03-03 23:59:59"}));
+        QCOMPARE(f.legend(), (QStringList{"2026-03-02", "2026-03-03 23:59:59 (빈 값 1)"}));
         // The legend sits beside the plot areas and covers none of them.
         const PlotLayout layout = layoutChart(f.view->chartWidget().chart(), QRect(0, 0, 800, 600));
         QVERIFY(!layout.legendRect.isEmpty());
@@ -351,7 +389,7 @@ private slots:
             ->select(f.view->resultModel().index(0, 0),
                      QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
         QVERIFY(!x0->isActive());
-        QCOMPARE(f.legend(), QStringList{"2026-03-03 23:59:59"});
+        QCOMPARE(f.legend(), QStringList{"2026-03-03 23:59:59 (빈 값 1)"});
     }
 
     // A profile shown before a load without data must not stay on the chart after it.
@@ -360,7 +398,7 @@ private slots:
         f.site.exec("ST_Data", {"CREATE TABLE Area_B (날짜 TEXT, B201101 REAL)"});
         f.load(false);
         f.selectRows({1});
-        QCOMPARE(f.legend(), QStringList{"2026-03-03 23:59:59"});
+        QCOMPARE(f.legend(), QStringList{"2026-03-03 23:59:59 (빈 값 1)"});
 
         f.chooseInclinometer(1);
         f.showData();
@@ -391,6 +429,12 @@ private slots:
         f.load(true);
         f.selectRows({0, 1});
         fit->click(); // X: 0 .. 3 mm
+        // However narrow the area beside the legend, the fitted axis is labelled at four places at least.
+        const PlotLayout layout = layoutChart(chart, f.view->chartWidget().rect());
+        QVERIFY2(layout.horizontalMarks[0].labels.size() >= 4,
+                 qPrintable(QStringList(layout.horizontalMarks[0].labels.begin(),
+                                        layout.horizontalMarks[0].labels.end())
+                                .join(QLatin1Char(' '))));
         QVERIFY(qFuzzyCompare(chart.horizontalAxis(0)->minimum(), -0.3));
         QVERIFY(qFuzzyCompare(chart.horizontalAxis(0)->maximum(), 3.3));
         QCOMPARE(chart.horizontalAxis(1)->minimum(), -50.0);
@@ -412,7 +456,7 @@ private slots:
         PlotChart& chart = f.view->chartWidget().chart();
         child<QRadioButton>(*f.view, "xyAxesRadio")->click(); // "X,Y"
         QVERIFY(f.view->xSeries(1)->isActive() && f.view->ySeries(1)->isActive());
-        QCOMPARE(f.legend(), QStringList{"2026-03-03 23:59:59"});
+        QCOMPARE(f.legend(), QStringList{"2026-03-03 23:59:59 (빈 값 1)"});
         QVERIFY(f.view->xBand()->isActive() && f.view->yBand()->isActive());
         QCOMPARE(chart.horizontalAxis(0)->endFraction(), 0.47);
         QCOMPARE(chart.horizontalAxis(1)->startFraction(), 0.53);
@@ -425,7 +469,7 @@ private slots:
         QVERIFY(child<QRadioButton>(*f.view, "displacementYRadio")->isChecked());
         QCOMPARE(chart.horizontalAxis(1)->startFraction(), 0.0);
         QCOMPARE(chart.horizontalAxis(1)->endFraction(), 1.0);
-        QCOMPARE(f.legend(), QStringList{"2026-03-03 23:59:59"});
+        QCOMPARE(f.legend(), QStringList{"2026-03-03 23:59:59 (빈 값 1)"});
 
         // Printing hides the bands and gives back what the axis choice shows.
         child<QPushButton>(*f.view, "printChartButton")->click();
@@ -518,16 +562,20 @@ private slots:
     }
 
     // The window opens at its design size (its outer size, frame included), kept inside the MDI area of
-    // a smaller main window with every button in sight.
+    // a smaller main window with every button in sight. From a screen of 1080 lines (a main window
+    // less the task bar and its title) the controls fit their panel whole; lower ones scroll.
     void opensInsideTheMdiArea_data() {
         QTest::addColumn<QSize>("mainSize");
         QTest::addColumn<bool>("designSize");
-        QTest::newRow("1366 x 768") << QSize(1366, 768) << false;
-        QTest::newRow("1600 x 1200") << QSize(1600, 1200) << true;
+        QTest::addColumn<bool>("controlsScroll");
+        QTest::newRow("1366 x 768") << QSize(1366, 738) << false << true;
+        QTest::newRow("1920 x 1080") << QSize(1920, 1010) << true << false;
+        QTest::newRow("1600 x 1200") << QSize(1600, 1130) << true << false;
     }
     void opensInsideTheMdiArea() {
         QFETCH(QSize, mainSize);
         QFETCH(bool, designSize);
+        QFETCH(bool, controlsScroll);
         TestSite site;
         addInclinometerSite(site);
         TestMainWindow window;
@@ -553,6 +601,7 @@ private slots:
             QCOMPARE(frame->size(), QSize(1000, 800));
         // Every button at its full height and in sight, the controls' own after scrolling to them.
         auto* controls = child<QScrollArea>(*view, "controlScrollArea");
+        QCOMPARE(controls->verticalScrollBar()->isVisible(), controlsScroll);
         for (const char* name :
              {"printChartButton", "exportChartButton", "saveWorkbookButton", "closeButton"}) {
             auto* button = child<QPushButton>(*view, name);

@@ -1,6 +1,11 @@
 #include "data/DatabaseError.h"
 #include "shell/ClientApplication.h"
 #include "support/RecordingDialogs.h"
+#include "ui/UserDialogs.h"
+
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include <QTimer>
 
@@ -19,6 +24,24 @@ private slots:
         timer.start(0);
         QTRY_COMPARE(dialogs.errors, QStringList{QStringLiteral("no such table: Area_Q")});
         static_cast<ClientApplication*>(QCoreApplication::instance())->setErrorReport(nullptr);
+    }
+
+    // Qt's own buttons speak Korean, and a message box shorter than its title still shows the title
+    // whole: the box is as wide as the title bar needs.
+    void messageBoxesAreKoreanAndShowTheirTitleWhole() {
+        QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Ok)->text(), QStringLiteral("확인"));
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("취소"));
+        const QString title = QStringLiteral("GeovantrixClient");
+        const std::unique_ptr<QMessageBox> box =
+            makeMessageBox(nullptr, QMessageBox::Information, title, QStringLiteral("저장"));
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QCOMPARE(box->windowTitle(), title);
+        QVERIFY2(box->width() >= messageBoxTitleRoom(title, box->font()),
+                 qPrintable(QString::number(box->width())));
+        QCOMPARE(box->buttons().size(), 1);
+        QCOMPARE(box->buttons().front()->text(), QStringLiteral("확인"));
     }
 };
 

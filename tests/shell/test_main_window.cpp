@@ -1,14 +1,17 @@
 #include "client/ServerSession.h"
 #include "shell/MainWindow.h"
+#include "status/StatusBoardWindow.h"
 #include "support/RecordingDialogs.h"
 #include "support/TestSite.h"
 
+#include <functional>
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProgressBar>
 #include <QToolBar>
 #include <QtTest>
 
@@ -34,7 +37,8 @@ private slots:
         const auto frames = main.mdiArea()->subWindowList();
         QVERIFY(frames.size() >= 4);
         for (QMdiSubWindow* frame : frames)
-            QVERIFY2(area.contains(frame->geometry()),
+            // A maximised child hides the area's frame: the viewport is a pixel taller while it is there.
+            QVERIFY2(area.adjusted(0, 0, 0, 1).contains(frame->geometry()),
                      qPrintable(frame->windowTitle() + QStringLiteral(" at %1,%2 %3x%4")
                                                            .arg(frame->x())
                                                            .arg(frame->y())
@@ -57,6 +61,68 @@ private slots:
             }
         QVERIFY(area.contains(first->geometry()));
         QCOMPARE(main.mdiArea()->activeSubWindow(), first);
+    }
+
+    // Over a maximised active view every kind of window opens as a normal window inside the area, and a
+    // login again over a maximised board brings a board of its own size; the progress panel reads empty
+    // whenever nothing is waiting.
+    void newWindowsOpenNormalOverAMaximisedView() {
+        TestSite site;
+        site.addEmptyDatabases();
+        TestMainWindow window;
+        MainWindow& main = window.main();
+        main.setWindowState(Qt::WindowNoState);
+        main.show();
+        main.resize(1600, 1000);
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto* progress = main.findChild<QProgressBar*>(QStringLiteral("StatusPanel2"));
+        QCOMPARE(progress->text(), QString());
+        window.connect(site.folder());
+        const QRect area = main.mdiArea()->viewport()->rect();
+        const std::pair<const char*, std::function<QWidget*()>> kinds[] = {
+            {"chart", [&] { return main.openSensorChart(); }},
+            {"search", [&] { return main.openDataSearch(); }},
+            {"displacement", [&] { return main.openDisplacementProfile(); }},
+            {"board", [&] { return main.openStatusBoard(); }},
+        };
+        for (const auto& [name, open] : kinds) {
+            QMdiSubWindow* active = main.mdiArea()->activeSubWindow();
+            QVERIFY(active);
+            active->showMaximized();
+            QWidget* view = open();
+            QVERIFY2(view, name);
+            auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+            QApplication::processEvents();
+            QVERIFY2(!frame->isMaximized(), name);
+            // A maximised child hides the area's frame: the viewport is a pixel taller while it is there.
+            QVERIFY2(area.adjusted(0, 0, 0, 1).contains(frame->geometry()),
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7")
+                                    .arg(name)
+                                    .arg(frame->x())
+                                    .arg(frame->y())
+                                    .arg(frame->width())
+                                    .arg(frame->height())
+                                    .arg(area.width())
+                                    .arg(area.height())));
+            QVERIFY2(frame->width() < area.width() || frame->height() < area.height(), name);
+        }
+
+        QMdiSubWindow* board = qobject_cast<QMdiSubWindow*>(main.latestStatusBoard()->parentWidget());
+        main.mdiArea()->setActiveSubWindow(board);
+        board->showMaximized();
+        window.connect(site.folder());
+        QMdiSubWindow* again = qobject_cast<QMdiSubWindow*>(main.latestStatusBoard()->parentWidget());
+        QVERIFY(again != board);
+        QApplication::processEvents();
+        QVERIFY(!again->isMaximized());
+        QVERIFY2(area.adjusted(0, 0, 0, 1).contains(again->geometry()),
+                 qPrintable(QStringLiteral("board at %1,%2 %3x%4")
+                                .arg(again->x())
+                                .arg(again->y())
+                                .arg(again->width())
+                                .arg(again->height())));
+        QVERIFY(again->width() < area.width());
+        QTRY_COMPARE(progress->text(), QString());
     }
 
     void startsDisconnected() {

@@ -13,13 +13,16 @@ QString RecordingDialogs::saveFileName(QWidget*, const SaveFileRequest& request)
     return answer;
 }
 
-void RecordingDialogs::printPreview(QWidget*, const QString& title,
+void RecordingDialogs::printPreview(QWidget*, const QString& title, QPageLayout::Orientation orientation,
                                     const std::function<void(QPrinter*)>& paint) {
     previewTitles << title;
-    // Paints into a PDF printer so the page painting runs exactly as in a preview.
-    QPrinter printer(QPrinter::ScreenResolution);
+    previewOrientations << orientation;
+    // Paints into a PDF printer so the page painting runs exactly as in a preview; at the preview's own
+    // resolution when the page is kept to be looked at.
+    QPrinter printer(previewPdf.isEmpty() ? QPrinter::ScreenResolution : QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QStringLiteral("/dev/null"));
+    printer.setOutputFileName(previewPdf.isEmpty() ? QStringLiteral("/dev/null") : previewPdf);
+    printer.setPageOrientation(orientation);
     paint(&printer);
     ++previewPages;
 }

@@ -15,6 +15,9 @@ public:
     QStringList saveTitles;
     QStringList previewTitles;
     int previewPages = 0;
+    QList<QPageLayout::Orientation> previewOrientations;
+    // Where print previews write their pages as PDF (nowhere when empty).
+    QString previewPdf;
 
     // Answers for the next save-file dialogs (empty string = cancel); none queued = cancel.
     std::deque<QString> saveAnswers;
@@ -31,7 +34,8 @@ public:
             onError();
     }
     QString saveFileName(QWidget*, const SaveFileRequest& request) override;
-    void printPreview(QWidget*, const QString& title, const std::function<void(QPrinter*)>& paint) override;
+    void printPreview(QWidget*, const QString& title, QPageLayout::Orientation orientation,
+                      const std::function<void(QPrinter*)>& paint) override;
     int execDialog(QDialog& dialog) override;
 
     void clear() {
