@@ -8,6 +8,8 @@ struct BenchContext {
     QString siteFolder;
 };
 
+// A ratio with three significant digits (whole numbers from 100 on).
+QString ratioText(double ratio);
 // Prints one figure beside its baseline measured in the same run, and their ratio.
 void printFigure(const QString& figure, double milliseconds, const QString& baseline,
                  double baselineMilliseconds);
@@ -20,6 +22,10 @@ void printNote(const QString& text);
 
 // Median wall time of `repeats` runs of work, in milliseconds.
 double medianMilliseconds(int repeats, const std::function<void()>& work);
+
+// Runs the window thread's event loop until done() holds (checked each time the loop goes idle) or the
+// timeout passes; whether done() holds.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 600000);
 
 using BenchFunction = std::function<void(const BenchContext&)>;
 

@@ -2,6 +2,7 @@
 // sensor against the raw column read, how long the window thread stalls while ticked series are read, and
 // zoom/pan frames with ten ticked channels.
 #include "BenchRunner.h"
+#include "BenchStall.h"
 
 #include "charts/SensorChartWindow.h"
 #include "charts/SensorTreeLayout.h"
@@ -17,12 +18,13 @@
 #include "support/WindowStallMeter.h"
 #include "ui/UserDialogs.h"
 
+#include <ctime>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPointer>
 #include <QSpinBox>
@@ -55,7 +57,8 @@ private:
 };
 
 // The raw read of one channel's whole history: a plain sqlite3 loop over the rows of the very statement
-// the window runs, keeping the time text and the value of each row.
+// the window runs, keeping each value and touching each time text (its length), without an allocation
+// per row: the least any reader of these rows does.
 double rawColumnRead(const QString& site, const QString& statement) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(QDir(site).filePath(QStringLiteral("ST_Data.sqlite")).toUtf8().constData(), &db,
@@ -63,6 +66,7 @@ double rawColumnRead(const QString& site, const QString& statement) {
     const QByteArray sql = statement.toUtf8();
     bool failed = false;
     std::size_t rows = 0;
+    volatile std::size_t textSink = 0;
     const double ms = medianMilliseconds(5, [&] {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
@@ -70,12 +74,14 @@ double rawColumnRead(const QString& site, const QString& statement) {
             return;
         }
         std::vector<double> values;
-        std::vector<std::string> times;
+        std::size_t textBytes = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
-            times.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+            sqlite3_column_text(stmt, 0);
+            textBytes += std::size_t(sqlite3_column_bytes(stmt, 0));
             values.push_back(sqlite3_column_double(stmt, 1));
         }
         rows = values.size();
+        textSink = textSink + textBytes;
         sqlite3_finalize(stmt);
     });
     if (failed)
@@ -86,47 +92,85 @@ double rawColumnRead(const QString& site, const QString& statement) {
     return ms;
 }
 
+// One frame of the chart, painted by its own paint event (into the backing store of the shown window).
 void frame(PlotWidget* chart) {
-    QImage image(chart->size(), QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    chart->render(painter, image.rect());
+    chart->repaint();
 }
 
-// Spins the window thread's event loop until the ticked series have their readings.
+// Runs the window thread's event loop until the ticked series have their readings.
 void waitForReadings(const SensorChartWindow& view) {
-    QDeadlineTimer deadline(600000);
-    while (view.isReading() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (view.isReading())
+    if (!waitUntil([&] { return !view.isReading(); }))
         printNote(QStringLiteral("readings did not arrive"));
 }
 
 // The longest stall of the window thread while a chart window opens, until its tree and series are made
 // from what its runner read.
-double openStall(MainWindow& main) {
-    WindowStallMeter meter;
+StallFigure openStall(MainWindow& main) {
+    StallProbe meter;
     meter.start();
     QPointer<SensorChartWindow> view = new SensorChartWindow(main.context());
     main.addView(view);
     view->start();
     waitForReadings(*view);
     QCoreApplication::processEvents();
-    meter.stop();
+    const StallFigure figure = meter.stop();
     delete view;
-    return meter.longestStallMs();
+    return figure;
 }
 
 // The longest stall of the window thread from a tick until its series are drawn.
-double tickStall(SensorChartWindow& view, PlotWidget* chart, int node) {
-    WindowStallMeter meter;
+StallFigure tickStall(SensorChartWindow& view, PlotWidget* chart, int node) {
+    StallProbe meter;
     meter.start();
     view.showWholeHistory(); // whole history, nothing read yet
     view.node(node)->setCheckState(0, Qt::Checked);
     waitForReadings(view);
     frame(chart); // the first frame with the new series, as the window thread would draw it
     QCoreApplication::processEvents();
-    meter.stop();
-    return meter.longestStallMs();
+    return meter.stop();
+}
+
+// Processor time of the whole process (every thread) so far, in milliseconds.
+double processorMilliseconds() {
+    return 1000.0 * double(std::clock()) / CLOCKS_PER_SEC;
+}
+
+// Zoom and pan frames of the shown chart, each painted by its own paint event into the window's backing
+// store, as a drag repaints it; with the processor time of all threads per frame, which a shared machine
+// leaves less noisy than the frame times.
+void measureShownFrames(PlotWidget* chart, const QString& where) {
+    const QString size =
+        QStringLiteral("%1, chart %2 x %3").arg(where).arg(chart->width()).arg(chart->height());
+    if (!chart->isVisible())
+        printNote(QStringLiteral("the chart is not shown: its frames are not what a user sees"));
+    chart->undoZoom();
+    chart->repaint();
+    PlotAxis* bottom = chart->chart().horizontalAxis(0);
+    const double t0 = bottom->minimum();
+    const double t1 = bottom->maximum();
+    constexpr int kFrames = 21;
+    int step = 0;
+    double cpu = processorMilliseconds();
+    const double zoom = medianMilliseconds(kFrames, [&] {
+        const double span = (t1 - t0) / (2 + step++ % 5);
+        chart->zoomTo(0, t0 + span / 3, t0 + span / 3 + span, -30, 30);
+        chart->repaint();
+    });
+    const double zoomCpu = (processorMilliseconds() - cpu) / kFrames;
+    chart->undoZoom();
+    chart->repaint();
+    cpu = processorMilliseconds();
+    const double pan = medianMilliseconds(kFrames, [&] {
+        chart->panBy(0, QPoint(25, 0));
+        chart->repaint();
+    });
+    const double panCpu = (processorMilliseconds() - cpu) / kFrames;
+    chart->undoZoom();
+    printBudgetFigure(QStringLiteral("zoom frame, ten channels, %1").arg(size), zoom, 8);
+    printBudgetFigure(QStringLiteral("pan frame, ten channels, %1").arg(size), pan, 8);
+    printNote(QStringLiteral("processor time per frame, all threads: zoom %1 ms, pan %2 ms")
+                  .arg(zoomCpu, 0, 'f', 2)
+                  .arg(panCpu, 0, 'f', 2));
 }
 
 int areaNode(const QString& text) {
@@ -150,9 +194,14 @@ void benchCharts(const BenchContext& c) {
             return;
         }
         const QString ini = dir.filePath(QStringLiteral("bench.INI"));
+        // The main window as a user has it, maximised on a full-HD screen.
+        main.resize(1920, 1080);
+        main.show();
+        QCoreApplication::processEvents();
         // The first window of the session also reads the catalogue.
-        printBudgetFigure(QStringLiteral("stall: open the chart window"), openStall(main),
-                          WindowStallMeter::kBudgetMs);
+        printStallFigure(QStringLiteral("stall: open the chart window, first of the session"),
+                         openStall(main));
+        printStallFigures(QStringLiteral("stall: open the chart window"), [&] { return openStall(main); });
         const double create = medianMilliseconds(5, [&] {
             SensorChartWindow view(main.context());
             view.start();
@@ -164,15 +213,27 @@ void benchCharts(const BenchContext& c) {
         main.addView(view);
         view->start();
         waitForReadings(*view);
-        view->resize(1400, 900);
         auto* chart = view->findChild<PlotWidget*>(QStringLiteral("chart"));
+        // Shown, with the chart at 1600 x 900: hidden, a window keeps its default size whatever it is
+        // resized to, and its frames would be those of a small chart.
+        main.resize(2200, 1400);
+        main.show();
+        auto* sub = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+        sub->showNormal();
+        QCoreApplication::processEvents();
+        sub->resize(sub->size() + QSize(1600, 900) - chart->size());
+        QCoreApplication::processEvents();
+        printNote(
+            QStringLiteral("chart window shown, chart %1 x %2").arg(chart->width()).arg(chart->height()));
         constexpr int strainC01 = 11;
+        std::vector<double> firstFrames;
         const double tick = medianMilliseconds(5, [&] {
             view->showWholeHistory(); // whole history, nothing read yet
             view->node(strainC01)->setCheckState(0, Qt::Checked);
             waitForReadings(*view);
-            frame(chart);
+            firstFrames.push_back(medianMilliseconds(1, [&] { frame(chart); }));
         });
+        std::sort(firstFrames.begin(), firstFrames.end());
         // The channel the window shows for the leaf, read by the statement the window runs.
         const ChannelTable& channels = view->channelTable();
         const QString code = channels.rows()[std::size_t(channels.findNode(strainC01))].sensorCode;
@@ -181,6 +242,8 @@ void benchCharts(const BenchContext& c) {
         const double raw = rawColumnRead(c.siteFolder, statement);
         printFigure(QStringLiteral("tick one sensor, whole history, to first frame"), tick,
                     QStringLiteral("raw sqlite3 read of the column"), raw);
+        printBudgetFigure(QStringLiteral("of which the first frame with the series"),
+                          firstFrames[firstFrames.size() / 2], 100);
         const double reader =
             medianMilliseconds(5, [&] { readReadingColumns(main.session().dbConnection(), statement); });
         printFigure(QStringLiteral("of which the column reader alone"), reader,
@@ -194,35 +257,25 @@ void benchCharts(const BenchContext& c) {
                     raw);
 
         // The window thread while readings come in: it stays free for the user.
-        printBudgetFigure(QStringLiteral("stall: tick one sensor, whole history"),
-                          tickStall(*view, chart, strainC01), WindowStallMeter::kBudgetMs);
+        printStallFigures(QStringLiteral("stall: tick one sensor, whole history"),
+                          [&] { return tickStall(*view, chart, strainC01); });
         const int secondEntrance = areaNode(QStringLiteral("출입구2"));
-        printBudgetFigure(QStringLiteral("stall: tick area node 출입구2 (whole history)"),
-                          tickStall(*view, chart, secondEntrance), WindowStallMeter::kBudgetMs);
+        printStallFigures(QStringLiteral("stall: tick area node 출입구2 (whole history)"),
+                          [&] { return tickStall(*view, chart, secondEntrance); });
 
-        // Ten channels: six strain gauges and one four-channel load cell of area C.
+        // Ten channels: six strain gauges and one four-channel load cell of area C, in the window as the
+        // user has it: shown, with the chart at 1600 x 900, then maximised in a full-HD main window.
         view->showWholeHistory();
         for (int node : {11, 12, 13, 14, 15, 16, 22})
             view->node(node)->setCheckState(0, Qt::Checked);
         waitForReadings(*view);
-        frame(chart);
-        PlotAxis* bottom = chart->chart().horizontalAxis(0);
-        const double t0 = bottom->minimum();
-        const double t1 = bottom->maximum();
-        int step = 0;
-        const double zoom = medianMilliseconds(21, [&] {
-            const double span = (t1 - t0) / (2 + step++ % 5);
-            chart->zoomTo(0, t0 + span / 3, t0 + span / 3 + span, -30, 30);
-            frame(chart);
-        });
-        printBudgetFigure(QStringLiteral("zoom frame, ten channels"), zoom, 16);
-        chart->undoZoom();
-        frame(chart);
-        const double pan = medianMilliseconds(21, [&] {
-            chart->panBy(0, QPoint(25, 0));
-            frame(chart);
-        });
-        printBudgetFigure(QStringLiteral("pan frame, ten channels"), pan, 16);
+        measureShownFrames(chart, QStringLiteral("shown"));
+        main.resize(1920, 1080);
+        sub->showMaximized();
+        QCoreApplication::processEvents();
+        measureShownFrames(chart, QStringLiteral("maximised in 1920 x 1080"));
+        sub->showNormal();
+        main.hide();
 
         // GEO_CHART_SCREENSHOT=folder: pictures of the window with the strain gauges and load cells of
         // area C over the last week and over the whole history, for a look by eye.

@@ -1,18 +1,26 @@
-// Workbook export: one year of 10-minute readings of 70 channels, through our writers and through a
-// plain libxlsxwriter loop writing the same cells; then the memory of exports of one and five years.
+// Workbook export: the site's last year of readings of area A's 70 inclinometer channels, as the search
+// window holds them, through our writers and through a plain libxlsxwriter loop writing the same cells;
+// then the memory of exports of one and five years of computed readings.
 
 #include "BenchRunner.h"
+#include "data/DatabaseError.h"
+#include "data/SqlDialect.h"
 #include "export/ColumnTableSource.h"
 #include "export/ExcelDate.h"
 #include "export/WorkbookExport.h"
 #include "export/WorkbookStyle.h"
+#include "search/DataSearch.h"
+#include "search/ReadingExportSource.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #ifdef Q_OS_LINUX
 #include <sys/wait.h>
@@ -38,20 +46,42 @@ QString channelName(int channel) {
     return QStringLiteral("경사계 %1-%2").arg(channel / 2 + 1).arg(channel % 2 ? 'Y' : 'X');
 }
 
-// The result as a search window holds it: a date column and one column of doubles per channel.
-ColumnTableSource heldResult(qint64 rows) {
-    ColumnTableSource source;
-    std::vector<double> dates(static_cast<size_t>(rows), 0.0);
-    for (qint64 r = 0; r < rows; ++r)
-        dates[size_t(r)] = double(firstReading + r * 600000);
-    source.addDateColumn(QStringLiteral("날짜"), std::move(dates));
-    for (int c = 0; c < channels; ++c) {
-        std::vector<double> values(static_cast<size_t>(rows));
-        for (qint64 r = 0; r < rows; ++r)
-            values[size_t(r)] = reading(r, c);
-        source.addNumberColumn(channelName(c), std::move(values));
+// The site's last year of area A's inclinometer readings, read as the search window reads them.
+std::optional<ReadingColumns> siteYear(const QString& siteFolder) {
+    const auto open = [&](const QString& name) {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_export_") + name);
+        db.setDatabaseName(QDir(siteFolder).filePath(name + QStringLiteral(".sqlite")));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.open();
+        return db;
+    };
+    std::optional<ReadingColumns> year;
+    {
+        const QSqlDatabase catalogueDb = open(QStringLiteral("Sensor_ID"));
+        const QSqlDatabase readings = open(QStringLiteral("ST_Data"));
+        try {
+            const std::shared_ptr<const SiteCatalogue> catalogue = SiteCatalogue::read(catalogueDb);
+            QSqlQuery area(catalogueDb);
+            area.exec(QStringLiteral("SELECT 지역 FROM Area WHERE ID = 'A'"));
+            QSqlQuery last(readings);
+            last.exec(QStringLiteral("SELECT MAX(날짜) FROM Area_A"));
+            SearchRequest request;
+            request.areaName = area.next() ? area.value(0).toString() : QString();
+            request.typeName = QStringLiteral("지중경사계");
+            request.allTypes = false;
+            request.end =
+                last.next() ? QDate::fromString(last.value(0).toString().left(10), Qt::ISODate) : QDate();
+            request.start = request.end.addDays(-364);
+            const SqliteDialect dialect;
+            year = DataSearch::run(DataSearch::plan(*catalogue, request, dialect), readings).readings;
+        } catch (const DatabaseError& e) {
+            printNote(QStringLiteral("export: the site's readings could not be read: ") + e.text);
+        }
     }
-    return source;
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_export_Sensor_ID"));
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_export_ST_Data"));
+    return year;
 }
 
 // The same table computed on demand, so that measuring the writer's memory does not measure the data.
@@ -75,7 +105,7 @@ private:
 };
 
 // What a hand-written export would do: the same cells and formats, straight into libxlsxwriter.
-void plainLibxlsxwriterLoop(const QString& path, const ColumnTableSource& source) {
+void plainLibxlsxwriterLoop(const QString& path, const WorkbookSource& source) {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     lxw_workbook* workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
@@ -100,7 +130,7 @@ void plainLibxlsxwriterLoop(const QString& path, const ColumnTableSource& source
         worksheet_write_string(sheet, 0, lxw_col_t(c), source.heading(c).toUtf8().constData(), heading);
     for (qint64 r = 0; r < source.rowCount(); ++r) {
         const auto row = lxw_row_t(r + 1);
-        if (const auto serial = excelDateSerial(source.date(r, 0)))
+        if (const auto serial = excelDateSerialOfWallClock(source.wallClockDate(r, 0)))
             worksheet_write_number(sheet, row, 0, *serial, date);
         for (int c = 1; c < columns; ++c) {
             const double value = source.number(r, c);
@@ -159,9 +189,15 @@ long peakGrowthKilobytes(const QString& path, qint64 rows) {
 }
 #endif
 
-void benchExport(const BenchContext&) {
+void benchExport(const BenchContext& context) {
     QTemporaryDir dir;
-    const ColumnTableSource year = heldResult(rowsPerYear);
+    const std::optional<ReadingColumns> readings = siteYear(context.siteFolder);
+    if (!readings)
+        return;
+    const ReadingExportSource year(*readings);
+    printNote(QStringLiteral("export: the site's last year of area A's inclinometers, %1 rows x %2 channels")
+                  .arg(year.rowCount())
+                  .arg(year.columnCount() - 1));
     const QString xlsx = dir.filePath(QStringLiteral("year.xlsx"));
     const QString plain = dir.filePath(QStringLiteral("plain.xlsx"));
     const QString xls = dir.filePath(QStringLiteral("year.xls"));
@@ -177,8 +213,10 @@ void benchExport(const BenchContext&) {
     const QString plainName = QStringLiteral("plain libxlsxwriter loop, same cells");
     printFigure(QStringLiteral("export 1 year x 70 channels to .xlsx"), median(ours), plainName,
                 median(baseline));
-    printFigure(QStringLiteral("export 1 year x 70 channels to .xls (BIFF8)"), median(legacy), plainName,
-                median(baseline));
+    // No other writer of the older format exists to compare with: the line only says how the .xls
+    // writer stands against the .xlsx limit on the same cells.
+    printFigure(QStringLiteral("export 1 year x 70 channels to .xls (BIFF8)"), median(legacy),
+                QStringLiteral("the .xlsx loop above (another format)"), median(baseline));
     printNote(QStringLiteral("file sizes: .xlsx %1 MB, .xls %2 MB")
                   .arg(QFileInfo(xlsx).size() / 1e6, 0, 'f', 1)
                   .arg(QFileInfo(xls).size() / 1e6, 0, 'f', 1));
@@ -190,7 +228,8 @@ void benchExport(const BenchContext&) {
         const QString path = dir.filePath(QStringLiteral("memory.") + QLatin1String(suffix));
         const long one = peakGrowthKilobytes(path, rowsPerYear);
         const long five = peakGrowthKilobytes(path, 5 * rowsPerYear);
-        printNote(QStringLiteral("peak RSS growth of an export to .%1: 1 year %2 MB, 5 years %3 MB")
+        printNote(QStringLiteral(
+                      "peak RSS growth of an export to .%1 of computed readings: 1 year %2 MB, 5 years %3 MB")
                       .arg(QLatin1String(suffix))
                       .arg(one / 1024.0, 0, 'f', 1)
                       .arg(five / 1024.0, 0, 'f', 1));

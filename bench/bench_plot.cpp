@@ -159,8 +159,11 @@ Frames measureOurs(const Channels& data, bool reduction, int repeats, bool frame
 #ifdef GEO_BENCH_QCUSTOMPLOT
 // The same ten series in a shown QCustomPlot whose axis rect is as large as our plot, drawn in the same
 // style; measured: its first replot and one replot after a pan of 1 % (as our pan frame).
-Frames measureQCustomPlot(const Channels& data) {
+Frames measureQCustomPlot(const Channels& data, bool fastPolylines) {
     QCustomPlot plot;
+    // The hint draws each graph's line as one polyline instead of segment by segment: its quickest mode
+    // for lines wider than one pixel.
+    plot.setPlottingHint(QCP::phFastPolylines, fastPolylines);
     plot.resize(kPlotSize + QSize(120, 80));
     for (int k = 0; k < kSeries; ++k) {
         QCPGraph* graph = plot.addGraph();
@@ -267,7 +270,12 @@ void measureLongSeries() {
     pool->setMaxThreadCount(1); // parallelFor then runs on the calling thread alone
     const double one = firstDraw();
     pool->setMaxThreadCount(threads);
-    printFigure(QStringLiteral("plot first draw, 1 x 26280000"), all, QStringLiteral("same, one core"), one);
+    printBudgetFigure(QStringLiteral("plot first draw, 1 x 26280000"), all, 100);
+    // Not a limit: how much the other cores take off the same draw.
+    printNote(QStringLiteral("speed-up of that draw on %1 threads over one core: %2 x (%3 ms on one core)")
+                  .arg(threads)
+                  .arg(ratioText(all > 0 ? one / all : 0))
+                  .arg(one, 0, 'f', 1));
 }
 
 void run(const BenchContext&) {
@@ -297,11 +305,14 @@ void run(const BenchContext&) {
             printFigure(QStringLiteral("plot first draw, 10 x 262800"), firstFull,
                         QStringLiteral("same plot, every point"), every.first);
 #ifdef GEO_BENCH_QCUSTOMPLOT
-            const Frames other = measureQCustomPlot(data);
-            printFigure(QStringLiteral("plot first draw, 10 x 262800"), firstFull,
-                        QStringLiteral("QCustomPlot 2.1, shown"), other.first);
-            printFigure(QStringLiteral("plot pan frame, 10 x 262800"), f.pan,
-                        QStringLiteral("QCustomPlot 2.1, shown"), other.pan);
+            // The peer on the same ten series, at its best setting and at its default.
+            for (const bool fast : {true, false}) {
+                const Frames other = measureQCustomPlot(data, fast);
+                const QString peer = fast ? QStringLiteral("QCustomPlot 2.1 shown, fast polylines")
+                                          : QStringLiteral("QCustomPlot 2.1 shown, default");
+                printFigure(QStringLiteral("plot first draw, 10 x 262800"), firstFull, peer, other.first);
+                printFigure(QStringLiteral("plot pan frame, 10 x 262800"), f.pan, peer, other.pan);
+            }
 #else
             printNote(QStringLiteral("QCustomPlot baseline not built (libqcustomplot-dev missing)"));
 #endif

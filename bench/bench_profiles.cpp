@@ -1,4 +1,6 @@
 #include "BenchRunner.h"
+#include "BenchStall.h"
+#include "RawSqliteRead.h"
 
 #include "client/ServerSession.h"
 #include "core/DateTimeText.h"
@@ -61,27 +63,13 @@ std::pair<QDate, QDate> readingDays(const QSqlDatabase& db) {
             fromWallClockMilliseconds(dates.times.back()).date()};
 }
 
-// Turns the event loop until done() holds, so that the window's results and drawing arrive.
-void spinUntil(const std::function<bool()>& done) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(1);
-    if (!done())
-        loop.exec();
-}
-
 // The longest stall of the window thread while `operation` runs and its result is shown.
-double stallOf(const std::function<void()>& operation, const std::function<bool()>& shown) {
-    WindowStallMeter meter;
+StallFigure stallOf(const std::function<void()>& operation, const std::function<bool()>& shown) {
+    StallProbe meter;
     meter.start();
     operation();
-    spinUntil(shown);
-    meter.stop();
-    return meter.longestStallMs();
+    waitUntil(shown);
+    return meter.stop();
 }
 
 void run(const BenchContext& context) {
@@ -96,16 +84,17 @@ void run(const BenchContext& context) {
     }
 
     std::unique_ptr<DisplacementProfileWindow> opened;
-    const double openStall = stallOf(
-        [&] {
-            opened = std::make_unique<DisplacementProfileWindow>(main.context());
-            opened->resize(1600, 1000);
-            opened->start();
-            opened->show();
-        },
-        [&] { return opened->isIdle(); });
-    printBudgetFigure(QStringLiteral("profiles: stall: open displacement window"), openStall,
-                      WindowStallMeter::kBudgetMs);
+    printStallFigures(QStringLiteral("profiles: stall: open displacement window"), [&] {
+        opened.reset();
+        return stallOf(
+            [&] {
+                opened = std::make_unique<DisplacementProfileWindow>(main.context());
+                opened->resize(1600, 1000);
+                opened->start();
+                opened->show();
+            },
+            [&] { return opened->isIdle(); });
+    });
     DisplacementProfileWindow& view = *opened;
     const auto [start, end] = readingDays(main.session().dbConnection());
     view.findChild<QDateEdit*>(QStringLiteral("startDateEdit"))->setDate(start);
@@ -115,31 +104,29 @@ void run(const BenchContext& context) {
     const auto sensors = ProfileQueries::sensors(main.session().catalogue(), inclinometer);
     const auto loadAndWait = [&] {
         view.loadProfiles();
-        spinUntil([&] { return view.isIdle(); });
+        waitUntil([&] { return view.isIdle(); });
     };
     loadAndWait(); // warms the page cache for the figures
     std::size_t rows = 0;
     const PreparedRead period =
         ProfileQueries::periodReadings(main.session().dialect(), inclinometer, sensors, start, end);
-    const double raw = medianMilliseconds(
-        3, [&] { rows = ProfileQueries::readingColumns(main.session().dbConnection(), period).rowCount(); });
+    const double raw = rawSqliteRead(main.session().dbConnection().databaseName(), period.statement,
+                                     period.parameters, 3, &rows);
     const double load = medianMilliseconds(3, loadAndWait);
     printNote(QStringLiteral("profiles: the whole site, inclinometer A: %1 readings x %2 sensors")
                   .arg(rows)
                   .arg(sensors.size()));
     printFigure(QStringLiteral("profiles: whole-site load into the grid"), load,
-                QStringLiteral("raw read of the same rows"), raw);
+                QStringLiteral("raw sqlite3 loop, same rows"), raw);
     printBudgetFigure(QStringLiteral("profiles: whole-site load into the grid"), load, 1000);
-    const double loadStall = stallOf([&] { view.loadProfiles(); }, [&] { return view.isIdle(); });
-    printBudgetFigure(QStringLiteral("profiles: stall: displacement load, whole site"), loadStall,
-                      WindowStallMeter::kBudgetMs);
+    printStallFigures(QStringLiteral("profiles: stall: displacement load, whole site"),
+                      [&] { return stallOf([&] { view.loadProfiles(); }, [&] { return view.isIdle(); }); });
 
     // The workbook of the whole period, written behind the window.
     dialogs.saveAnswer = QDir(scratch.path()).filePath(QStringLiteral("profiles.xlsx"));
-    const double exportStall = stallOf([&] { view.saveWorkbook(); }, [&] { return view.isIdle(); });
+    printStallFigures(QStringLiteral("profiles: stall: workbook export, whole site"),
+                      [&] { return stallOf([&] { view.saveWorkbook(); }, [&] { return view.isIdle(); }); });
     dialogs.saveAnswer.clear();
-    printBudgetFigure(QStringLiteral("profiles: stall: workbook export, whole site"), exportStall,
-                      WindowStallMeter::kBudgetMs);
 
     // The movement page works the whole period out behind the window; only the series are made on it.
     MovementPage& movement = view.movementPage();
@@ -149,16 +136,14 @@ void run(const BenchContext& context) {
     const double allLevels = medianMilliseconds(
         3, [&] { computeMovementSeries(view.resultModel().result().table, geometry, everyLevel, 7.0); });
     printFigure(QStringLiteral("profiles: movement series of every level, whole site (worker)"), allLevels,
-                QStringLiteral("raw read of the same rows"), raw);
+                QStringLiteral("raw sqlite3 loop, same rows"), raw);
     auto* pages = view.findChild<QTabWidget*>(QStringLiteral("pageTabs"));
-    const double pageStall = stallOf([&] { pages->setCurrentIndex(1); }, [&] { return view.isIdle(); });
-    printBudgetFigure(QStringLiteral("profiles: stall: movement page shown, whole site"), pageStall,
-                      WindowStallMeter::kBudgetMs);
-    const double pickStall = stallOf([&] { movement.pickLevels(everyLevel); }, [&] { return view.isIdle(); });
-    printBudgetFigure(QStringLiteral("profiles: stall: movement page picks every level, whole site"),
-                      pickStall, WindowStallMeter::kBudgetMs);
+    printStallFigure(QStringLiteral("profiles: stall: movement page shown, whole site"),
+                     stallOf([&] { pages->setCurrentIndex(1); }, [&] { return view.isIdle(); }));
+    printStallFigure(QStringLiteral("profiles: stall: movement page picks every level, whole site"),
+                     stallOf([&] { movement.pickLevels(everyLevel); }, [&] { return view.isIdle(); }));
     movement.pickLevels({0});
-    spinUntil([&] { return view.isIdle(); });
+    waitUntil([&] { return view.isIdle(); });
     pages->setCurrentIndex(0);
 
     auto* grid = view.findChild<QTableView*>(QStringLiteral("resultGrid"));
@@ -172,17 +157,21 @@ void run(const BenchContext& context) {
     });
     printBudgetFigure(QStringLiteral("profiles: select and draw 20 dates"), draw, 50);
 
-    grid->clearSelection();
-    QElapsedTimer allDrawn;
-    allDrawn.start();
-    const double selectAllStall = stallOf([&] { grid->selectAll(); }, [&] { return !view.isDrawing(); });
-    const double selectAll = double(allDrawn.nsecsElapsed()) / 1e6;
+    double selectAll = 0;
+    const auto selectAllStall = [&] {
+        grid->clearSelection();
+        waitUntil([&] { return !view.isDrawing(); });
+        QElapsedTimer allDrawn;
+        allDrawn.start();
+        const StallFigure figure = stallOf([&] { grid->selectAll(); }, [&] { return !view.isDrawing(); });
+        selectAll = double(allDrawn.nsecsElapsed()) / 1e6;
+        return figure;
+    };
+    printStallFigures(QStringLiteral("profiles: stall: Ctrl+A in the displacement grid"), selectAllStall);
     printNote(QStringLiteral("profiles: Ctrl+A over %1 rows draws %2 of them in %3 ms")
                   .arg(count)
                   .arg(view.drawnRowCount())
                   .arg(selectAll, 0, 'f', 0));
-    printBudgetFigure(QStringLiteral("profiles: stall: Ctrl+A in the displacement grid"), selectAllStall,
-                      WindowStallMeter::kBudgetMs);
 }
 
 BenchRegistration registration("profiles", run);

@@ -2,6 +2,7 @@
 // model, against a plain sqlite3 loop that steps the same statement and reads every value. Then how long
 // the window thread stalls while a five-year search and a one-year .xlsx export run as tasks.
 #include "BenchRunner.h"
+#include "BenchStall.h"
 
 #include "data/DatabaseError.h"
 #include "data/SqlDialect.h"
@@ -79,20 +80,20 @@ private:
 
 // The longest stall of the window thread from the start of a task until its result is handled there, as
 // the search window runs it.
-template <class Work, class OnResult> double stallWhile(TaskRunner& runner, Work work, OnResult onResult) {
-    WindowStallMeter meter;
+template <class Work, class OnResult>
+StallFigure stallWhile(TaskRunner& runner, Work work, OnResult onResult) {
+    StallProbe meter;
     bool ended = false;
     const auto end =
         QObject::connect(&runner, &TaskRunner::busyChanged, [&](bool busy) { ended = ended || !busy; });
     meter.start();
     runner.run(std::move(work), [&](auto result) { onResult(std::move(result)); });
-    while (!ended)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    waitUntil([&] { return ended; });
     // The result is handled right after the runner goes idle.
     QCoreApplication::processEvents();
-    meter.stop();
+    const StallFigure figure = meter.stop();
     QObject::disconnect(end);
-    return meter.longestStallMs();
+    return figure;
 }
 
 void measureStalls(const SiteCatalogue& catalogue, const QSqlDatabase& catalogueDb,
@@ -106,14 +107,15 @@ void measureStalls(const SiteCatalogue& catalogue, const QSqlDatabase& catalogue
     ReadingTableModel model;
     request.start = request.end.addDays(-5 * 365);
     const SearchPlan plan = DataSearch::plan(catalogue, request, dialect);
-    const double search = stallWhile(
-        runner,
-        [plan, connections = WorkerConnections(originals)](TaskControl& task) {
-            return DataSearch::run(plan, connections.connection(DbConnection::Data), &task);
-        },
-        [&](SearchResult result) { model.setReadings(std::move(result.readings)); });
+    printStallFigures(QStringLiteral("stall: five-year search"), [&] {
+        return stallWhile(
+            runner,
+            [plan, connections = WorkerConnections(originals)](TaskControl& task) {
+                return DataSearch::run(plan, connections.connection(DbConnection::Data), &task);
+            },
+            [&](SearchResult result) { model.setReadings(std::move(result.readings)); });
+    });
     printNote(QStringLiteral("five-year search: %1 rows %2").arg(model.rowCount()).arg(failure));
-    printBudgetFigure(QStringLiteral("stall: five-year search"), search, WindowStallMeter::kBudgetMs);
 
     request.start = request.end.addDays(-364);
     model.setReadings(DataSearch::run(DataSearch::plan(catalogue, request, dialect), readings).readings);
@@ -121,22 +123,25 @@ void measureStalls(const SiteCatalogue& catalogue, const QSqlDatabase& catalogue
     const QString path = dir.filePath(QStringLiteral("year.xlsx"));
     const std::shared_ptr<const ReadingColumns> shown = model.sharedReadings();
     bool written = false;
-    const double exported = stallWhile(
-        runner,
-        [path, shown](TaskControl& task) {
-            WorkbookOptions options;
-            options.progress = [&task](qint64 done, qint64 total) {
-                task.setProgress(done, total);
-                return !task.isCancelled();
-            };
-            options.finishing = [&task] { task.setPhase(QStringLiteral("finishing")); };
-            return writeWorkbook(path, QStringLiteral("A 지중경사계"), ReadingExportSource(*shown), options);
-        },
-        [&](WorkbookResult result) { written = result.written(); });
+    const auto exported = [&] {
+        return stallWhile(
+            runner,
+            [path, shown](TaskControl& task) {
+                WorkbookOptions options;
+                options.progress = [&task](qint64 done, qint64 total) {
+                    task.setProgress(done, total);
+                    return !task.isCancelled();
+                };
+                options.finishing = [&task] { task.setPhase(QStringLiteral("finishing")); };
+                return writeWorkbook(path, QStringLiteral("A 지중경사계"), ReadingExportSource(*shown),
+                                     options);
+            },
+            [&](WorkbookResult result) { written = result.written(); });
+    };
+    printStallFigures(QStringLiteral("stall: one-year .xlsx export"), exported);
     printNote(QStringLiteral("one-year export: %1 rows, %2")
                   .arg(shown->rowCount())
                   .arg(written ? "written" : "failed"));
-    printBudgetFigure(QStringLiteral("stall: one-year .xlsx export"), exported, WindowStallMeter::kBudgetMs);
 }
 
 void measure(const BenchContext& context, const QSqlDatabase& catalogue, const QSqlDatabase& readings) {
@@ -171,18 +176,33 @@ void measure(const BenchContext& context, const QSqlDatabase& catalogue, const Q
             QDateTime(request.end.addDays(1), QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         const QString path = QDir(context.siteFolder).filePath(QStringLiteral("ST_Data.sqlite"));
         volatile double sink = 0;
-        const double baseline =
-            medianMilliseconds(5, [&] { sink = sink + rawLoop(path, statement, from, to); });
-        const double reader = medianMilliseconds(5, [&] {
-            sink = sink + double(readReadingColumns(
-                                     readings, statement,
-                                     {{QStringLiteral(":STDate"), from}, {QStringLiteral(":ENDate"), to}})
-                                     .rowCount());
-        });
-        printNote(QStringLiteral("reader alone: %1 ms").arg(reader));
+        // The raw loop, the reader alone and the whole search it is part of, in alternating rounds:
+        // measured one after the other, a change in the machine's load between them showed the part
+        // slower than the whole.
+        // Both keep their previous result until the new one is in, as the grid's model does, so both
+        // reuse the same memory.
+        const QList<QueryParameter> parameters{{QStringLiteral(":STDate"), from},
+                                               {QStringLiteral(":ENDate"), to}};
+        ReadingColumns held;
         ReadingTableModel model;
-        const double searched = medianMilliseconds(5, [&] { model.setReadings(search().readings); });
+        std::vector<double> rawRounds, readerRounds, searchRounds;
+        for (int round = 0; round < 5; ++round) {
+            rawRounds.push_back(
+                medianMilliseconds(1, [&] { sink = sink + rawLoop(path, statement, from, to); }));
+            readerRounds.push_back(
+                medianMilliseconds(1, [&] { held = readReadingColumns(readings, statement, parameters); }));
+            searchRounds.push_back(medianMilliseconds(1, [&] { model.setReadings(search().readings); }));
+        }
+        const auto median = [](std::vector<double>& rounds) {
+            std::sort(rounds.begin(), rounds.end());
+            return rounds[rounds.size() / 2];
+        };
+        const double baseline = median(rawRounds);
+        const double reader = median(readerRounds);
+        const double searched = median(searchRounds);
         printFigure(QStringLiteral("search 1 year x 70 channels into the model"), searched,
+                    QStringLiteral("raw sqlite3 loop, same statement"), baseline);
+        printFigure(QStringLiteral("of which the column reader alone"), reader,
                     QStringLiteral("raw sqlite3 loop, same statement"), baseline);
 
         // What the grid asks for one screen of rows at the end of the result (70 channels, 40 rows).

@@ -1,4 +1,5 @@
 #include "BenchRunner.h"
+#include "BenchStall.h"
 
 #include "client/ServerSession.h"
 #include "data/AreaLetters.h"
@@ -23,6 +24,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <sqlite3.h>
 
 namespace {
 
@@ -41,8 +43,40 @@ void refreshAndWait(StatusBoardWindow& board) {
     loop.exec();
 }
 
-// The board's refresh of all seven areas against the whole ordered history of the same tables, the way
-// a refresh that keeps only the last row of each full read would go.
+// The fair limit of a refresh: the latest row of each of the seven area tables, each an index probe
+// through 날짜, stepped by a plain sqlite3 loop over statements prepared once (as the worker's connection
+// keeps them), reading every value of the row.
+double latestRowProbes(const QString& siteFolder, const SqlDialect& dialect, const QStringList& tables) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QDir(siteFolder).filePath(QStringLiteral("ST_Data.sqlite")).toUtf8().constData(), &db,
+                    SQLITE_OPEN_READONLY, nullptr);
+    std::vector<sqlite3_stmt*> statements;
+    for (const QString& table : tables) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, dialect.latestRowStatement(table).toUtf8().constData(), -1, &statement,
+                           nullptr);
+        statements.push_back(statement);
+    }
+    volatile double sink = 0;
+    const double ms = medianMilliseconds(15, [&] {
+        for (sqlite3_stmt* statement : statements) {
+            if (!statement)
+                continue;
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                double sum = double(sqlite3_column_bytes(statement, 0));
+                for (int c = 1; c < sqlite3_column_count(statement); ++c)
+                    sum += sqlite3_column_double(statement, c);
+                sink = sink + sum;
+            }
+            sqlite3_reset(statement);
+        }
+    });
+    for (sqlite3_stmt* statement : statements)
+        sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return ms;
+}
+
 void benchStatusRefresh(const BenchContext& context) {
     QTemporaryDir settings;
     const std::unique_ptr<UserDialogs> dialogs = makeQtUserDialogs();
@@ -61,35 +95,30 @@ void benchStatusRefresh(const BenchContext& context) {
         board); // warms the file cache and the worker's connection as the baseline's first run does
     const double refresh = medianMilliseconds(7, [&] { refreshAndWait(board); });
 
-    WindowStallMeter meter;
-    double longestStall = 0;
-    for (int run = 0; run < 3; ++run) {
-        meter.start();
-        refreshAndWait(board);
-        meter.stop();
-        longestStall = std::max(longestStall, meter.longestStallMs());
-    }
-
-    const QSqlDatabase db = main.session().dbConnection();
-    qsizetype rows = 0;
-    const double fullRead = medianMilliseconds(3, [&] {
-        for (int area = 0; area < kAreaCount; ++area) {
-            const ReadingColumns all =
-                readReadingColumns(db, Statements::wholeAreaInTimeOrder(areaLetter(area)));
-            rows += static_cast<qsizetype>(all.rowCount());
-        }
-    });
-    printFigure(QStringLiteral("status board refresh, 7 areas (latest row each)"), refresh,
-                QStringLiteral("7 areas read whole in time order"), fullRead);
-    printBudgetFigure(QStringLiteral("status board refresh, 7 areas"), refresh, 100.0);
-    printBudgetFigure(QStringLiteral("stall: board refresh, 7 areas"), longestStall,
-                      WindowStallMeter::kBudgetMs);
-    // What the levels and the freshness add: the recent reading times in the same read, then marking every
-    // cell, against the read of the latest rows alone.
     const std::shared_ptr<const SqlDialect> dialect = main.session().dialect().copy();
     QStringList tables;
     for (int area = 0; area < kAreaCount; ++area)
         tables << areaTableName(areaLetter(area));
+    printFigure(QStringLiteral("status board refresh, 7 areas, request to cells"), refresh,
+                QStringLiteral("7 latest-row index probes, plain sqlite3"),
+                latestRowProbes(context.siteFolder, *dialect, tables));
+    printBudgetFigure(QStringLiteral("status board refresh, 7 areas"), refresh, 100.0);
+    printStallFigures(QStringLiteral("stall: board refresh, 7 areas"), [&] {
+        StallFigure longest;
+        StallProbe probe;
+        for (int run = 0; run < 3; ++run) {
+            probe.start();
+            refreshAndWait(board);
+            const StallFigure f = probe.stop();
+            if (f.longestMs >= longest.longestMs)
+                longest = f;
+        }
+        return longest;
+    });
+
+    const QSqlDatabase db = main.session().dbConnection();
+    // What the levels and the freshness add: the recent reading times in the same read, then marking every
+    // cell, against the read of the latest rows alone.
     const double latestOnly = medianMilliseconds(
         15, [&] { ReadingQueries::latestRows(db, *dialect, tables, [](int, const ReadingColumns&) {}); });
     BoardReadings readings;
@@ -101,9 +130,8 @@ void benchStatusRefresh(const BenchContext& context) {
                 QStringLiteral("latest rows only"), latestOnly);
     printFigure(QStringLiteral("status board read and marking of every cell"), withTimes + marking,
                 QStringLiteral("latest rows only"), latestOnly);
-    printNote(QStringLiteral("status: %1 rows per full read of the 7 areas; cell A2011011 shows %2")
-                  .arg(rows / 3)
-                  .arg(board.cell(QStringLiteral("A2011011"))->text()));
+    printNote(
+        QStringLiteral("status: cell A2011011 shows %1").arg(board.cell(QStringLiteral("A2011011"))->text()));
 }
 
 BenchRegistration reg("status", benchStatusRefresh);

@@ -86,8 +86,7 @@ void benchVpn(const BenchContext& context) {
         main.addView(view);
         view->start();
         // Its reads run on its runner; the window is open when they are in.
-        while (view->isReading())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        waitUntil([&] { return !view->isReading(); });
     });
     printRequestFigure(QStringLiteral("vpn: open the chart window"), open.milliseconds, open.requests, 10);
 

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -22,17 +25,23 @@ BenchRegistration::BenchRegistration(const char* name, BenchFunction function) {
     registry().emplace(name, std::move(function));
 }
 
+QString ratioText(double ratio) {
+    // Three significant digits: a ratio far below one (a peer many times slower) must not print as 0.00.
+    return ratio >= 100 ? QString::number(ratio, 'f', 0) : QString::number(ratio, 'g', 3);
+}
+
 void printFigure(const QString& figure, double milliseconds, const QString& baseline,
                  double baselineMilliseconds) {
     const double ratio = baselineMilliseconds > 0 ? milliseconds / baselineMilliseconds : 0.0;
-    std::printf("%-58s %10.2f ms | baseline %-44s %10.2f ms | ratio %6.2f\n", qPrintable(figure),
-                milliseconds, qPrintable(baseline), baselineMilliseconds, ratio);
+    std::printf("%-58s %10.3f ms | baseline %-44s %10.3f ms | ratio %s\n", qPrintable(figure), milliseconds,
+                qPrintable(baseline), baselineMilliseconds, qPrintable(ratioText(ratio)));
     std::fflush(stdout);
 }
 
 void printBudgetFigure(const QString& figure, double milliseconds, double budgetMilliseconds) {
-    std::printf("%-58s %10.2f ms | budget %10.2f ms | ratio %6.2f\n", qPrintable(figure), milliseconds,
-                budgetMilliseconds, milliseconds / budgetMilliseconds);
+    std::printf("%-58s %10.3f ms | budget %10.2f ms | ratio %s%s\n", qPrintable(figure), milliseconds,
+                budgetMilliseconds, qPrintable(ratioText(milliseconds / budgetMilliseconds)),
+                milliseconds > budgetMilliseconds ? " OVER" : "");
     std::fflush(stdout);
 }
 
@@ -57,6 +66,22 @@ double medianMilliseconds(int repeats, const std::function<void()>& work) {
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    if (done())
+        return true;
+    QEventLoop loop;
+    // Checked whenever the loop has handled what was pending and is about to sleep: the window thread
+    // sleeps as it would in the program, instead of spinning a core that its workers need.
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
+                     [&] {
+                         if (done())
+                             loop.quit();
+                     });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
 }
 
 int main(int argc, char** argv) {

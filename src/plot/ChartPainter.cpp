@@ -52,6 +52,55 @@ SeriesStyle styleOf(const PlotSeries& s, bool antialiased) {
                        s.markerShape(), s.markerSize(), antialiased};
 }
 
+// Everything of a series' look that its pixels depend on besides its reduction, in one number.
+std::uint64_t lookOf(const PlotSeries& s, const SeriesStyle& style) {
+    std::uint64_t look = style.color.rgba();
+    look = look * 31 + std::uint64_t(style.lineWidth);
+    look = look * 31 + std::uint64_t(style.markers);
+    look = look * 31 + std::uint64_t(style.shape);
+    look = look * 1031 + std::uint64_t(style.markerSize.width());
+    look = look * 1031 + std::uint64_t(style.markerSize.height());
+    return look * 3 + std::uint64_t(s.kind());
+}
+
+// How far from its key a series' shape can leave a pixel (a line's width, a marker's size, rounding).
+int reachOf(const SeriesStyle& style) {
+    return style.lineWidth + std::max(style.markerSize.width(), style.markerSize.height()) + 4;
+}
+
+// Whether a layer that shows `drawn` can be moved to show the new view, and which device columns it keeps:
+// the same area, value mapping and series looks, the horizontal mapping moved by whole pixels, and the
+// columns where every series' runs and markers are the earlier ones moved along (a pan).
+bool keptByPan(const SeriesLayer& layer, const SeriesLayer::Key& key, const std::vector<std::uint64_t>& looks,
+               const std::vector<const ReducedSeries*>& reduced, const std::vector<SeriesStyle>& styles,
+               const std::vector<const PlotSeries*>& series, int& shift, int& keepLeft, int& keepRight) {
+    const SeriesLayer::Key& before = layer.key();
+    const SeriesLayer::Drawn& drawn = layer.drawn();
+    if (!layer.isValid() || !key.antialiased || !before.antialiased || key.area != before.area ||
+        key.vertical.offset != before.vertical.offset || key.vertical.scale != before.vertical.scale ||
+        key.horizontal.scale != before.horizontal.scale || drawn.looks != looks ||
+        drawn.reductions.size() != reduced.size())
+        return false;
+    const double moved = key.horizontal.offset - before.horizontal.offset;
+    if (!(std::abs(moved) < key.area.width() / 2.0))
+        return false;
+    shift = int(std::lround(moved));
+    if (shift == 0)
+        return false;
+    keepLeft = key.area.left();
+    keepRight = key.area.right();
+    for (std::size_t k = 0; k < reduced.size() && keepLeft <= keepRight; ++k) {
+        if (series[k]->kind() != SeriesKind::Time)
+            return false;
+        const auto [from, to] =
+            keysDrawnAsBefore(*reduced[k], drawn.reductions[k], shift, reachOf(styles[k]));
+        keepLeft = std::max(keepLeft, from);
+        keepRight = std::min(keepRight, to);
+    }
+    // A pan keeps most of the picture; anything less is painted whole, on every core.
+    return keepRight - keepLeft + 1 >= key.area.width() / 2;
+}
+
 } // namespace
 
 ChartPainter::ChartPainter(const PlotChart& chart, QPainter& painter, const PlotLayout& layout,
@@ -288,11 +337,25 @@ void ChartPainter::paintSeries(int area) {
             if (styles.back().markers)
                 sprites[k].emplace(styles.back());
         }
-        layer.paint(key, [&](QPainter& p) {
+        const auto paintAll = [&](QPainter& p) {
             for (std::size_t k = 0; k < drawn.size(); ++k)
                 paintReduced(p, *reduced[k], drawn[k]->kind() == SeriesKind::Time, styles[k], true,
                              sprites[k] ? &*sprites[k] : nullptr);
-        });
+        };
+        std::vector<std::uint64_t> looks;
+        for (std::size_t k = 0; k < drawn.size(); ++k)
+            looks.push_back(lookOf(*drawn[k], styles[k]));
+        int shift = 0, keepLeft = 0, keepRight = -1;
+        // A pan moves what it keeps of the picture and paints only the columns it brings in.
+        if (keptByPan(layer, key, looks, reduced, styles, drawn, shift, keepLeft, keepRight))
+            layer.scroll(key, shift, keepLeft, keepRight, paintAll);
+        else
+            layer.paint(key, paintAll);
+        SeriesLayer::Drawn& now = layer.drawn();
+        now.looks = std::move(looks);
+        now.reductions.resize(reduced.size());
+        for (std::size_t k = 0; k < reduced.size(); ++k)
+            now.reductions[k] = *reduced[k];
     }
     layer.composite(painter_);
 }

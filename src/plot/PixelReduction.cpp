@@ -615,3 +615,65 @@ std::size_t reduceToPixelRuns(ReducedSeries& out, const SeriesColumns& s, const 
     }
     return 0;
 }
+
+namespace {
+
+bool movedBy(const PixelRun& now, const PixelRun& before, int shift) {
+    return now.key == before.key + shift && now.first == before.first && now.last == before.last &&
+           now.low == before.low && now.high == before.high && now.count == before.count &&
+           now.joinedToPrevious == before.joinedToPrevious;
+}
+
+bool movedBy(const MarkerStack& now, const MarkerStack& before, int shift) {
+    return now.key == before.key + shift && now.low == before.low && now.high == before.high &&
+           now.crowded == before.crowded;
+}
+
+// The keys [first, second] that the items (runs or markers, keys rising) leave as before: the longest
+// stretch of items moved by shift around the middle item, less reach at either end where further items
+// (different ones, or present in one reduction only) lie beyond it.
+template <typename Item>
+std::pair<int, int> stretchMovedBy(const std::vector<Item>& now, const std::vector<Item>& before, int shift,
+                                   int reach) {
+    constexpr int kLowest = std::numeric_limits<int>::min(), kHighest = std::numeric_limits<int>::max();
+    if (now.empty() && before.empty())
+        return {kLowest, kHighest};
+    const std::pair<int, int> none{kHighest, kLowest};
+    if (now.empty() || before.empty())
+        return none;
+    const auto byKey = [](const Item& item, int key) { return item.key < key; };
+    const std::size_t middle = now.size() / 2;
+    const int key = now[middle].key;
+    // Items of one key come in the same order in both: the middle item's place among its key's items
+    // is kept.
+    const std::size_t nowStart =
+        std::size_t(std::lower_bound(now.begin(), now.end(), key, byKey) - now.begin());
+    const std::size_t beforeStart =
+        std::size_t(std::lower_bound(before.begin(), before.end(), key - shift, byKey) - before.begin());
+    std::size_t j = beforeStart + (middle - nowStart);
+    if (j >= before.size() || !movedBy(now[middle], before[j], shift))
+        return none;
+    std::size_t first = middle, beforeFirst = j;
+    while (first > 0 && beforeFirst > 0 && movedBy(now[first - 1], before[beforeFirst - 1], shift)) {
+        --first;
+        --beforeFirst;
+    }
+    std::size_t last = middle;
+    while (last + 1 < now.size() && j + 1 < before.size() && movedBy(now[last + 1], before[j + 1], shift)) {
+        ++last;
+        ++j;
+    }
+    const bool nothingBelow = first == 0 && beforeFirst == 0;
+    const bool nothingAbove = last + 1 == now.size() && j + 1 == before.size();
+    return {nothingBelow ? kLowest : now[first].key + reach + 1,
+            nothingAbove ? kHighest : now[last].key - reach - 1};
+}
+
+} // namespace
+
+std::pair<int, int> keysDrawnAsBefore(const ReducedSeries& now, const ReducedSeries& before, int shift,
+                                      int reach) {
+    const auto runs = stretchMovedBy(now.runs, before.runs, shift, reach);
+    const auto markers = stretchMovedBy(now.markers, before.markers, shift, reach);
+    return {std::max(runs.first, markers.first), std::min(runs.second, markers.second)};
+}

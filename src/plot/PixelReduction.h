@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // Maps a data value to a whole device pixel. Every drawn coordinate of a series goes through this one
@@ -183,6 +184,13 @@ struct ReductionView {
 std::size_t reduceToPixelRuns(ReducedSeries& out, const SeriesColumns& series, const ReductionView& view,
                               const ReducedSeries* previous = nullptr,
                               const ReductionView* previousView = nullptr);
+
+// The key pixels [first, second] at which a reduction draws exactly what an earlier reduction drew
+// `shift` pixels before (a pan): every run and marker that a shape reaching `reach` pixels from its key
+// could bring there is, in both, the same one moved by shift. Both reductions' keys must rise. first >
+// second when there are none.
+std::pair<int, int> keysDrawnAsBefore(const ReducedSeries& now, const ReducedSeries& before, int shift,
+                                      int reach);
 
 // Indexes of the NaN values, for SeriesColumns::gaps.
 std::vector<std::uint32_t> gapIndexes(const std::vector<double>& values);

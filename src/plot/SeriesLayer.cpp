@@ -12,9 +12,13 @@
 
 namespace {
 
-// Stripes narrower than this cost more in per-stripe setup (sprites, walking every run) than they
-// save by running concurrently.
-constexpr int kMinStripeWidth = 160;
+// Columns painted beyond a stripe on either side and thrown away: far more than the one or two columns
+// next to a clip or an image edge whose antialiased coverage rounds differently.
+constexpr int kStripeMargin = 8;
+// The width of the cells an antialiased layer is painted in: narrow enough that a pan repaints little
+// more than the columns it brings in, wide enough that the setup of a cell (walking to the runs near
+// it) stays small.
+constexpr int kCellWidth = 100;
 // Bands of fewer rows are not worth a thread when the layer is blended onto its target.
 constexpr int kMinBandRows = 64;
 
@@ -38,34 +42,118 @@ bool SeriesLayer::suits(const QPainter& target) {
            target.device()->devicePixelRatio() == 1.0;
 }
 
+int SeriesLayer::cellWidth(const Key& key, int stripes) {
+    return stripes > 0 ? std::max(1, (key.area.width() + stripes - 1) / stripes) : kCellWidth;
+}
+
+int SeriesLayer::cellAnchor(const Key& key) {
+    // Where the horizontal mapping puts zero, in whole pixels: it moves with the data in a pan.
+    return int(std::lround(std::clamp(key.horizontal.offset, -1.0e9, 1.0e9)));
+}
+
+void SeriesLayer::paintCells(const Key& key, int width, int from, int to,
+                             const std::function<void(QPainter&)>& paint) {
+    const QRect area = key.area;
+    const int anchor = cellAnchor(key);
+    // Cells that hold image columns [from, to): k * width + anchor is the device x where cell k starts.
+    const auto cellOf = [&](int x) {
+        const long long d = (long long)(area.left() + x) - anchor;
+        return d >= 0 ? d / width : -((-d + width - 1) / width);
+    };
+    const long long first = cellOf(from), last = cellOf(to - 1);
+    parallelFor(std::size_t(last - first + 1), [&](std::size_t k) {
+        const long long cellLeft = anchor + (first + (long long)k) * width; // device x
+        const int x0 = int(std::max<long long>(cellLeft - area.left(), from));
+        const int x1 = int(std::min<long long>(cellLeft + width - area.left(), to));
+        if (x0 < x1)
+            paintColumns(x0, x1, int(cellLeft), width, key, paint);
+    });
+}
+
 void SeriesLayer::paint(const Key& key, const std::function<void(QPainter&)>& paint, int stripes) {
     const QRect area = key.area;
     if (image_.size() != area.size())
         image_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
-    // Every core: a stripe now paints only what reaches its columns, so more stripes cost little extra.
-    const int workers = std::clamp(parallelWorkers(), 1, 8);
-    if (stripes <= 0)
-        stripes = key.antialiased ? std::max(1, std::min(workers, area.width() / kMinStripeWidth)) : 1;
-    uchar* bits = image_.bits();
-    const qsizetype stride = image_.bytesPerLine();
-    auto paintStripe = [&](int index) {
-        const int x0 = area.width() * index / stripes, x1 = area.width() * (index + 1) / stripes;
-        // Each stripe clears its own columns first: clearing the whole layer is a pass over megabytes
-        // that would otherwise run on the window thread alone.
+    if (key.antialiased) {
+        paintCells(key, cellWidth(key, stripes), 0, area.width(), paint);
+    } else {
+        uchar* bits = image_.bits();
+        const qsizetype stride = image_.bytesPerLine();
         for (int y = 0; y < area.height(); ++y)
-            std::memset(bits + y * stride + qsizetype(x0) * 4, 0, std::size_t(x1 - x0) * 4);
-        // Each stripe paints through its own image on the layer's pixels, clipped to its columns. A clip
-        // rather than a narrower image: shapes cut by the image's edge are rasterised differently from
-        // the same shapes clipped, which would show as seams.
+            std::memset(bits + y * stride, 0, std::size_t(area.width()) * 4);
         QImage view(bits, area.width(), area.height(), stride, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&view);
         painter.translate(-area.left(), -area.top());
-        if (stripes > 1)
-            painter.setClipRect(QRect(area.left() + x0, area.top(), x1 - x0, area.height()));
+        paint(painter);
+    }
+    key_ = key;
+    cellWidth_ = cellWidth(key, stripes);
+    valid_ = true;
+}
+
+void SeriesLayer::paintColumns(int x0, int x1, int cellLeft, int width, const Key& key,
+                               const std::function<void(QPainter&)>& paint) {
+    const QRect area = key.area;
+    // A cell is painted into an image of its own reaching kStripeMargin columns beyond it on either
+    // side, and only its columns are copied into the layer. Antialiased coverage rounds differently next
+    // to a clip or an image edge; that far from both, every column is what one unclipped painting gives,
+    // so cells join without seams. And the cell's image starts at the same place in the data in every
+    // view (the cells move with the data), so the shapes a pan moves are rasterised from the same
+    // numbers, to the same pixels, as before.
+    thread_local QImage scratch;
+    const QSize size(width + 2 * kStripeMargin, area.height());
+    if (scratch.width() < size.width() || scratch.height() < size.height())
+        scratch = QImage(size.expandedTo(scratch.size()), QImage::Format_ARGB32_Premultiplied);
+    uchar* scratchBits = scratch.bits();
+    const qsizetype scratchStride = scratch.bytesPerLine();
+    for (int y = 0; y < size.height(); ++y)
+        std::memset(scratchBits + y * scratchStride, 0, std::size_t(size.width()) * 4);
+    const int left = cellLeft - kStripeMargin;
+    {
+        QImage view(scratchBits, size.width(), size.height(), scratchStride,
+                    QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&view);
+        painter.translate(-left, -area.top());
+        // The clip tells the series what lies wholly beyond the cell and need not be painted.
+        painter.setClipRect(QRect(left, area.top(), size.width(), size.height()));
         painter.setRenderHint(QPainter::Antialiasing, key.antialiased);
         paint(painter);
-    };
-    parallelFor(std::size_t(stripes), [&](std::size_t index) { paintStripe(int(index)); });
+    }
+    uchar* bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    const int offset = area.left() + x0 - left;
+    for (int y = 0; y < size.height(); ++y)
+        std::memcpy(bits + y * stride + qsizetype(x0) * 4,
+                    scratchBits + y * scratchStride + qsizetype(offset) * 4, std::size_t(x1 - x0) * 4);
+}
+
+void SeriesLayer::scroll(const Key& key, int shift, int keepLeft, int keepRight,
+                         const std::function<void(QPainter&)>& paint) {
+    const QRect area = key.area;
+    // Image columns [from, to) are kept, taken from shift columns to their left (right when negative).
+    const int from = std::max({keepLeft - area.left(), 0, shift});
+    const int to = std::min({keepRight - area.left() + 1, area.width(), area.width() + shift});
+    if (!valid_ || !key.antialiased || key.area != key_.area || cellWidth_ != kCellWidth ||
+        cellAnchor(key) != cellAnchor(key_) + shift || from >= to) {
+        this->paint(key, paint);
+        return;
+    }
+    uchar* bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    const int rows = area.height();
+    const int bands = std::clamp(rows / kMinBandRows, 1, std::clamp(parallelWorkers(), 1, 8));
+    parallelFor(std::size_t(bands), [&](std::size_t band) {
+        for (int y = rows * int(band) / bands; y < rows * (int(band) + 1) / bands; ++y) {
+            uchar* row = bits + y * stride;
+            std::memmove(row + qsizetype(from) * 4, row + qsizetype(from - shift) * 4,
+                         std::size_t(to - from) * 4);
+        }
+    });
+    // The columns on either side of the kept ones, painted afresh as whole cells would paint them.
+    if (from > 0)
+        paintCells(key, kCellWidth, 0, from, paint);
+    if (to < area.width())
+        paintCells(key, kCellWidth, to, area.width(), paint);
     key_ = key;
     valid_ = true;
 }

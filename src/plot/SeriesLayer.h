@@ -6,6 +6,7 @@
 #include <functional>
 #include <QImage>
 #include <QRect>
+#include <vector>
 
 class QPainter;
 
@@ -32,15 +33,44 @@ public:
 
     bool holds(const Key& key) const { return valid_ && key == key_; }
     void invalidate() { valid_ = false; }
-    // Redraws the layer: paint is called once per stripe, possibly concurrently, with a painter in
-    // the target's coordinates clipped to the stripe; it must only read shared state. stripes = 0
-    // chooses by width and cores; aliased pictures always use one stripe, since Qt rounds aliased
-    // lines cut by a clip differently from the same lines drawn whole.
+    // Redraws the layer: paint is called once per stripe (a cell of columns that moves with the data),
+    // possibly concurrently, with a painter in the target's coordinates clipped to a little more than
+    // the stripe, whose own columns are kept; it must only read shared state. stripes = 0 chooses
+    // cells of a fixed width; aliased pictures are painted whole, since Qt rounds aliased lines cut by
+    // a clip differently from the same lines drawn whole.
     void paint(const Key& key, const std::function<void(QPainter&)>& paint, int stripes = 0);
+    // Redraws the layer for a view moved `shift` pixels along x from the one it holds: the columns
+    // keepLeft..keepRight (device x, inclusive), which the caller knows to show exactly what they showed
+    // shift pixels before, are moved; only the rest is painted, as stripes are. Antialiased pictures
+    // only (the stripes' rule).
+    void scroll(const Key& key, int shift, int keepLeft, int keepRight,
+                const std::function<void(QPainter&)>& paint);
     void composite(QPainter& target) const;
 
+    // What the picture was drawn from, kept by the caller to tell what a later view keeps of it: the
+    // reductions of the series in drawing order and a fingerprint of their looks.
+    struct Drawn {
+        std::vector<ReducedSeries> reductions;
+        std::vector<std::uint64_t> looks;
+    };
+    const Drawn& drawn() const { return drawn_; }
+    Drawn& drawn() { return drawn_; }
+    bool isValid() const { return valid_; }
+    const Key& key() const { return key_; }
+
 private:
+    static int cellWidth(const Key& key, int stripes);
+    static int cellAnchor(const Key& key);
+    // Paints the image columns [from, to) (image x) of an antialiased layer, cell by cell, concurrently:
+    // cells of `width` columns, starting at the device x where the horizontal mapping puts zero.
+    void paintCells(const Key& key, int width, int from, int to, const std::function<void(QPainter&)>& paint);
+    // Paints the image columns [x0, x1) of the cell of `width` columns starting at device x cellLeft.
+    void paintColumns(int x0, int x1, int cellLeft, int width, const Key& key,
+                      const std::function<void(QPainter&)>& paint);
+
     QImage image_;
     Key key_;
     bool valid_ = false;
+    int cellWidth_ = 0;
+    Drawn drawn_;
 };

@@ -1,3 +1,4 @@
+#include "plot/ChartLayout.h"
 #include "plot/ChartRenderer.h"
 #include "plot/PixelCanvas.h"
 #include "plot/PlotChart.h"
@@ -385,8 +386,8 @@ private slots:
         for (const int stripes : {2, 3, 7})
             QTest::newRow(QByteArray::number(stripes).constData()) << stripes;
     }
-    // Antialiased stripes drawn concurrently, each clipped to its columns, must join without seams: the
-    // coverage of a clipped edge may round one step apart, nothing more.
+    // Antialiased stripes drawn concurrently, each painted a little wider than its columns, must join
+    // without seams: not one step of coverage apart from the picture painted as one stripe.
     void stripesLeaveNoSeams() {
         QFETCH(int, stripes);
         const ReducedSeries a = noisyReduction(130, 1), b = noisyReduction(130, 2);
@@ -406,7 +407,7 @@ private slots:
             painter.end();
             return image;
         };
-        QVERIFY(largestDifference(draw(stripes), draw(1)) <= 1);
+        QCOMPARE(largestDifference(draw(stripes), draw(1)), 0);
     }
 
     void layerFollowsChanges_data() {
@@ -447,6 +448,65 @@ private slots:
         changes[change](fresh);
         const QImage expected = picture(fresh);
         QVERIFY(largestDifference(before, expected) > 0);
+        QCOMPARE(largestDifference(after, expected), 0);
+    }
+
+    void panDrawsWhatAFreshChartDraws_data() {
+        QTest::addColumn<int>("shift");
+        QTest::addColumn<bool>("sparse");
+        for (const int shift : {-16, -1, 3, 260, 400})
+            for (const bool sparse : {false, true})
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1 px, %2").arg(shift).arg(sparse ? "sparse" : "dense")))
+                    << shift << sparse;
+    }
+    // A pan by whole pixels moves what the cached series layer keeps and paints only the columns it
+    // brings in: the picture must be the one a chart opened at the new view draws, but for the one step
+    // that antialiased coverage may round apart at a stripe's clip edge. Dense noise with gaps (column
+    // extents, crowded markers) and sparse points (long joins across the columns kept), a view that
+    // runs off the data's end, and a pan too long to keep anything.
+    void panDrawsWhatAFreshChartDraws() {
+        QFETCH(int, shift);
+        QFETCH(bool, sparse);
+        const auto fill = [&](PlotChart& chart) {
+            chart.legend()->setVisible(false);
+            chart.verticalAxis()->setRange(-12, 12);
+            std::mt19937 random(3);
+            std::normal_distribution<double> noise(0, 2);
+            const int points = sparse ? 90 : 20'000;
+            for (int k = 0; k < 2; ++k) {
+                std::vector<double> x, y;
+                for (int i = 0; i < points; ++i) {
+                    x.push_back(i * 100.0 / points);
+                    y.push_back(i % 997 < 9 ? NAN : std::sin(i * 6.0 / points + k) * 5 + noise(random));
+                }
+                PlotSeries* s = chart.addSeries(SeriesKind::Time);
+                s->setColor(k ? QColor(20, 160, 40) : QColor(40, 60, 210, 200));
+                s->setMarkerShape(k ? MarkerShape::Circle : MarkerShape::Triangle);
+                s->setData(x, y);
+            }
+        };
+        // The panned chart keeps its renderer from frame to frame, as its widget does.
+        const auto render = [](ChartRenderer& renderer, PlotChart& chart) {
+            QImage image(700, 300, QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&image);
+            renderer.render(chart, painter, image.rect());
+            return image;
+        };
+        ChartRenderer pannedRenderer, freshRenderer;
+        PlotChart panned;
+        fill(panned);
+        panned.horizontalAxis(0)->setRange(20, 90);
+        const QImage before = render(pannedRenderer, panned);
+        const PixelMapping map = horizontalMapping(panned, layoutChart(panned, QRect(0, 0, 700, 300)), 0);
+        const double by = -shift / map.scale; // the range moves the other way: the picture moves by shift
+        panned.horizontalAxis(0)->setRange(20 + by, 90 + by);
+        const QImage after = render(pannedRenderer, panned);
+        PlotChart fresh;
+        fill(fresh);
+        fresh.horizontalAxis(0)->setRange(20 + by, 90 + by);
+        const QImage expected = render(freshRenderer, fresh);
+        QVERIFY(largestDifference(before, expected) > 1);
         QCOMPARE(largestDifference(after, expected), 0);
     }
 
