@@ -114,6 +114,7 @@ void ReportDialog::buildWidgets() {
     eventsCheck_ = addCheck(QStringLiteral("eventsCheck"), QStringLiteral("경보 · 주의 발생"));
     completenessCheck_ = addCheck(QStringLiteral("completenessCheck"), QStringLiteral("데이터 수신"));
     chartsCheck_ = addCheck(QStringLiteral("chartsCheck"), QStringLiteral("차트"));
+    inclinometersCheck_ = addCheck(QStringLiteral("inclinometersCheck"), QStringLiteral("지중경사계"));
     sectionLayout->addStretch();
     middle->addWidget(sections);
     layout->addLayout(middle);
@@ -185,6 +186,7 @@ void ReportDialog::applyChoices() {
     eventsCheck_->setChecked(choices.sections.events);
     completenessCheck_->setChecked(choices.sections.completeness);
     chartsCheck_->setChecked(choices.sections.charts);
+    inclinometersCheck_->setChecked(choices.sections.inclinometers);
     const QString folder = !choices.folder.isEmpty() && QFileInfo(choices.folder).isDir()
                                ? choices.folder
                                : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

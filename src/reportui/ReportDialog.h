@@ -59,6 +59,7 @@ private:
     QCheckBox* eventsCheck_ = nullptr;
     QCheckBox* completenessCheck_ = nullptr;
     QCheckBox* chartsCheck_ = nullptr;
+    QCheckBox* inclinometersCheck_ = nullptr;
     QLineEdit* fileEdit_ = nullptr;
     QLabel* phaseLabel_ = nullptr;
     QProgressBar* progressBar_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include "core/DateTimeText.h"
 #include "data/SensorCode.h"
+#include "inclinometer/MovementComputation.h"
+#include "inclinometer/ProfileComputation.h"
 #include "levels/Freshness.h"
 #include "plot/ColorBand.h"
 #include "plot/PlotAxis.h"
@@ -10,6 +12,7 @@
 #include "plot/PlotSeries.h"
 #include "plot/PlotTime.h"
 #include "report/Pagination.h"
+#include "report/ProfileDates.h"
 #include "work/TaskErrors.h"
 
 #include <algorithm>
@@ -21,6 +24,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <set>
+#include <span>
 
 namespace {
 
@@ -200,6 +204,106 @@ DataColumn drawnValues(const std::vector<double>& values, double offset,
     return shifted;
 }
 
+// An inclinometer's displacements over the period against its base reading, with what its charts need.
+struct InclinometerSpec {
+    QString title;
+    std::shared_ptr<const DisplacementTable> table;
+    InclinometerGeometry geometry;
+    std::vector<std::size_t> profileRows;
+};
+
+constexpr int kProfileDates = 6;
+
+// Renders a chart of the plot layer into rect at the report's chart scale; returns its layout.
+void renderChart(PlotChart& chart, QPainter& painter, const QRectF& rect) {
+    painter.save();
+    painter.translate(rect.topLeft());
+    painter.scale(kChartPixel, kChartPixel);
+    chart.render(painter, QRect(0, 0, int(rect.width() / kChartPixel), int(rect.height() / kChartPixel)));
+    painter.restore();
+}
+
+void styleChart(PlotChart& chart, const QString& title) {
+    chart.setTitle(title);
+    chart.setTitleFont(textFont(20, true));
+    chart.setMargins(QMargins(4, 4, 12, 4));
+    chart.verticalAxis()->setLabelFont(textFont(15));
+    chart.verticalAxis()->setTitleFont(textFont(15));
+    chart.legend()->setFont(textFont(14));
+    chart.legend()->setBackgroundColor(Qt::white);
+    chart.legend()->setTextColor(Qt::black);
+}
+
+// The profiles at the chosen dates, X and Y side by side over the depth.
+void paintProfiles(QPainter& painter, const QRectF& rect, const InclinometerSpec& spec) {
+    PlotChart chart;
+    styleChart(chart, spec.title + QStringLiteral(" · 변위 단면 (기준일 대비)"));
+    PlotAxis* depth = chart.verticalAxis();
+    depth->setTitle(QStringLiteral("깊이 (m)"));
+    depth->setRange(spec.geometry.bottomDepth(), 0);
+    chart.horizontalAxis(0)->setPlacement(0.0, 0.47);
+    chart.addArea(0.53, 1.0);
+    const QStringList titles{QStringLiteral("X (A-B) mm"), QStringLiteral("Y (C-D) mm")};
+    for (int direction = 0; direction < 2; ++direction) {
+        PlotAxis* axis = chart.horizontalAxis(direction);
+        axis->setTitle(titles.at(direction));
+        axis->setTitleFont(textFont(15));
+        axis->setLabelFont(textFont(15));
+        for (std::size_t k = 0; k < spec.profileRows.size(); ++k) {
+            const std::size_t row = spec.profileRows[k];
+            const ProfilePoints points = profilePoints(*spec.table, row, direction, spec.geometry);
+            PlotSeries* series = chart.addSeries(SeriesKind::HorizontalLine, direction);
+            series->setData(points.displacement, points.depth);
+            series->setTitle(wallClockText(spec.table->times[row]));
+            series->setColor(seriesColors()[k % seriesColors().size()]);
+            series->setLineWidth(2);
+            series->setMarkersVisible(true);
+            series->setMarkerSize(QSize(5, 5));
+            series->setInLegend(direction == 0);
+        }
+        double low = 0;
+        double high = 0;
+        if (chart.dataExtent(axis, low, high)) {
+            const double reach = std::max({std::abs(low), std::abs(high), 0.5}) * 1.1;
+            axis->setRange(-reach, reach);
+        }
+    }
+    renderChart(chart, painter, rect);
+}
+
+// The resultant movement of the casing top and of the level that moved most, over the period.
+void paintMovement(QPainter& painter, const QRectF& rect, const InclinometerSpec& spec,
+                   const ReportPeriod& period) {
+    PlotChart chart;
+    styleChart(chart, spec.title + QStringLiteral(" · 시간에 따른 변위 (합성)"));
+    PlotAxis* time = chart.horizontalAxis(0);
+    time->setScale(AxisScale::DateTime);
+    time->setLabelFormat(period.dayCount() > 62 ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("MM-dd"),
+                         false);
+    time->setLabelFont(textFont(15));
+    time->setRange(period.startMs(), period.endMs());
+    chart.verticalAxis()->setTitle(QStringLiteral("mm"));
+    const Movement::LevelHistory top = Movement::topHistory(*spec.table);
+    const int level = Movement::levelOfLargestMovement(*spec.table);
+    std::vector<std::pair<QString, std::vector<double>>> drawn{{QStringLiteral("상단"), top.resultant}};
+    if (level >= 0) {
+        const double depth = spec.geometry.levelDepth(level, spec.table->levelCount());
+        drawn.push_back({QStringLiteral("가장 많이 움직인 깊이 %1 m").arg(depth, 0, 'f', 1),
+                         Movement::levelHistory(*spec.table, level).resultant});
+    }
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+        PlotSeries* series = chart.addSeries(SeriesKind::Time);
+        series->setData(spec.table->times, drawn[k].second);
+        series->setTitle(drawn[k].first);
+        series->setColor(seriesColors()[k]);
+        series->setLineWidth(1);
+        series->setMarkersVisible(false);
+    }
+    if (!chart.fitToData(chart.verticalAxis(), 0.08))
+        chart.verticalAxis()->setRange(-1, 1);
+    renderChart(chart, painter, rect);
+}
+
 class ReportLayout {
 public:
     ReportLayout(const ReportInput& input, const ReportContent& content, const ReportSections& sections)
@@ -208,7 +312,8 @@ public:
     void build();
     const std::vector<Block>& blocks() const { return blocks_; }
     const std::vector<QString>& sectionTitles() const { return titles_; }
-    const std::vector<ChartSpec>& charts() const { return charts_; }
+    // The charts in page order, each drawn when its page is reached.
+    const std::vector<Paint>& charts() const { return charts_; }
 
 private:
     int openSection(const QString& title);
@@ -220,13 +325,15 @@ private:
     void eventsSection();
     void completenessSection();
     void chartsSection();
+    void inclinometersSection();
+    void addChart(double height, Paint paint);
 
     const ReportInput& input_;
     const ReportContent& content_;
     const ReportSections& sections_;
     std::vector<Block> blocks_;
     std::vector<QString> titles_;
-    std::vector<ChartSpec> charts_;
+    std::vector<Paint> charts_;
 };
 
 int ReportLayout::openSection(const QString& title) {
@@ -445,15 +552,78 @@ void ReportLayout::chartsSection() {
                         .arg(area.letter, area.name, QString::number(type))
                         .arg(inclinometer ? QStringLiteral(" (기준일 대비 변위)") : QString())
                         .arg(parts > 1 ? QStringLiteral(" (%1/%2)").arg(part + 1).arg(parts) : QString());
-                const int index = int(charts_.size());
-                charts_.push_back(std::move(spec));
-                Block block;
-                block.layout = {kChartHeight + 12, false, -1, 0, false};
-                block.chart = index;
-                blocks_.push_back(std::move(block));
+                addChart(kChartHeight + 12, [spec = std::move(spec),
+                                             period = input_.period](QPainter& painter, const QRectF& rect) {
+                    paintChart(painter, rect.adjusted(0, 4, 0, -8), spec, period);
+                });
             }
         }
     }
+}
+
+void ReportLayout::inclinometersSection() {
+    int section = -1;
+    for (const ReportArea& area : input_.areas) {
+        std::vector<std::size_t> sensors;
+        for (std::size_t c = 0; c < area.channels.size(); ++c) {
+            if (area.channels[c].type == SensorType::Inclinometer && c < area.readings.values.size())
+                sensors.push_back(c);
+        }
+        if (sensors.size() < 2)
+            continue;
+        if (section < 0) {
+            section = openSection(QStringLiteral("지중경사계"));
+            heading(titles_.back(), section, true);
+        }
+        std::vector<std::vector<double>> readings;
+        std::vector<double> base;
+        for (const std::size_t c : sensors) {
+            readings.push_back(area.readings.values[c]);
+            base.push_back(area.channels[c].offset);
+        }
+        auto spec = std::make_shared<InclinometerSpec>();
+        spec->title = QStringLiteral("%1 · %2").arg(area.letter, area.name);
+        spec->table = std::make_shared<const DisplacementTable>(
+            computeDisplacements(area.readings.times, readings, base, DisplacementMode::Cumulative));
+        spec->geometry.levelCount = spec->table->levelCount();
+        // Profiles of readings inside the period only: the read also holds the next midnight's.
+        const std::vector<double>& times = spec->table->times;
+        const auto end = std::lower_bound(times.begin(), times.end(), input_.period.endMs());
+        spec->profileRows = spreadProfileRows(
+            std::span<const double>(times.data(), std::size_t(end - times.begin())), kProfileDates);
+        subheading(spec->title);
+        addChart(kChartHeight + 12, [spec](QPainter& painter, const QRectF& rect) {
+            paintProfiles(painter, rect.adjusted(0, 4, 0, -8), *spec);
+        });
+        addChart(kChartHeight * 0.7, [spec, period = input_.period](QPainter& painter, const QRectF& rect) {
+            paintMovement(painter, rect.adjusted(0, 4, 0, -8), *spec, period);
+        });
+        subheading(QStringLiteral("%1 · 최근 변위 속도 (합성, mm/일)").arg(area.letter));
+        std::vector<QStringList> rows;
+        for (int level = 0; level < spec->table->levelCount(); ++level) {
+            const Movement::LevelHistory history = Movement::levelHistory(*spec->table, level);
+            QStringList row{
+                QString::number(spec->geometry.levelDepth(level, spec->table->levelCount()), 'f', 1)};
+            for (const double days : {1.0, 7.0, 30.0})
+                row << valueText(Movement::latestRate(times, history.resultant, days));
+            row << valueText(Movement::latestFinite(history.resultant).value);
+            rows.push_back(row);
+        }
+        table({{QStringLiteral("깊이 (m)"), 0.2, Qt::AlignRight},
+               {QStringLiteral("1일"), 0.2, Qt::AlignRight},
+               {QStringLiteral("7일"), 0.2, Qt::AlignRight},
+               {QStringLiteral("30일"), 0.2, Qt::AlignRight},
+               {QStringLiteral("최근 변위 (mm)"), 0.2, Qt::AlignRight}},
+              rows);
+    }
+}
+
+void ReportLayout::addChart(double height, Paint paint) {
+    Block block;
+    block.layout = {height, false, -1, 0, false};
+    block.chart = int(charts_.size());
+    charts_.push_back(std::move(paint));
+    blocks_.push_back(std::move(block));
 }
 
 void ReportLayout::build() {
@@ -465,6 +635,8 @@ void ReportLayout::build() {
         completenessSection();
     if (sections_.charts)
         chartsSection();
+    if (sections_.inclinometers)
+        inclinometersSection();
 }
 
 void paintFrame(QPainter& painter, const ReportMeta& meta, const ReportPeriod& period, int page, int pages) {
@@ -578,8 +750,7 @@ ReportPdf writeReportPdf(const ReportInput& input, const ReportContent& content,
             if (feedback.progress)
                 feedback.progress(QStringLiteral("차트 그리는 중 %1/%2").arg(chartsDrawn).arg(chartCount),
                                   chartsDrawn, chartCount);
-            paintChart(painter, rect.adjusted(0, 4, 0, -8), layout.charts()[std::size_t(block.chart)],
-                       input.period);
+            layout.charts()[std::size_t(block.chart)](painter, rect);
         } else {
             block.paint(painter, rect);
         }

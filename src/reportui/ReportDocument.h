@@ -13,6 +13,7 @@ struct ReportSections {
     bool events = true;
     bool completeness = true;
     bool charts = true;
+    bool inclinometers = true;
     bool operator==(const ReportSections&) const = default;
 };
 

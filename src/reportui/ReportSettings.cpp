@@ -15,22 +15,21 @@ std::optional<QDate> dateValue(const RegistryStore& registry, const QString& nam
     return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
-// The sections as four digits, 1 = shown, in the report's order.
+// The sections as digits, 1 = shown, in the report's order; a section added later reads as shown.
 QString sectionsText(const ReportSections& sections) {
     QString text;
-    for (const bool shown : {sections.summary, sections.events, sections.completeness, sections.charts})
+    for (const bool shown :
+         {sections.summary, sections.events, sections.completeness, sections.charts, sections.inclinometers})
         text += shown ? QLatin1Char('1') : QLatin1Char('0');
     return text;
 }
 
 ReportSections sectionsOf(const QString& text) {
     ReportSections sections;
-    if (text.size() != 4)
-        return sections;
-    sections.summary = text.at(0) != QLatin1Char('0');
-    sections.events = text.at(1) != QLatin1Char('0');
-    sections.completeness = text.at(2) != QLatin1Char('0');
-    sections.charts = text.at(3) != QLatin1Char('0');
+    bool* const shown[] = {&sections.summary, &sections.events, &sections.completeness, &sections.charts,
+                           &sections.inclinometers};
+    for (qsizetype k = 0; k < text.size() && k < qsizetype(std::size(shown)); ++k)
+        *shown[k] = text.at(k) != QLatin1Char('0');
     return sections;
 }
 

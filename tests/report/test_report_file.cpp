@@ -257,8 +257,9 @@ private slots:
         const QString text = pdfText(path);
         QVERIFY(!text.isEmpty());
         const QString period = QStringLiteral("2026-03-22 ~ 2026-03-31");
-        for (const QString& heading : {QStringLiteral("1. 요약"), QStringLiteral("2. 경보 · 주의 발생"),
-                                       QStringLiteral("3. 데이터 수신"), QStringLiteral("4. 차트")})
+        for (const QString& heading :
+             {QStringLiteral("1. 요약"), QStringLiteral("2. 경보 · 주의 발생"),
+              QStringLiteral("3. 데이터 수신"), QStringLiteral("4. 차트"), QStringLiteral("5. 지중경사계")})
             QVERIFY2(text.contains(squeezed(heading)), qPrintable(heading));
 
         // Pages: the file's count, the footers and the period in every header agree.
@@ -267,7 +268,7 @@ private slots:
         QCOMPARE(int(text.count(squeezed(QStringLiteral("기간 ") + period))), pages);
         QVERIFY(text.contains(QStringLiteral("%1/%1").arg(pages)));
         // The table of contents names the page each section starts on.
-        QCOMPARE(result.contents.size(), std::size_t(4));
+        QCOMPARE(result.contents.size(), std::size_t(5));
         for (const auto& [title, page] : result.contents) {
             QVERIFY2(pdfText(path, page).contains(squeezed(title)), qPrintable(title));
             QVERIFY2(page == 2 || !pdfText(path, page - 1).contains(squeezed(title)), qPrintable(title));
