@@ -547,9 +547,12 @@ void ReportLayout::chartsSection() {
                 }
                 spec.levels.assign(levels.begin(), levels.end());
                 const bool inclinometer = type == SensorType::Inclinometer;
+                const ReportChannel& first = area.channels[channels.front()];
+                spec.unit = first.unit;
                 spec.title =
                     QStringLiteral("%1 · %2 · %3%4%5")
-                        .arg(area.letter, area.name, QString::number(type))
+                        .arg(area.letter, area.name,
+                             first.typeName.isEmpty() ? QString::number(type) : first.typeName)
                         .arg(inclinometer ? QStringLiteral(" (기준일 대비 변위)") : QString())
                         .arg(parts > 1 ? QStringLiteral(" (%1/%2)").arg(part + 1).arg(parts) : QString());
                 addChart(kChartHeight + 12, [spec = std::move(spec),
