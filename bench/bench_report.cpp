@@ -3,6 +3,7 @@
 // and size, the requests it takes, and how long the window thread stalls while it is written as a task.
 #include "BenchRunner.h"
 
+#include "client/ServerSession.h"
 #include "core/DateTimeText.h"
 #include "data/AreaLetters.h"
 #include "data/DatabaseError.h"
@@ -10,7 +11,11 @@
 #include "data/SiteCatalogue.h"
 #include "data/SqlDialect.h"
 #include "data/Statements.h"
+#include "platform/RegistryStore.h"
 #include "reportui/ReportJob.h"
+#include "shell/MainWindow.h"
+#include "support/TdsTestServer.h"
+#include "ui/UserDialogs.h"
 #include "work/TaskRunner.h"
 #include "work/WindowStallMeter.h"
 
@@ -86,12 +91,13 @@ private:
     QSqlDatabase readings_;
 };
 
-ReportRequest requestFor(const SiteCatalogue& catalogue, const ReportPeriod& period, const QString& path) {
+ReportRequest requestFor(const SiteCatalogue& catalogue, const ReportPeriod& period, const QString& path,
+                         const SqlDialect& dialect = SqliteDialect()) {
     QStringList letters;
     for (const AreaRow& area : catalogue.areasInIdOrder())
         letters << area.id;
     ReportRequest request;
-    request.read = planReportRead(catalogue, SqliteDialect(), LevelSettings{}, period,
+    request.read = planReportRead(catalogue, dialect, LevelSettings{}, period,
                                   wallClockMilliseconds(QDateTime::currentDateTime()), letters, {});
     request.meta = {QStringLiteral("bench"), dateTimeText(QDateTime::currentDateTime()),
                     QStringLiteral("geobench")};
@@ -155,6 +161,57 @@ void measureStall(const ReportPeriod& period, const SiteCatalogue& catalogue, co
                       WindowStallMeter::kBudgetMs);
 }
 
+// Dialogs that only note what would have been shown.
+class NotingDialogs final : public UserDialogs {
+public:
+    void message(QWidget*, const QString& text) override { printNote(QStringLiteral("report: ") + text); }
+    void error(QWidget*, const QString& text) override { printNote(QStringLiteral("report: ") + text); }
+    QString saveFileName(QWidget*, const SaveFileRequest&) override { return {}; }
+    void printPreview(QWidget*, const QString&, const std::function<void(QPrinter*)>&) override {}
+    int execDialog(QDialog&) override { return 0; }
+};
+
+// A one-month whole-site report through the TDS test server with 20 ms added to every request. The
+// requests do not grow with the period: one for the field lists, one per area and one per inclinometer's
+// base reading, each with at most one more to prepare it.
+void measureOverServer(const BenchContext& context, const ReportPeriod& period, const QTemporaryDir& dir) {
+    if (!qEnvironmentVariableIsSet("GEO_SOURCE_DIR"))
+        qputenv("GEO_SOURCE_DIR", GEO_SOURCE_TREE);
+    if (TdsTestServer::python().isEmpty()) {
+        printNote(QStringLiteral("report: python3 is missing, the TDS test server cannot run"));
+        return;
+    }
+    TdsTestServer server(context.siteFolder);
+    if (!server.isRunning()) {
+        printNote(QStringLiteral("report: ") + server.error());
+        return;
+    }
+    NotingDialogs dialogs;
+    MainWindow main(fileRegistryStore(dir.filePath(QStringLiteral("registry.json"))), QStringLiteral("bench"),
+                    dialogs, dir.filePath(QStringLiteral("bench.INI")));
+    LoginSettings login = server.login();
+    login.queryTimeoutSeconds = 600;
+    main.session().connectServer(login,
+                                 [](const QString& text) { printNote(QStringLiteral("report: ") + text); });
+    if (!main.session().loggedIn())
+        return;
+    const ReportRequest request =
+        requestFor(main.session().catalogue(), period, dir.filePath(QStringLiteral("server.pdf")),
+                   main.session().dialect());
+    server.setLatency(20);
+    const int before = server.requestCount();
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        makeReport(main.session().dbConnection(), request, nullptr);
+    } catch (const DatabaseError& e) {
+        printNote(QStringLiteral("report over the server failed: ") + e.text);
+        return;
+    }
+    printRequestFigure(QStringLiteral("vpn: one-month report, whole site"),
+                       double(timer.nsecsElapsed()) / 1e6, server.requestCount() - before, 24);
+}
+
 void benchReport(const BenchContext& context) {
     const QSqlDatabase catalogueDb = openSite(context.siteFolder, QStringLiteral("Sensor_ID"));
     const QSqlDatabase readings = openSite(context.siteFolder, QStringLiteral("ST_Data"));
@@ -170,6 +227,7 @@ void benchReport(const BenchContext& context) {
     measurePeriod(QStringLiteral("one month"), {last.addDays(-29), last}, catalogue, context, readings, dir,
                   2'000);
     measureStall({last.addDays(-364), last}, catalogue, catalogueDb, readings, dir);
+    measureOverServer(context, {last.addDays(-29), last}, dir);
 }
 
 const BenchRegistration registration("report", benchReport);

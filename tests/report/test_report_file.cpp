@@ -5,6 +5,7 @@
 #include "reportui/ReportDialog.h"
 #include "shell/MainWindow.h"
 #include "support/RecordingDialogs.h"
+#include "support/TdsTestServer.h"
 #include "support/TestSite.h"
 #include "work/TaskRunner.h"
 
@@ -238,17 +239,27 @@ private slots:
         const QString path = dir_.filePath(QStringLiteral("march.pdf"));
         bool made = false;
         ReportResult result;
+        int requests = 0;
         withDialog(
             window,
             [&](ReportDialog& dialog) {
                 choose(dialog, path);
+                if (window.server())
+                    window.server()->reset();
                 QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("makeButton")),
                                   Qt::LeftButton);
                 made = idle(dialog);
                 result = dialog.lastResult();
+                if (window.server())
+                    requests = window.server()->requestCount();
             },
             QMessageBox::No);
         QVERIFY(made);
+        // One statement for the field lists, one per area, one per inclinometer's base reading; through a
+        // server a statement with values costs at most a further request to prepare it.
+        QCOMPARE(result.requests, 1 + 7 + 4);
+        if (window.server())
+            QVERIFY2(requests <= 2 * result.requests, qPrintable(QString::number(requests)));
         QCOMPARE(window.dialogs().messages, QStringList());
         QCOMPARE(window.dialogs().errors, QStringList());
         QCOMPARE(result.path, path);
