@@ -9,9 +9,9 @@ std::vector<std::size_t> spreadProfileRows(std::span<const double> times, int co
         return rows;
     const double first = times.front();
     const double span = times.back() - first;
-    const int wanted = count == 1 ? 1 : count;
-    for (int k = 0; k < wanted; ++k) {
-        const double target = wanted == 1 ? times.back() : first + span * k / (wanted - 1);
+    for (int k = 0; k < count; ++k) {
+        // A single date is the latest reading.
+        const double target = count == 1 ? times.back() : first + span * k / (count - 1);
         const auto at = std::lower_bound(times.begin(), times.end(), target);
         std::size_t row = std::size_t(at - times.begin());
         if (row == times.size() || (row > 0 && target - times[row - 1] <= times[row] - target))

@@ -90,7 +90,7 @@ void paintRow(QPainter& painter, const QRectF& rect, const std::vector<Column>& 
     painter.save();
     if (header)
         painter.fillRect(rect, kHeaderFill);
-    painter.setFont(textFont(header ? 8 : 8, header));
+    painter.setFont(textFont(8, header));
     painter.setPen(Qt::black);
     double x = rect.left();
     for (std::size_t c = 0; c < columns.size(); ++c) {
