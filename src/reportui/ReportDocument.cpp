@@ -11,12 +11,14 @@
 #include "plot/PlotLegend.h"
 #include "plot/PlotSeries.h"
 #include "plot/PlotTime.h"
+#include "report/Completeness.h"
 #include "report/Pagination.h"
 #include "report/ProfileDates.h"
 #include "work/TaskErrors.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <QBuffer>
 #include <QPageLayout>
@@ -114,7 +116,44 @@ struct ChartSpec {
     std::vector<DataColumn> values;
     QStringList names;
     std::vector<std::pair<double, bool>> levels; // (level, is alarm)
+    // Rows after which the readings pause for longer than a gap: the line is broken there, so that a
+    // chart shows missing data as missing rather than as a straight line across it.
+    std::vector<std::size_t> breaks;
 };
+
+// A column with one more row after each break row: for the times the middle of the pause (so they stay in
+// order), for readings an empty one (NaN), which the plot layer does not join across. The column itself
+// without breaks.
+DataColumn brokenAt(const DataColumn& column, const std::vector<std::size_t>& breaks, bool isTime) {
+    if (breaks.empty() || column->empty())
+        return column;
+    auto broken = std::make_shared<std::vector<double>>();
+    broken->reserve(column->size() + breaks.size());
+    const std::vector<double>& rows = *column;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        broken->push_back(rows[i]);
+        if (next < breaks.size() && breaks[next] == i) {
+            const double after = rows[std::min(i + 1, rows.size() - 1)];
+            broken->push_back(isTime ? (rows[i] + after) / 2 : std::numeric_limits<double>::quiet_NaN());
+            ++next;
+        }
+    }
+    return broken;
+}
+
+// The rows after which the times pause for longer than a gap (kGapIntervals usual intervals).
+std::vector<std::size_t> gapBreaks(const std::vector<double>& times) {
+    std::vector<std::size_t> breaks;
+    const double longest = kGapIntervals * medianIntervalMs(times);
+    if (longest <= 0)
+        return breaks;
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        if (times[i] - times[i - 1] > longest)
+            breaks.push_back(i - 1);
+    }
+    return breaks;
+}
 
 const std::vector<QColor>& seriesColors() {
     static const std::vector<QColor> colors{QColor(0x1F, 0x77, 0xB4), QColor(0xFF, 0x7F, 0x0E),
@@ -143,9 +182,10 @@ void paintChart(QPainter& painter, const QRectF& rect, const ChartSpec& spec, co
     chart.legend()->setFont(textFont(14));
     chart.legend()->setBackgroundColor(Qt::white);
     chart.legend()->setTextColor(Qt::black);
+    const DataColumn times = brokenAt(spec.times, spec.breaks, true);
     for (std::size_t s = 0; s < spec.values.size(); ++s) {
         PlotSeries* series = chart.addSeries(SeriesKind::Time);
-        series->setData(spec.times, spec.values[s]);
+        series->setData(times, brokenAt(spec.values[s], spec.breaks, false));
         series->setTitle(spec.names.value(qsizetype(s)));
         series->setColor(seriesColors()[s % seriesColors().size()]);
         series->setLineWidth(1);
@@ -525,11 +565,13 @@ void ReportLayout::chartsSection() {
         for (std::size_t c = 0; c < area.channels.size(); ++c)
             byType[area.channels[c].type].push_back(c);
         const DataColumn times(owner, &area.readings.times);
+        const std::vector<std::size_t> breaks = gapBreaks(area.readings.times);
         for (const auto& [type, channels] : byType) {
             const int parts = int((channels.size() + kSeriesPerChart - 1) / kSeriesPerChart);
             for (int part = 0; part < parts; ++part) {
                 ChartSpec spec;
                 spec.times = times;
+                spec.breaks = breaks;
                 std::set<std::pair<double, bool>> levels;
                 const std::size_t from = std::size_t(part) * kSeriesPerChart;
                 const std::size_t to = std::min(channels.size(), from + kSeriesPerChart);
