@@ -37,6 +37,8 @@ public:
     ~ClientSettings();
 
     StoredSettings& values() { return values_; }
+    // The user's store, for settings a window keeps of its own.
+    RegistryStore& registry() { return *registry_; }
     const StoredSettings& values() const { return values_; }
 
     void load(const SettingsFeedback& feedback);

@@ -52,6 +52,10 @@ public:
               const ReadingEvents& events, std::int64_t rows, const DemoCreepOptions& creep)
         : model_(areaId, seed, creep), values_(model_.columns()),
           lastRow_(rows - 1 - (events.stoppedArea == areaId ? events.stoppedRows : 0)) {
+        if (events.gapArea == areaId && events.gapRows > 0) {
+            gapLastRow_ = rows - 1 - events.gapEndRows;
+            gapFirstRow_ = gapLastRow_ - events.gapRows + 1;
+        }
         const QString table = quoted(QStringLiteral("Area_") + areaId);
         QString columns = QStringLiteral("\"날짜\" TEXT NOT NULL");
         QString parameters = QStringLiteral("?");
@@ -82,6 +86,12 @@ public:
     void write(const char* time, const Moment& moment, std::int64_t row) {
         if (row > lastRow_)
             return;
+        // The models still advance through the gap, so the readings after it are those of a site without one.
+        const bool lost = row >= gapFirstRow_ && row <= gapLastRow_;
+        if (lost) {
+            model_.sample(moment, true, values_.data());
+            return;
+        }
         // The latest row is complete, so a new site's status board shows a value in every cell.
         model_.sample(moment, row != lastRow_, values_.data());
         cross(row);
@@ -115,6 +125,8 @@ private:
     std::vector<Linear> scales_;
     std::vector<double> targets_; // per column: the level share to reach, 0 for none
     std::int64_t lastRow_;
+    std::int64_t gapFirstRow_ = -1;
+    std::int64_t gapLastRow_ = -2;
     std::unique_ptr<SqliteStatement> insert_;
     QString indexSql_;
 };

@@ -22,6 +22,11 @@ struct ReadingEvents {
     std::int64_t stoppedRows = 0;
     QStringList alarmChannels;
     QStringList alertChannels;
+    // Rows of one area that are not written: from gapEndRows + gapRows - 1 rows before the end up to
+    // gapEndRows before it.
+    QString gapArea;
+    std::int64_t gapRows = 0;
+    std::int64_t gapEndRows = 0;
 };
 
 // Writes the reading tables Area_A .. Area_G with an index on 날짜 into a new file at path. Converted and

@@ -70,8 +70,13 @@ private:
 // Converted and raw readings are written at once, each on its own thread and connection; progress is
 // that of the slower one and is reported on the calling thread.
 demo::ReadingEvents eventsOf(const DemoSiteOptions& options) {
-    return {options.stoppedArea, std::int64_t(std::max(options.stoppedHours, 0)) * 60 / demo::kStepMinutes,
-            options.alarmChannels, options.alertChannels};
+    return {options.stoppedArea,
+            std::int64_t(std::max(options.stoppedHours, 0)) * 60 / demo::kStepMinutes,
+            options.alarmChannels,
+            options.alertChannels,
+            options.gapArea,
+            std::int64_t(std::max(options.gapHours, 0)) * 60 / demo::kStepMinutes,
+            std::int64_t(std::max(options.gapEndHours, 0)) * 60 / demo::kStepMinutes};
 }
 
 void writeBothReadings(const QDir& dir, const demo::DemoClock& clock, const DemoSiteOptions& options) {

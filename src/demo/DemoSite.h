@@ -30,6 +30,11 @@ struct DemoSiteOptions {
     int stoppedHours = 0;
     QStringList alarmChannels;
     QStringList alertChannels;
+    // An area ("A".."G") without readings for gapHours, the gap ending gapEndHours before the end: rows
+    // that a logger lost while its link was down.
+    QString gapArea;
+    int gapHours = 0;
+    int gapEndHours = 0;
     // Told the percentage done after each batch of rows; returning false stops and fails the run.
     std::function<bool(int percent)> progress;
     DemoCreepOptions creep;

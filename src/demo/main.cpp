@@ -36,7 +36,17 @@ bool parse(const QCoreApplication& app, DemoSiteOptions& options, QString& error
     const QCommandLineOption alert(
         QStringLiteral("alert"), QStringLiteral("Channels that end at their alert level (comma-separated)."),
         QStringLiteral("codes"));
-    parser.addOptions({out, days, seed, end, stopArea, stopHours, alarm, alert});
+    const QCommandLineOption gapArea(QStringLiteral("gap-area"),
+                                     QStringLiteral("Area with a stretch of lost readings."),
+                                     QStringLiteral("letter"));
+    const QCommandLineOption gapHours(QStringLiteral("gap-hours"),
+                                      QStringLiteral("Hours of readings that area lost."),
+                                      QStringLiteral("n"), QStringLiteral("0"));
+    const QCommandLineOption gapEndHours(QStringLiteral("gap-end-hours"),
+                                         QStringLiteral("Hours before the end at which the gap ends."),
+                                         QStringLiteral("n"), QStringLiteral("0"));
+    parser.addOptions(
+        {out, days, seed, end, stopArea, stopHours, alarm, alert, gapArea, gapHours, gapEndHours});
     parser.process(app);
 
     bool ok = true;
@@ -50,6 +60,14 @@ bool parse(const QCoreApplication& app, DemoSiteOptions& options, QString& error
     options.stoppedHours = parser.value(stopHours).toInt(&ok);
     if (!ok || options.stoppedHours < 0) {
         error = QStringLiteral("bad --stop-hours");
+        return false;
+    }
+    options.gapArea = parser.value(gapArea).toUpper();
+    options.gapHours = parser.value(gapHours).toInt(&ok);
+    if (ok)
+        options.gapEndHours = parser.value(gapEndHours).toInt(&ok);
+    if (!ok || options.gapHours < 0 || options.gapEndHours < 0) {
+        error = QStringLiteral("bad --gap-hours or --gap-end-hours");
         return false;
     }
     options.alarmChannels = parser.value(alarm).toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts);

@@ -1,7 +1,7 @@
 #include "profiles/MovementChart.h"
 
+#include "inclinometer/MovementComputation.h"
 #include "plot/PlotChart.h"
-#include "profiles/MovementComputation.h"
 #include "profiles/ProfileChart.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "profiles/MovementComputation.h"
+#include "inclinometer/MovementComputation.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "export/WorkbookSource.h"
-#include "profiles/MovementComputation.h"
+#include "inclinometer/MovementComputation.h"
 #include "profiles/MovementSeries.h"
 #include "profiles/ProfileResultModel.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "export/WorkbookSource.h"
-#include "profiles/ProfileComputation.h"
+#include "inclinometer/ProfileComputation.h"
 
 #include <memory>
 #include <QAbstractTableModel>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "inclinometer/ProfileComputation.h"
 #include "plot/AxisRules.h"
-#include "profiles/ProfileComputation.h"
 
 #include <QString>
 

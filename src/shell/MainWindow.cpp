@@ -2,10 +2,14 @@
 
 #include "charts/SensorChartWindow.h"
 #include "client/ServerSession.h"
+#include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
 #include "platform/RegistryStore.h"
 #include "platform/ShellOpen.h"
 #include "profiles/DisplacementProfileWindow.h"
+#include "profiles/ProfileBaseDates.h"
+#include "profiles/ProfileQueries.h"
+#include "reportui/ReportDialog.h"
 #include "search/DataSearchWindow.h"
 #include "shell/LoginDialog.h"
 #include "shell/MainMenuLayout.h"
@@ -56,6 +60,8 @@ QIcon picture(int number) {
         return style->standardIcon(QStyle::SP_ComputerIcon);
     case 19:
         return style->standardIcon(QStyle::SP_BrowserStop);
+    case 20: // the period report
+        return style->standardIcon(QStyle::SP_FileIcon);
     default:
         return {};
     }
@@ -119,6 +125,8 @@ void MainWindow::buildMenusAndToolbar() {
         {QStringLiteral("openHelp"), [this] { openHelp(); }},
         {QStringLiteral("openStatusBoard"),
          [this] { session_->whenCatalogueRead(this, [this] { openStatusBoard(); }); }},
+        {QStringLiteral("openReport"),
+         [this] { session_->whenCatalogueRead(this, [this] { openReport(); }); }},
     };
 
     // An entry bound to an action shows the action's caption and hint only where it has none of its own.
@@ -403,6 +411,27 @@ void MainWindow::closeProgram() {
 
 void MainWindow::openHelp() {
     shellOpen(this, QFileInfo(programFileName()).completeBaseName() + QStringLiteral(".chm"));
+}
+
+void MainWindow::openReport() {
+    if (!session_->loggedIn()) {
+        dialogs_.message(this, QStringLiteral("로그인 되어 있지 않습니다."));
+        return;
+    }
+    // The inclinometers' base dates are the profiles window's, kept in the chart settings file.
+    const QString iniPath = context_->chartSettingsPath();
+    ReportDialog dialog(
+        *context_,
+        [iniPath](const QString& letter) {
+            const QList<Inclinometer>& all = inclinometers();
+            for (qsizetype k = 0; k < all.size(); ++k) {
+                if (all.at(k).letter == letter)
+                    return ProfileBaseDates::stored(IniFile(iniPath), int(k));
+            }
+            return QString();
+        },
+        this);
+    dialogs_.execDialog(dialog);
 }
 
 bool MainWindow::event(QEvent* event) {

@@ -62,6 +62,8 @@ public slots:
     void showFlaggedArea();
     void closeProgram();
     void openHelp();
+    // "보고서": the period report dialog, run modally through the dialogs seam.
+    void openReport();
 
 protected:
     bool event(QEvent* event) override;

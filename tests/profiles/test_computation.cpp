@@ -1,4 +1,4 @@
-#include "profiles/ProfileComputation.h"
+#include "inclinometer/ProfileComputation.h"
 #include "profiles/ProfileRules.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "profiles/ProfileComputation.h"
+#include "inclinometer/ProfileComputation.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "profiles/MovementComputation.h"
+#include "inclinometer/MovementComputation.h"
 
 #include <algorithm>
 #include <cmath>

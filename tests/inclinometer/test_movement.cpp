@@ -1,4 +1,4 @@
-#include "profiles/MovementComputation.h"
+#include "inclinometer/MovementComputation.h"
 #include "profiles/MovementPage.h"
 #include "profiles/MovementSeries.h"
 #include "profiles/MovementTables.h"

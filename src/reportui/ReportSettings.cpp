@@ -1,0 +1,63 @@
+#include "reportui/ReportSettings.h"
+
+#include "platform/RegistryStore.h"
+
+namespace {
+
+const QString kKey = QStringLiteral("\\GeovantrixDLSTClient\\Report");
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+
+std::optional<QDate> dateValue(const RegistryStore& registry, const QString& name) {
+    const auto text = registry.readString(kKey, name);
+    if (!text)
+        return std::nullopt;
+    const QDate date = QDate::fromString(*text, kDateFormat);
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+// The sections as digits, 1 = shown, in the report's order; a section added later reads as shown.
+QString sectionsText(const ReportSections& sections) {
+    QString text;
+    for (const bool shown :
+         {sections.summary, sections.events, sections.completeness, sections.charts, sections.inclinometers})
+        text += shown ? QLatin1Char('1') : QLatin1Char('0');
+    return text;
+}
+
+ReportSections sectionsOf(const QString& text) {
+    ReportSections sections;
+    bool* const shown[] = {&sections.summary, &sections.events, &sections.completeness, &sections.charts,
+                           &sections.inclinometers};
+    for (qsizetype k = 0; k < text.size() && k < qsizetype(std::size(shown)); ++k)
+        *shown[k] = text.at(k) != QLatin1Char('0');
+    return sections;
+}
+
+} // namespace
+
+ReportChoices loadReportChoices(const RegistryStore& registry) {
+    ReportChoices choices;
+    choices.first = dateValue(registry, QStringLiteral("Start"));
+    choices.last = dateValue(registry, QStringLiteral("End"));
+    if (!choices.first || !choices.last || *choices.first > *choices.last) {
+        choices.first.reset();
+        choices.last.reset();
+    }
+    // Empty: every area, also those a site adds later.
+    if (const auto areas = registry.readString(kKey, QStringLiteral("Areas")); areas && !areas->isEmpty())
+        choices.areas = areas->split(QLatin1Char(','), Qt::SkipEmptyParts);
+    choices.sections = sectionsOf(registry.readString(kKey, QStringLiteral("Sections")).value_or(QString()));
+    choices.folder = registry.readString(kKey, QStringLiteral("Folder")).value_or(QString());
+    return choices;
+}
+
+bool saveReportChoices(RegistryStore& registry, const ReportChoices& choices, QString* error) {
+    const QString areas = choices.areas ? choices.areas->join(QLatin1Char(',')) : QString();
+    return registry.writeString(kKey, QStringLiteral("Start"),
+                                choices.first ? choices.first->toString(kDateFormat) : QString(), error) &&
+           registry.writeString(kKey, QStringLiteral("End"),
+                                choices.last ? choices.last->toString(kDateFormat) : QString(), error) &&
+           registry.writeString(kKey, QStringLiteral("Areas"), areas, error) &&
+           registry.writeString(kKey, QStringLiteral("Sections"), sectionsText(choices.sections), error) &&
+           registry.writeString(kKey, QStringLiteral("Folder"), choices.folder, error);
+}
