@@ -37,14 +37,6 @@ const QString kWrongConnection = QStringLiteral("데이터 베이스연결이 �
 // Status panel 1 (otherwise unused) tells up to when the ticked channels have readings; panels 2 and 3
 // follow the tree's current node.
 
-// Area number of a code's first letter, -1 outside "A"-"G".
-int areaOfCode(const QString& code) {
-    if (code.isEmpty())
-        return -1;
-    const int area = code[0].unicode() - u'A';
-    return (area >= 0 && area < kAreaCount) ? area : -1;
-}
-
 // Restores the cursor however the work ends.
 struct BusyCursor {
     BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -472,10 +464,9 @@ void SensorChartWindow::applyNodeCheckState(QTreeWidgetItem* node, Qt::CheckStat
             currentSensorCode_ = ChartLogic::withChannel(currentSensorCode_, 1);
     } else if (!node->parent() && newState == Qt::Unchecked) {
         // The area's readings are read afresh the next time one of its series is shown.
-        readings_.forgetArea(currentSensorCode_.left(1));
         const int area = areaOfCode(currentSensorCode_);
         if (area >= 0)
-            ++areaEpochs_[std::size_t(area)];
+            readPlan_.forgetArea(area);
     }
     showLatestReadingTime();
 }
@@ -511,16 +502,14 @@ PlotSeries* SensorChartWindow::seriesOf(int area, const QString& code) const {
 }
 
 void SensorChartWindow::showChannels(int area, const QStringList& codes, bool show) {
-    QStringList& wanted = wanted_[std::size_t(area)];
     for (const QString& code : codes) {
         PlotSeries* series = seriesOf(area, code);
         if (!series)
             continue;
         if (show) {
-            if (!wanted.contains(code))
-                wanted << code;
+            readPlan_.want(area, code);
         } else {
-            wanted.removeAll(code);
+            readPlan_.unwant(area, code);
             series->setActive(false);
             series->setInLegend(false);
         }
@@ -534,11 +523,11 @@ void SensorChartWindow::showChannels(int area, const QStringList& codes, bool sh
 void SensorChartWindow::showHeldSeries() {
     for (int area = 0; area < kAreaCount; ++area) {
         const QString letter = areaLetter(area);
-        for (const QString& code : wanted_[std::size_t(area)]) {
+        for (const QString& code : readPlan_.wanted(area)) {
             PlotSeries* series = seriesOf(area, code);
-            if (!series || series->isActive() || !readings_.holds(letter, code))
+            if (!series || series->isActive() || !readPlan_.readings().holds(letter, code))
                 continue;
-            const ChannelReadings::Column column = readings_.column(letter, code);
+            const ChannelReadings::Column column = readPlan_.readings().column(letter, code);
             // Series read by the task come with their search structures built off the window thread.
             if (column.series)
                 series->setData(column.series);
@@ -555,27 +544,16 @@ void SensorChartWindow::showHeldSeries() {
 void SensorChartWindow::requestMissingReadings() {
     if (reading_->isBusy())
         return;
-    for (int area = 0; area < kAreaCount; ++area)
-        if (!readings_.missing(areaLetter(area), wanted_[std::size_t(area)]).isEmpty()) {
-            readTimer_.start();
-            return;
-        }
+    if (readPlan_.hasMissing())
+        readTimer_.start();
 }
 
 void SensorChartWindow::startRead() {
     if (reading_->isBusy())
         return;
-    std::vector<ChannelReadings::AreaRead> reads;
-    for (int area = 0; area < kAreaCount; ++area) {
-        const QString letter = areaLetter(area);
-        const QStringList missing = readings_.missing(letter, wanted_[std::size_t(area)]);
-        requested_[std::size_t(area)] = missing;
-        if (!missing.isEmpty())
-            reads.push_back(readings_.readOf(context_.session().dialect(), letter, missing));
-    }
+    const std::vector<ChannelReadings::AreaRead> reads = readPlan_.startReads(context_.session().dialect());
     if (reads.empty())
         return;
-    requestedEpochs_ = areaEpochs_;
     reading_->run(
         [reads, connections = WorkerConnections(context_.session())](TaskControl& task) {
             return ChannelReadTask::run(task, connections.connection(DbConnection::Data), reads);
@@ -584,14 +562,7 @@ void SensorChartWindow::startRead() {
 }
 
 void SensorChartWindow::takeReadings(std::vector<ChannelReadTask::AreaResult> results) {
-    for (ChannelReadTask::AreaResult& result : results) {
-        const int area = areaOfCode(result.letter);
-        // An area forgotten while its read ran is read afresh when it is wanted again.
-        if (area >= 0 && areaEpochs_[std::size_t(area)] == requestedEpochs_[std::size_t(area)])
-            readings_.store(result.letter, result.codes, result.series);
-    }
-    for (QStringList& requested : requested_)
-        requested.clear();
+    readPlan_.finishReads(std::move(results));
     showHeldSeries();
     showLatestReadingTime();
     showLevelLines();
@@ -601,11 +572,7 @@ void SensorChartWindow::takeReadings(std::vector<ChannelReadTask::AreaResult> re
 void SensorChartWindow::dropFailedRead() {
     // The ticks whose read failed stay without their series (as a failed read always left them); the
     // others still wanted are read next.
-    for (int area = 0; area < kAreaCount; ++area) {
-        for (const QString& code : requested_[std::size_t(area)])
-            wanted_[std::size_t(area)].removeAll(code);
-        requested_[std::size_t(area)].clear();
-    }
+    readPlan_.dropFailedReads();
 }
 
 void SensorChartWindow::showNodeInfo(QTreeWidgetItem* node) {
@@ -702,15 +669,12 @@ void SensorChartWindow::loadPeriod(std::optional<std::pair<QDate, QDate>> days) 
     // Reads for the period left are of no use any more.
     readTimer_.stop();
     reading_->cancel();
-    for (int area = 0; area < kAreaCount; ++area) {
-        wanted_[std::size_t(area)].clear();
-        requested_[std::size_t(area)].clear();
-    }
+    readPlan_.clearWanted();
     if (!dbConnected())
         return;
     uncheckAllSilently();
     hideAllSeries();
-    readings_.setPeriod(days);
+    readPlan_.readings().setPeriod(days);
     showLatestReadingTime();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charts/ChannelReadings.h"
+#include "charts/ChannelReadPlan.h"
 #include "charts/ChannelReadTask.h"
 #include "charts/ChannelTable.h"
 #include "charts/ChartSettings.h"
@@ -152,7 +153,8 @@ private:
     std::unique_ptr<Ui::SensorChartWindow> ui_;
     QString iniPath_;
     ChannelTable channels_;
-    ChannelReadings readings_;
+    // What is wanted, held and being read; the window only shows it and starts the reads.
+    ChannelReadPlan readPlan_;
     std::array<std::vector<PlotSeries*>, kAreaCount> areaSeries_;
     std::array<QStringList, kAreaCount> areaFields_;
     QString currentSensorCode_;
@@ -166,12 +168,5 @@ private:
     TaskRunner* reading_ = nullptr;
     // Starts a read once the ticks of one tree change (an area node ticks all its leaves) are in.
     QTimer readTimer_;
-    // Channels of the ticked leaves, per area; those held are shown, the others are read.
-    std::array<QStringList, kAreaCount> wanted_;
-    // Channels the running read fetches, per area.
-    std::array<QStringList, kAreaCount> requested_;
-    // Counts how often an area's readings were forgotten: a read begun before is not kept for it.
-    std::array<quint64, kAreaCount> areaEpochs_{};
-    std::array<quint64, kAreaCount> requestedEpochs_{};
     bool closed_ = false;
 };
