@@ -189,7 +189,7 @@ bool DisplacementProfileWindow::isIdle() const {
 }
 
 int DisplacementProfileWindow::drawnRowCount() const {
-    return int(std::count(drawnRows_.cbegin(), drawnRows_.cend(), char(1)));
+    return drawQueue_.drawnCount();
 }
 
 PlotSeries* DisplacementProfileWindow::xSeries(int row) const {
@@ -456,9 +456,7 @@ void DisplacementProfileWindow::showResult(ProfileResult result, const Inclinome
     discardSeries();
     xSeries_.assign(result.table.rowCount(), nullptr);
     ySeries_.assign(result.table.rowCount(), nullptr);
-    drawnRows_.assign(result.table.rowCount(), 0);
-    pendingRows_.clear();
-    pendingNext_ = 0;
+    drawQueue_.reset(result.table.rowCount());
     drawTimer_->stop();
     ui_->drawnRowsNoteLabel->hide();
     loadedGeometry_ = geometry;
@@ -509,47 +507,17 @@ void DisplacementProfileWindow::showSelectedRows(const QItemSelection&, const QI
 }
 
 void DisplacementProfileWindow::syncDrawnRows() {
-    const auto rows = std::size_t(model_->rowCount());
-    std::vector<char> wanted(rows, 0);
-    int selected = 0;
+    std::vector<int> selected;
     for (const QItemSelectionRange& range : ui_->resultGrid->selectionModel()->selection())
         for (int row = range.top(); row <= range.bottom(); ++row)
-            if (!std::exchange(wanted[std::size_t(row)], char(1)))
-                ++selected;
-    // Thousands of profiles are one blot on the chart and cost seconds to draw: a large selection is
-    // drawn as every k-th of its rows, the first and the last always.
-    const int step = selected > kMostDrawnRows ? (selected + kMostDrawnRows - 1) / kMostDrawnRows : 1;
-    int drawn = selected;
-    if (step > 1) {
-        drawn = 0;
-        int seen = 0;
-        std::size_t last = rows;
-        for (std::size_t row = 0; row < rows; ++row) {
-            if (!wanted[row])
-                continue;
-            last = row;
-            wanted[row] = seen++ % step == 0;
-            drawn += wanted[row];
-        }
-        if (last < rows && !wanted[last]) {
-            wanted[last] = 1;
-            ++drawn;
-        }
-    }
-    showDrawnRowsNote(selected, drawn, step);
+            selected.push_back(row);
+    const ProfileDrawQueue::Change change = drawQueue_.select(selected);
+    showDrawnRowsNote(change.selected, change.drawn, change.step);
     // Rows that left the selection are hidden at once; the rest are drawn a slice per event-loop turn.
-    pendingRows_.clear();
-    pendingNext_ = 0;
-    for (std::size_t row = 0; row < rows; ++row) {
-        if (drawnRows_[row] && !wanted[row]) {
-            setProfileVisible(int(row), false);
-            drawnRows_[row] = 0;
-        } else if (wanted[row] && !drawnRows_[row]) {
-            pendingRows_.push_back(int(row));
-        }
-    }
+    for (const int row : change.hide)
+        setProfileVisible(row, false);
     // A few rows are drawn at once; many begin after the grid has shown the selection.
-    if (pendingRows_.size() <= kRowsPerDrawTurn)
+    if (drawQueue_.waitingCount() <= kRowsPerDrawTurn)
         drawPendingRows();
     else
         drawTimer_->start();
@@ -558,20 +526,16 @@ void DisplacementProfileWindow::syncDrawnRows() {
 void DisplacementProfileWindow::drawPendingRows() {
     QElapsedTimer slice;
     slice.start();
-    const std::size_t turnEnd = std::min(pendingRows_.size(), pendingNext_ + kRowsPerDrawTurn);
-    while (pendingNext_ < turnEnd) {
-        const int row = pendingRows_[pendingNext_++];
-        setProfileVisible(row, true);
-        drawnRows_[std::size_t(row)] = 1;
+    for (std::size_t drawn = 0; drawn < kRowsPerDrawTurn; ++drawn) {
+        const std::optional<int> row = drawQueue_.takeNext();
+        if (!row)
+            break;
+        setProfileVisible(*row, true);
         if (slice.elapsed() >= kDrawSliceMs)
             break;
     }
-    if (pendingNext_ < pendingRows_.size()) {
+    if (drawQueue_.isDrawing())
         drawTimer_->start();
-    } else {
-        pendingRows_.clear();
-        pendingNext_ = 0;
-    }
 }
 
 void DisplacementProfileWindow::showDrawnRowsNote(int selected, int drawn, int step) {
@@ -615,9 +579,9 @@ void DisplacementProfileWindow::applyAxisChoice(int tag) {
     ui_->yLimitSpin->setEnabled(choice.yShown);
     if (!loaded_)
         return;
-    for (std::size_t row = 0; row < drawnRows_.size(); ++row)
-        if (drawnRows_[row])
-            setProfileVisible(int(row), true);
+    for (int row = 0; row < model_->rowCount(); ++row)
+        if (drawQueue_.isDrawn(row))
+            setProfileVisible(row, true);
 }
 
 void DisplacementProfileWindow::applyDepthRange() {

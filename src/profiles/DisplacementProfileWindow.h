@@ -1,6 +1,7 @@
 #pragma once
 
 #include "inclinometer/ProfileComputation.h"
+#include "profiles/ProfileDrawQueue.h"
 #include "profiles/ProfileQueries.h"
 #include "profiles/ProfileResultModel.h"
 
@@ -52,14 +53,14 @@ public:
     // The second page: movement over time of the shown result.
     MovementPage& movementPage() const { return *movement_; }
     // True while selected rows wait to be drawn.
-    bool isDrawing() const { return pendingNext_ < pendingRows_.size(); }
+    bool isDrawing() const { return drawQueue_.isDrawing(); }
     // Neither a read, an export nor drawing is under way.
     bool isIdle() const;
     // Rows whose profiles are shown (all selected rows, or the reduced choice of a large selection).
     int drawnRowCount() const;
 
     // Beyond this many selected rows every k-th is drawn, the first and the last always.
-    static constexpr int kMostDrawnRows = 500;
+    static constexpr int kMostDrawnRows = ProfileDrawQueue::kMostDrawnRows;
 
 public slots:
     void selectInclinometer();
@@ -135,9 +136,7 @@ private:
     TaskRunner* exporting_;
     MovementPage* movement_;
     QString latestReading_;
-    // Per result row: whether its profiles are shown; the rows still to draw, from pendingNext_ on.
-    std::vector<char> drawnRows_;
-    std::vector<int> pendingRows_;
-    std::size_t pendingNext_ = 0;
+    // Which rows have their profiles drawn and which wait to be.
+    ProfileDrawQueue drawQueue_;
     QTimer* drawTimer_;
 };
