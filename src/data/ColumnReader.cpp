@@ -37,7 +37,7 @@ public:
         const QByteArray utf8 = text.toUtf8();
         if (sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &statement_, nullptr) !=
             SQLITE_OK)
-            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+            throw DatabaseError::ofSqlite(text, QString::fromUtf8(sqlite3_errmsg(db)));
     }
     ~SqliteStatement() { sqlite3_finalize(statement_); }
     SqliteStatement(const SqliteStatement&) = delete;
@@ -73,7 +73,7 @@ void bindSqlite(sqlite3* db, sqlite3_stmt* statement, const QList<QueryParameter
             rc = sqlite3_bind_text(statement, index, value.toString().toUtf8().constData(), -1,
                                    SQLITE_TRANSIENT);
         if (rc != SQLITE_OK)
-            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+            throw DatabaseError::ofSqlite(QString(), QString::fromUtf8(sqlite3_errmsg(db)));
     }
 }
 
@@ -110,7 +110,7 @@ ReadingColumns readSqlite(sqlite3* db, const QString& text, const QList<QueryPar
         }
     }
     if (rc != SQLITE_DONE)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw DatabaseError::ofSqlite(text, QString::fromUtf8(sqlite3_errmsg(db)));
     return result;
 }
 

@@ -11,6 +11,27 @@ QString technicalText(const QString& context, const QSqlError& error) {
     return driver.isEmpty() ? context : context + QStringLiteral("\n") + driver;
 }
 
+// What failed, in Korean with what to do, from the driver's words: the same first line whichever back end
+// said it. Empty when the words say nothing the user can act on.
+QString statementFailure(const QString& words) {
+    const auto says = [&](const char* text) {
+        return words.contains(QLatin1String(text), Qt::CaseInsensitive);
+    };
+    if (says("Invalid object name") || says("no such table"))
+        return QStringLiteral(
+            "읽을 표가 데이터 베이스에 없습니다. 사이트의 데이터 베이스 구성을 확인해 주십시오.");
+    if (says("database is locked") || says("database table is locked"))
+        return QStringLiteral("다른 프로그램이 데이터 파일을 쓰고 있어 읽지 못했습니다. 잠시 후 다시 시도해 "
+                              "주십시오.");
+    if (says("file is not a database") || says("malformed"))
+        return QStringLiteral(
+            "데이터 파일이 손상되었거나 데이터 베이스 파일이 아닙니다. 사이트 폴더의 파일을 "
+            "확인해 주십시오.");
+    if (says("unable to open database file"))
+        return QStringLiteral("데이터 파일을 열 수 없습니다. 사이트 폴더와 접근 권한을 확인해 주십시오.");
+    return {};
+}
+
 } // namespace
 
 DatabaseError::DatabaseError(const QString& context, const QSqlError& error)
@@ -20,11 +41,14 @@ DatabaseError::DatabaseError(const QString& context, const QSqlError& error)
         text = withDetail(QStringLiteral("서버가 제한 시간 안에 응답하지 않아 조회를 멈췄습니다. 잠시 후 "
                                          "다시 시도해 주십시오."),
                           text);
-    else if (cause == Cause::Statement && error.isValid())
-        text =
-            withDetail(QStringLiteral("데이터 베이스에서 자료를 읽지 못했습니다. 서버 연결과 데이터 베이스 "
-                                      "구성을 확인한 뒤 다시 시도해 주십시오."),
-                       text);
+    else if (cause == Cause::Statement && error.isValid()) {
+        const QString known = statementFailure(error.text());
+        text = withDetail(known.isEmpty()
+                              ? QStringLiteral("데이터 베이스에서 자료를 읽지 못했습니다. 서버 연결과 "
+                                               "데이터 베이스 구성을 확인한 뒤 다시 시도해 주십시오.")
+                              : known,
+                          text);
+    }
 }
 
 DatabaseError::Cause DatabaseError::causeOf(const QSqlError& error) {
@@ -45,6 +69,19 @@ DatabaseError::Cause DatabaseError::causeOf(const QSqlError& error) {
         words.contains(QStringLiteral("Read from the server failed")))
         return Cause::LostLink;
     return Cause::Statement;
+}
+
+DatabaseError DatabaseError::ofSqlite(const QString& context, const QString& message) {
+    return DatabaseError(context, QSqlError(QString(), message, QSqlError::StatementError));
+}
+
+DatabaseError DatabaseError::connectFailed(const QString& detail) {
+    return DatabaseError(
+        withDetail(QStringLiteral("서버나 데이터 파일에 연결하지 못했습니다. 네트워크와 서버(또는 "
+                                  "사이트 폴더)를 확인한 뒤 \"연결 하기\"로 다시 연결해 "
+                                  "주십시오."),
+                   detail),
+        Cause::LostLink);
 }
 
 QString lostLinkMessage(const QString& detail) {

@@ -21,6 +21,11 @@ public:
     DatabaseError(const QString& context, const QSqlError& error);
 
     static Cause causeOf(const QSqlError& error);
+    // A statement read straight through SQLite failed with SQLite's own message: said as Qt's driver's
+    // failure would be.
+    static DatabaseError ofSqlite(const QString& context, const QString& message);
+    // A connection could not be opened (a server down, a site folder gone); `detail` goes below.
+    static DatabaseError connectFailed(const QString& detail);
 
     QString text;
     Cause cause = Cause::Statement;

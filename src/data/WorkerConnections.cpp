@@ -62,7 +62,7 @@ public:
         if (found != clones_.end() && found->second.from == from) {
             QSqlDatabase db = QSqlDatabase::database(found->second.name, false);
             if (!db.isOpen() && !db.open())
-                throw DatabaseError(db.lastError().text().trimmed());
+                throw DatabaseError::connectFailed(db.lastError().text().trimmed());
             return db;
         }
         if (found != clones_.end()) {
@@ -83,7 +83,7 @@ public:
             const QString error = db.lastError().text().trimmed();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            throw DatabaseError(error.isEmpty() ? kNotConnectedText : error);
+            throw error.isEmpty() ? DatabaseError(kNotConnectedText) : DatabaseError::connectFailed(error);
         }
         // Rides on the clone's driver, so every statement prepared on the clone gets it.
         setQueryTimeout(db, from.queryTimeoutSeconds);

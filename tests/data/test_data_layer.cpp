@@ -287,6 +287,39 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("catalogue"));
     }
 
+    // What the user reads first says in Korean what happened and what to do, the same line whichever back
+    // end's words it came from; the driver's words stay below it.
+    void errorsReadTheSameOnBothBackEnds_data() {
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("firstLine");
+        const QString missingTable = QStringLiteral("읽을 표가 데이터 베이스에 없습니다.");
+        const QString locked = QStringLiteral("다른 프로그램이 데이터 파일을 쓰고 있어");
+        const QString damaged = QStringLiteral("데이터 파일이 손상되었거나");
+        QTest::newRow("missing table, SQL Server")
+            << "[FreeTDS][SQL Server]Invalid object name 'Area_F'." << missingTable;
+        QTest::newRow("missing table, embedded site") << "no such table: Area_F" << missingTable;
+        QTest::newRow("locked file") << "database is locked" << locked;
+        QTest::newRow("not a database") << "file is not a database" << damaged;
+        QTest::newRow("damaged file") << "database disk image is malformed" << damaged;
+        QTest::newRow("file gone") << "unable to open database file"
+                                   << QStringLiteral("데이터 파일을 열 수 없습니다.");
+        QTest::newRow("timeout") << "[FreeTDS][SQL Server]Timeout expired"
+                                 << QStringLiteral("서버가 제한 시간 안에 응답하지 않아");
+        QTest::newRow("anything else") << "[FreeTDS][SQL Server]Arithmetic overflow"
+                                       << QStringLiteral("데이터 베이스에서 자료를 읽지 못했습니다.");
+    }
+    void errorsReadTheSameOnBothBackEnds() {
+        QFETCH(QString, words);
+        QFETCH(QString, firstLine);
+        const DatabaseError throughQt(QStringLiteral("SELECT 1"),
+                                      QSqlError(QString(), words, QSqlError::StatementError));
+        QVERIFY2(throughQt.text.startsWith(firstLine), qPrintable(throughQt.text));
+        QVERIFY(throughQt.text.contains(words));
+        const DatabaseError throughSqlite = DatabaseError::ofSqlite(QStringLiteral("SELECT 1"), words);
+        QCOMPARE(throughSqlite.text.section(QLatin1Char('\n'), 0, 0),
+                 throughQt.text.section(QLatin1Char('\n'), 0, 0));
+    }
+
     void queryRunnerReportsAFailedStatementWithItsContext() {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("runner"));
         db.setDatabaseName(QStringLiteral(":memory:"));
@@ -297,7 +330,7 @@ private slots:
             QFAIL("no error");
         } catch (const DatabaseError& error) {
             // What failed in Korean first, the statement's context and the driver's words below it.
-            QVERIFY2(error.text.startsWith(QStringLiteral("데이터 베이스에서 자료를 읽지 못했습니다.")),
+            QVERIFY2(error.text.startsWith(QStringLiteral("읽을 표가 데이터 베이스에 없습니다.")),
                      qPrintable(error.text));
             QVERIFY(error.text.contains(QStringLiteral("\n\nArea_Q\n")));
         }
