@@ -2,7 +2,10 @@
 
 #include "export/WorkbookSink.h"
 
+#include <memory>
 #include <QByteArray>
+#include <QString>
+#include <QTemporaryFile>
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -43,4 +46,8 @@ private:
     lxw_format* text_ = nullptr;
     int error_ = 0;
     QString ownError_; // a failure this class found itself, before the library could
+    // MinGW only (see open()): the library's temporary folder, and the staging file and its target.
+    QByteArray tmpdir_;
+    std::unique_ptr<QTemporaryFile> staging_;
+    QString target_;
 };

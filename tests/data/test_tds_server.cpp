@@ -18,6 +18,11 @@
 #include <QtTest>
 #include <string>
 
+#ifdef Q_OS_WIN
+// sql.h takes its basic types from here on Windows.
+#define NOMINMAX
+#include <windows.h>
+#endif
 #include <sql.h>
 #include <sqlext.h>
 
