@@ -6,7 +6,10 @@
 set(geo_qt_prefix "${GEO_WINDOWS_PREFIX}")
 set(geo_bin "${CMAKE_INSTALL_BINDIR}")
 
-set(geo_qt_modules Core Gui Widgets Sql PrintSupport Svg Concurrent)
+set(geo_qt_modules Core Gui Widgets Sql PrintSupport Concurrent)
+if(TARGET Qt6::Svg)
+  list(APPEND geo_qt_modules Svg)
+endif()
 set(geo_dlls)
 foreach(module IN LISTS geo_qt_modules)
   list(APPEND geo_dlls "${geo_qt_prefix}/bin/Qt6${module}.dll")

@@ -18,6 +18,9 @@ endif()
 # toolchain was built with.
 include("${GEO_WINDOWS_PREFIX}/lib/cmake/Qt6/qt.toolchain.cmake")
 list(APPEND CMAKE_PREFIX_PATH "${GEO_WINDOWS_PREFIX}")
+# pkg-config sees the toolchain's libraries only, never the host's.
+set(ENV{PKG_CONFIG_LIBDIR} "${GEO_WINDOWS_PREFIX}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
 
 # SimpleIni is one header without dependencies: Debian's is used as it is, from a folder of its own so
 # that no other host header can be found through it.
