@@ -1,5 +1,6 @@
 #include "platform/Win32Api.h"
 
+#include <string_view>
 #include <windows.h>
 
 namespace win32 {
@@ -155,7 +156,7 @@ std::vector<std::wstring> installedOdbcDrivers() {
             break;
         if (status != ERROR_SUCCESS || type != REG_SZ)
             continue;
-        if (std::wstring(data, dataSize / sizeof(wchar_t)).rfind(L"Installed", 0) == 0)
+        if (std::wstring_view(data, dataSize / sizeof(wchar_t)).starts_with(L"Installed"))
             names.emplace_back(name, nameLength);
     }
     RegCloseKey(key);
