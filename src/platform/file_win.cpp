@@ -141,16 +141,17 @@ std::optional<std::wstring> narrowScratchFolder(const std::wstring& programName)
 }
 
 bool copyOver(const std::wstring& source, const std::wstring& target, std::wstring* error) {
-    // Shared like the C runtime's own opens, so a target another part of the program keeps open (the
-    // export's placeholder) is written in place.
+    // Shared for every access, so a target another part of the program keeps open (the export's
+    // placeholder, opened with the right to delete it) is written in place.
     const HANDLE in = CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (in == INVALID_HANDLE_VALUE) {
         *error = systemErrorText(GetLastError());
         return false;
     }
-    const HANDLE out = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE out =
+        CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out == INVALID_HANDLE_VALUE) {
         *error = systemErrorText(GetLastError());
         CloseHandle(in);
