@@ -1,4 +1,5 @@
 #include "client/SettingsStore.h"
+#include "platform/BundledFonts.h"
 #include "platform/ProgramPaths.h"
 #include "platform/RegistryStore.h"
 #include "shell/ClientApplication.h"
@@ -8,9 +9,18 @@
 #include <exception>
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 int main(int argc, char** argv) {
     ClientApplication app(argc, argv);
+    loadBundledFonts();
+    // Qt's own texts (standard buttons, print preview) in Korean: the translation installed beside the
+    // program, else the one of the Qt installation.
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_ko"), QCoreApplication::applicationDirPath() + "/translations") ||
+        qtTexts.load(QStringLiteral("qtbase_ko"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
     const std::unique_ptr<UserDialogs> dialogs = makeQtUserDialogs();
     app.setErrorReport(dialogs.get());
     try {
@@ -33,7 +43,7 @@ int main(int argc, char** argv) {
         return app.exec();
     } catch (const std::exception& error) {
         dialogs->message(nullptr, QStringLiteral("Error Catch1"));
-        dialogs->error(nullptr, QString::fromLocal8Bit(error.what()));
+        dialogs->error(nullptr, QString::fromUtf8(error.what()));
     } catch (...) {
         dialogs->message(nullptr, QStringLiteral("Error Catch2"));
         dialogs->error(nullptr, QString());

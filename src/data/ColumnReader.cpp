@@ -16,13 +16,10 @@ namespace {
 
 constexpr double kEmpty = std::numeric_limits<double>::quiet_NaN();
 
-// The handle is only usable when Qt's SQLite driver and this program link the same SQLite library, as on
-// Linux distributions; Qt's Windows builds carry a private copy inside the driver, so they read through Qt.
+// The handle is usable because Qt's SQLite driver and this program link the same SQLite library: the
+// system's on Linux, one shared sqlite3.dll on Windows (every Windows build must have its driver built
+// against that DLL; see the README).
 sqlite3* sqliteHandle(const QSqlDatabase& db) {
-#ifdef Q_OS_WIN
-    Q_UNUSED(db);
-    return nullptr;
-#endif
     if (!db.isOpen() || !db.driver())
         return nullptr;
     const QVariant handle = db.driver()->handle();

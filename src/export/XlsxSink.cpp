@@ -13,6 +13,9 @@
 
 #if defined(Q_OS_WIN) && !defined(_MSC_VER)
 #include "platform/Win32Api.h"
+
+#include <QDir>
+#include <QTemporaryFile>
 #endif
 
 namespace {
@@ -44,16 +47,37 @@ bool XlsxSink::open(const QString& path) {
 #if defined(Q_OS_WIN) && defined(_MSC_VER)
     const QByteArray name = path.toUtf8(); // built with MSVC, the library opens UTF-8 names as wide names
 #elif defined(Q_OS_WIN)
-    // Built with MinGW, the library hands the name to the C runtime's narrow fopen, which reads it in the
-    // system's code page; the file already exists, so its short form serves where that page falls short.
-    const std::optional<std::string> narrow =
-        win32::narrowPathForCrt(QDir::toNativeSeparators(path).toStdWString());
-    if (!narrow) {
-        ownError_ = QStringLiteral("%1: 이 시스템의 문자 집합으로 나타낼 수 없는 경로입니다.").arg(path);
+    // Built with MinGW, the library opens its files through the C runtime's narrow functions, which read
+    // names in the process's code page: UTF-8 through the program's manifest on current Windows, the
+    // system's own page before that. Its temporary files go to a folder chosen here whose name that page
+    // can say (left to itself it reads TMP narrowly and falls back to the working folder). A target the
+    // page cannot name is written under a staging name in that folder and copied over the target at the
+    // end with the wide API.
+    const std::optional<std::wstring> scratch = win32::narrowScratchFolder(L"GeovantrixDLSTClient");
+    const std::optional<std::string> scratchName = scratch ? win32::narrowPathForCrt(*scratch) : std::nullopt;
+    if (!scratchName) {
+        ownError_ = QStringLiteral("임시 파일을 둘 폴더가 없습니다. 임시 폴더 이름을 이 시스템의 문자 "
+                                   "집합으로 나타낼 수 없습니다.");
         error_ = LXW_ERROR_CREATING_TMPFILE;
         return false;
     }
-    const QByteArray name = QByteArray::fromStdString(*narrow);
+    tmpdir_ = QByteArray::fromStdString(*scratchName);
+    options.tmpdir = tmpdir_.data();
+    std::optional<std::string> narrow =
+        win32::narrowPathForCrt(QDir::toNativeSeparators(path).toStdWString());
+    if (!narrow) {
+        staging_ = std::make_unique<QTemporaryFile>(QString::fromStdWString(*scratch) +
+                                                    QStringLiteral("/geovantrix-XXXXXX.xlsx"));
+        if (!staging_->open()) {
+            ownError_ = QStringLiteral("%1: %2").arg(staging_->fileName(), staging_->errorString());
+            error_ = LXW_ERROR_CREATING_TMPFILE;
+            return false;
+        }
+        staging_->close(); // the name stays reserved; the library opens it itself
+        target_ = path;
+        narrow = win32::narrowPathForCrt(QDir::toNativeSeparators(staging_->fileName()).toStdWString());
+    }
+    const QByteArray name = QByteArray::fromStdString(narrow.value_or(std::string()));
 #else
     const QByteArray name = QFile::encodeName(path);
 #endif
@@ -160,6 +184,16 @@ bool XlsxSink::finish(const std::function<bool()>& stillWanted) {
     if (packed.code & kNoRoomFlag)
         osError_ = ENOSPC;
     note(packed.code & kErrorMask);
+#if defined(Q_OS_WIN) && !defined(_MSC_VER)
+    if (error_ == 0 && staging_) {
+        std::wstring reason;
+        if (!win32::copyOver(QDir::toNativeSeparators(staging_->fileName()).toStdWString(),
+                             QDir::toNativeSeparators(target_).toStdWString(), &reason)) {
+            ownError_ = QStringLiteral("%1: %2").arg(target_, QString::fromStdWString(reason));
+            error_ = LXW_ERROR_CREATING_XLSX_FILE;
+        }
+    }
+#endif
     return error_ == 0;
 }
 

@@ -2,7 +2,10 @@
 
 #include "export/WorkbookSink.h"
 
+#include <memory>
 #include <QByteArray>
+#include <QString>
+#include <QTemporaryFile>
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -50,4 +53,8 @@ private:
     bool cancelled_ = false;
     QString ownError_;           // a failure this class found itself, before the library could
     QByteArray temporaryFolder_; // the library keeps a pointer to it
+    // MinGW only (see open()): the library's temporary folder, and the staging file and its target.
+    QByteArray tmpdir_;
+    std::unique_ptr<QTemporaryFile> staging_;
+    QString target_;
 };

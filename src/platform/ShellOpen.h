@@ -4,5 +4,6 @@
 
 class QWidget;
 
-// Asks the desktop to open a file with its associated program; the outcome is not reported.
-void shellOpen(QWidget* parent, const QString& bareFileName);
+// Asks the desktop to open a file with its associated program, without a system window of its own when
+// that fails; false when no program took the file.
+bool shellOpen(QWidget* parent, const QString& fileName);

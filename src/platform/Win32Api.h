@@ -49,8 +49,15 @@ bool isReadOnlyFile(const std::wstring& path);
 bool removeFile(const std::wstring& path);
 // Whether a process with this id runs now (one that cannot be asked counts as running).
 bool isProcessRunning(unsigned long processId);
-// A name under which the C runtime's narrow fopen reaches `path`: the path in the system's code page when
-// it can say every character, otherwise the short (8.3) form of an existing path. Empty when neither works.
+// A name under which the C runtime's narrow fopen reaches `path`: the path in the process's code page when
+// that can say every character, else nothing. Short (8.3) names are not used: many data volumes have them
+// switched off.
 std::optional<std::string> narrowPathForCrt(const std::wstring& path);
+// A folder for files that libraries open by narrow names: the user's temporary folder when the code page
+// can say its name, else "<ProgramData>\<programName>\Temp" (made when missing). Empty when neither works.
+std::optional<std::wstring> narrowScratchFolder(const std::wstring& programName);
+// Writes a copy of `source` over `target`, sharing the target as the C runtime does; false with the
+// system's reason when that fails.
+bool copyOver(const std::wstring& source, const std::wstring& target, std::wstring* error);
 
 } // namespace win32

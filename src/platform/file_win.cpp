@@ -104,17 +104,93 @@ bool removeFile(const std::wstring& path) {
 }
 
 std::optional<std::string> narrowPathForCrt(const std::wstring& path) {
-    if (auto narrow = inCodePage(path))
-        return narrow;
-    const DWORD size = GetShortPathNameW(path.c_str(), nullptr, 0);
-    if (size == 0)
-        return std::nullopt;
-    std::wstring shortPath(size, L'\0');
-    const DWORD length = GetShortPathNameW(path.c_str(), shortPath.data(), size);
-    if (length == 0 || length >= size)
-        return std::nullopt;
-    shortPath.resize(length);
-    return inCodePage(shortPath);
+    return inCodePage(path);
+}
+
+namespace {
+
+std::wstring environmentFolder(const wchar_t* name) {
+    wchar_t buffer[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(name, buffer, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(buffer, length) : std::wstring();
+}
+
+bool isFolder(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+} // namespace
+
+std::optional<std::wstring> narrowScratchFolder(const std::wstring& programName) {
+    std::vector<std::wstring> candidates;
+    wchar_t temp[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+    if (length > 0 && length <= MAX_PATH)
+        candidates.emplace_back(temp, length);
+    // The machine's shared data folder ("C:\ProgramData"), whose name is plain ASCII on every system and
+    // where every user may make folders.
+    const std::wstring programData = environmentFolder(L"ProgramData");
+    if (!programData.empty())
+        candidates.push_back(programData + L"\\" + programName + L"\\Temp");
+    for (std::wstring folder : candidates) {
+        while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/'))
+            folder.pop_back();
+        if (folder.empty() || !inCodePage(folder))
+            continue;
+        if (!isFolder(folder)) {
+            const size_t parent = folder.rfind(L'\\');
+            if (parent != std::wstring::npos)
+                CreateDirectoryW(folder.substr(0, parent).c_str(), nullptr);
+            CreateDirectoryW(folder.c_str(), nullptr);
+        }
+        if (isFolder(folder))
+            return folder;
+    }
+    return std::nullopt;
+}
+
+bool copyOver(const std::wstring& source, const std::wstring& target, std::wstring* error) {
+    // Shared for every access, so a target another part of the program keeps open (the export's
+    // placeholder, opened with the right to delete it) is written in place.
+    const HANDLE in = CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (in == INVALID_HANDLE_VALUE) {
+        *error = systemErrorText(GetLastError());
+        return false;
+    }
+    const HANDLE out =
+        CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+        *error = systemErrorText(GetLastError());
+        CloseHandle(in);
+        return false;
+    }
+    std::vector<char> buffer(1 << 20);
+    bool ok = true;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(in, buffer.data(), DWORD(buffer.size()), &got, nullptr)) {
+            ok = false;
+            break;
+        }
+        if (got == 0)
+            break;
+        DWORD written = 0;
+        if (!WriteFile(out, buffer.data(), got, &written, nullptr) || written != got) {
+            ok = false;
+            break;
+        }
+    }
+    if (!ok)
+        *error = systemErrorText(GetLastError());
+    CloseHandle(in);
+    if (!CloseHandle(out) && ok) {
+        *error = systemErrorText(GetLastError());
+        ok = false;
+    }
+    return ok;
 }
 
 } // namespace win32

@@ -1,5 +1,6 @@
 #include "platform/Win32Api.h"
 
+#include <string_view>
 #include <windows.h>
 
 namespace win32 {
@@ -11,15 +12,28 @@ std::wstring subKey(const std::wstring& path) {
     return !path.empty() && path.front() == L'\\' ? path.substr(1) : path;
 }
 
+// Reading opens a key for reading only, so a key an administrator made read-only for the user is still
+// read. Opening for writing creates a missing key; a key that exists but refuses writing is opened for
+// reading, and the write itself then fails with the system's reason.
+enum class Access { Read, Write };
+
 class Key {
 public:
-    Key(const std::wstring& path, bool create, LONG* status) {
-        if (create)
-            *status = RegCreateKeyExW(HKEY_CURRENT_USER, subKey(path).c_str(), 0, nullptr, 0,
-                                      KEY_READ | KEY_WRITE, nullptr, &key_, nullptr);
-        else
-            *status = RegOpenKeyExW(HKEY_CURRENT_USER, subKey(path).c_str(), 0, KEY_READ | KEY_WRITE, &key_);
-        if (*status != ERROR_SUCCESS)
+    Key(const std::wstring& path, Access access, LONG* status) {
+        const std::wstring name = subKey(path);
+        if (access == Access::Write) {
+            *status = RegCreateKeyExW(HKEY_CURRENT_USER, name.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE,
+                                      nullptr, &key_, nullptr);
+            if (*status != ERROR_ACCESS_DENIED) {
+                if (*status != ERROR_SUCCESS)
+                    key_ = nullptr;
+                return;
+            }
+        }
+        const LONG readStatus = RegOpenKeyExW(HKEY_CURRENT_USER, name.c_str(), 0, KEY_READ, &key_);
+        if (access == Access::Read || readStatus == ERROR_SUCCESS)
+            *status = readStatus;
+        if (readStatus != ERROR_SUCCESS)
             key_ = nullptr;
     }
     ~Key() {
@@ -36,7 +50,7 @@ private:
 
 bool query(const std::wstring& path, const std::wstring& name, DWORD* type, std::vector<uint8_t>* data) {
     LONG status = 0;
-    Key key(path, false, &status);
+    Key key(path, Access::Read, &status);
     if (!key.get())
         return false;
     DWORD size = 0;
@@ -49,7 +63,7 @@ bool query(const std::wstring& path, const std::wstring& name, DWORD* type, std:
 bool write(const std::wstring& path, const std::wstring& name, DWORD type, const BYTE* data, DWORD size,
            std::wstring* error) {
     LONG status = 0;
-    Key key(path, true, &status);
+    Key key(path, Access::Write, &status);
     if (!key.get()) {
         *error = systemErrorText(static_cast<unsigned long>(status));
         return false;
@@ -66,13 +80,13 @@ bool write(const std::wstring& path, const std::wstring& name, DWORD type, const
 
 bool registryKeyExists(const std::wstring& path) {
     LONG status = 0;
-    Key key(path, false, &status);
+    Key key(path, Access::Read, &status);
     return key.get() != nullptr;
 }
 
 bool registryCreateKey(const std::wstring& path, std::wstring* error) {
     LONG status = 0;
-    Key key(path, true, &status);
+    Key key(path, Access::Write, &status);
     if (!key.get())
         *error = systemErrorText(static_cast<unsigned long>(status));
     return key.get() != nullptr;
@@ -142,7 +156,7 @@ std::vector<std::wstring> installedOdbcDrivers() {
             break;
         if (status != ERROR_SUCCESS || type != REG_SZ)
             continue;
-        if (std::wstring(data, dataSize / sizeof(wchar_t)).rfind(L"Installed", 0) == 0)
+        if (std::wstring_view(data, dataSize / sizeof(wchar_t)).starts_with(L"Installed"))
             names.emplace_back(name, nameLength);
     }
     RegCloseKey(key);

@@ -18,7 +18,9 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSpinBox>
+#ifdef GEO_HAVE_QT_SVG
 #include <QSvgGenerator>
+#endif
 
 QString chartFileSuffix(ChartFileFormat format) {
     switch (format) {
@@ -76,6 +78,9 @@ bool writeChart(PlotChart& chart, QIODevice& device, ChartFileFormat format, QSi
         return image.save(&device, "BMP");
     }
     case ChartFileFormat::Svg: {
+#ifndef GEO_HAVE_QT_SVG
+        return false; // a build without Qt's SVG module (a cross toolchain may lack it)
+#else
         QSvgGenerator svg;
         svg.setOutputDevice(&device);
         svg.setSize(size);
@@ -86,6 +91,7 @@ bool writeChart(PlotChart& chart, QIODevice& device, ChartFileFormat format, QSi
             return false;
         renderChart(chart, painter, bounds);
         return painter.end();
+#endif
     }
     case ChartFileFormat::Pdf: {
         QPdfWriter pdf(&device);

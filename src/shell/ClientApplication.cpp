@@ -23,7 +23,8 @@ bool ClientApplication::notify(QObject* receiver, QEvent* event) {
     } catch (const DatabaseError& error) {
         report(error.text);
     } catch (const std::exception& error) {
-        report(QString::fromLocal8Bit(error.what()));
+        // Our own error texts are UTF-8 on every platform, whatever the system's code page.
+        report(QString::fromUtf8(error.what()));
     }
     return false;
 }

@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
@@ -410,7 +411,16 @@ void MainWindow::closeProgram() {
 }
 
 void MainWindow::openHelp() {
-    shellOpen(this, QFileInfo(programFileName()).completeBaseName() + QStringLiteral(".chm"));
+    // The help file is looked for in the working folder only; the full name keeps a shell from finding
+    // another one beside the program, and a missing file is our own message, not a system window.
+    const QString name = QFileInfo(programFileName()).completeBaseName() + QStringLiteral(".chm");
+    const QString path = QDir::current().absoluteFilePath(name);
+    if (!QFileInfo(path).isFile())
+        dialogs_.message(this,
+                         QStringLiteral("도움말 파일이 없습니다.\n%1").arg(QDir::toNativeSeparators(path)));
+    else if (!shellOpen(this, path))
+        dialogs_.message(
+            this, QStringLiteral("도움말 파일을 열 수 없습니다.\n%1").arg(QDir::toNativeSeparators(path)));
 }
 
 void MainWindow::openReport() {

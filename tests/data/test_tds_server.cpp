@@ -18,6 +18,13 @@
 #include <QtTest>
 #include <string>
 
+#ifdef Q_OS_WIN
+// sql.h takes its basic types from here on Windows.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 #include <sql.h>
 #include <sqlext.h>
 

@@ -85,6 +85,7 @@ QRect scaled(const QRect& r, int factor) {
     return QRect(r.topLeft() * factor, r.size() * factor);
 }
 
+#ifdef Q_OS_UNIX
 // Writes beyond this many bytes fail in this process, as on a full disk; undone when it goes.
 class FileSizeLimit {
 public:
@@ -104,6 +105,7 @@ private:
     rlimit old_{};
     void (*previous_)(int) = nullptr;
 };
+#endif
 
 QString galleryDir() {
     const QString dir =
@@ -264,9 +266,12 @@ private slots:
         QVERIFY(file.read(magic.size()) == magic);
     }
 
+#ifdef Q_OS_UNIX
     // On a full disk an export fails with a message and leaves the old file as it was, with no partial
-    // file beside it.
-    void exportOnFullDiskKeepsTheOldFile_data() { exportsEveryFormat_data(); }
+    // file beside it. Only Unix can limit one process's file sizes, which is how a full disk is imitated.
+    void exportOnFullDiskKeepsTheOldFile_data() {
+        exportsEveryFormat_data();
+    }
     void exportOnFullDiskKeepsTheOldFile() {
         QFETCH(int, format);
         SmallChart c;
@@ -303,6 +308,7 @@ private slots:
         QVERIFY(saveChart(c.chart, path, ChartFileFormat(format), QSize(800, 600), &error));
         QVERIFY2(QFileInfo(path).size() > 3 * 4096, qPrintable(QString::number(QFileInfo(path).size())));
     }
+#endif
 
     // A picture of a chart is mostly flat colour: compressed it is a small part of its pixels' bytes.
     void picturesAreCompressed() {

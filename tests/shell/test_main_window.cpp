@@ -6,12 +6,17 @@
 
 #include <functional>
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
 
@@ -194,10 +199,34 @@ private slots:
         QCOMPARE(main.findView("displacementProfileWindow"), nullptr);
     }
 
-    void helpWithoutFileShowsNothing() {
+    // Help is the program's name with ".chm" in the working folder. Missing there, the program says so
+    // itself (no system window that would block), also when a file of that name lies beside the program.
+    void helpWithoutFileInTheWorkingFolderSaysSo_data() {
+        QTest::addColumn<bool>("besideProgram");
+        QTest::newRow("nowhere") << false;
+        QTest::newRow("only beside the program") << true;
+    }
+    void helpWithoutFileInTheWorkingFolderSaysSo() {
+        QFETCH(bool, besideProgram);
+        const QString name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + ".chm";
+        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+        if (besideProgram) {
+            QFile file(beside);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const auto removeBeside = qScopeGuard([&] { QFile::remove(beside); });
+        QTemporaryDir workingFolder;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(workingFolder.path()));
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
+
         TestMainWindow window;
         window.main().openHelp();
-        QVERIFY(window.dialogs().messages.isEmpty());
+        QCOMPARE(window.dialogs().messages.size(), 1);
+        const QString message = window.dialogs().messages.constFirst();
+        QVERIFY2(message.startsWith(QStringLiteral("도움말 파일이 없습니다.")), qPrintable(message));
+        QVERIFY2(message.contains(QDir::toNativeSeparators(QDir(workingFolder.path()).filePath(name))),
+                 qPrintable(message));
         QVERIFY(window.dialogs().errors.isEmpty());
     }
 

@@ -9,7 +9,7 @@ class ScopedTimeZone {
 public:
     explicit ScopedTimeZone(const char* zone)
         : previous_(qgetenv("TZ")), hadZone_(qEnvironmentVariableIsSet("TZ")) {
-        qputenv("TZ", zone);
+        qputenv("TZ", runtimeZone(zone));
         tzset();
     }
     ~ScopedTimeZone() {
@@ -23,6 +23,22 @@ public:
     ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
 
 private:
+    // Qt asks the C runtime for local time. Windows' runtime knows no zone names, only the form "standard
+    // name, hours west of UTC, daylight name", with the United States' daylight saving dates.
+    static QByteArray runtimeZone(const char* zone) {
+#ifdef Q_OS_WIN
+        static const struct {
+            const char* name;
+            const char* windowsForm;
+        } zones[] = {{"America/New_York", "EST5EDT"}, {"UTC", "UTC0"}};
+        for (const auto& z : zones)
+            if (qstrcmp(zone, z.name) == 0)
+                return z.windowsForm;
+        qFatal("ScopedTimeZone: no Windows form for %s", zone);
+#endif
+        return zone;
+    }
+
     QByteArray previous_;
     bool hadZone_;
 };

@@ -4,6 +4,13 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace {
 
 constexpr int kStartMilliseconds = 15000;
@@ -14,9 +21,31 @@ QString serverScript() {
         .filePath(QStringLiteral("tests/support/tds/tdsserver.py"));
 }
 
+// Under Wine the server runs on the Linux side (GEO_TDS_PYTHON names the Linux python3) and is given the
+// Linux name of the site folder, which Wine translates.
+QString linuxPath(const QString& path) {
+#ifdef Q_OS_WIN
+    using UnixFileName = char*(WINAPI*)(const wchar_t*);
+    const auto unixFileName = reinterpret_cast<UnixFileName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+    if (unixFileName) {
+        const std::wstring wide = QDir::toNativeSeparators(path).toStdWString();
+        if (char* name = unixFileName(wide.c_str())) {
+            const QString result = QString::fromUtf8(name);
+            HeapFree(GetProcessHeap(), 0, name);
+            return result;
+        }
+    }
+#endif
+    return path;
+}
+
 } // namespace
 
 QString TdsTestServer::python() {
+    const QString linuxPython = qEnvironmentVariable("GEO_TDS_PYTHON");
+    if (!linuxPython.isEmpty())
+        return linuxPython;
     return QStandardPaths::findExecutable(QStringLiteral("python3"));
 }
 
@@ -33,9 +62,9 @@ TdsTestServer::TdsTestServer(const QString& siteFolder, const Options& options)
     }
     // The server's log goes to the test's own stderr, where ctest shows it when a test fails.
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList arguments{serverScript(),      QStringLiteral("--site"),
-                          siteFolder,          QStringLiteral("--port"),
-                          QStringLiteral("0"), QStringLiteral("--stdin-control")};
+    QStringList arguments{linuxPath(serverScript()), QStringLiteral("--site"),
+                          linuxPath(siteFolder),     QStringLiteral("--port"),
+                          QStringLiteral("0"),       QStringLiteral("--stdin-control")};
     arguments << QStringLiteral("--user") << options.user << QStringLiteral("--password") << options.password;
     arguments << QStringLiteral("--collation") << options.collation;
     arguments << QStringLiteral("--text-type") << options.textType;

@@ -1,6 +1,7 @@
 #include "support/TestSite.h"
 
 #include "client/ServerSession.h"
+#include "platform/BundledFonts.h"
 #include "platform/RegistryStore.h"
 #include "shell/LoginDialog.h"
 #include "shell/MainWindow.h"
@@ -9,6 +10,8 @@
 #include "support/TdsTestServer.h"
 #include "work/TaskRunner.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -56,6 +59,16 @@ void TestSite::addEmptyDatabases() {
 }
 
 TestMainWindow::TestMainWindow() : dialogs_(std::make_unique<RecordingDialogs>()) {
+    // The SQL Server run needs the TDS test server, a Python program. Without python3 the whole program
+    // is skipped with the reason (CTest's skip code) rather than failing case after case.
+    if (throughSqlServer() && TdsTestServer::python().isEmpty()) {
+        std::fputs("SKIPPED: the SQL Server run needs python3 for the TDS test server; none is on PATH\n",
+                   stdout);
+        std::fflush(stdout);
+        std::_Exit(77);
+    }
+    // The windows are drawn with the program's own fonts, as the program does from its start.
+    loadBundledFonts();
     // Keeps the per-user key file and any other user settings out of the real configuration folder.
     QStandardPaths::setTestModeEnabled(true);
     main_ =

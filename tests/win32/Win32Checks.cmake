@@ -28,7 +28,7 @@ set(geo_win32_program ${geo_win32_dir}/geo_win32_checks.exe)
 add_custom_command(OUTPUT ${geo_win32_resources}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${geo_win32_dir}
   COMMAND ${GEO_MINGW_WINDRES} -i ${GEO_RESOURCE_SCRIPT} -o ${geo_win32_resources}
-  DEPENDS ${GEO_RESOURCE_SCRIPT} ${GEO_ICON_FILE}
+  DEPENDS ${GEO_RESOURCE_SCRIPT} ${GEO_ICON_FILE} ${GEO_MANIFEST_FILE}
   COMMENT "Compiling the Windows resources for the Wine test"
   VERBATIM)
 

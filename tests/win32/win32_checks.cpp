@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <sddl.h>
+
 #include <fcntl.h>
 #include <io.h>
 
@@ -88,6 +90,48 @@ struct Scratch {
 };
 
 // ---- registry: the values the program keeps under HKEY_CURRENT_USER ----
+
+// Gives a key of HKEY_CURRENT_USER an access list in the security descriptor language.
+bool setKeyAccess(const std::wstring& key, const wchar_t* descriptor) {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key.substr(1).c_str(), 0, WRITE_DAC, &handle) != ERROR_SUCCESS)
+        return false;
+    PSECURITY_DESCRIPTOR security = nullptr;
+    bool ok = ConvertStringSecurityDescriptorToSecurityDescriptorW(descriptor, SDDL_REVISION_1, &security,
+                                                                   nullptr) &&
+              RegSetKeySecurity(handle, DACL_SECURITY_INFORMATION, security) == ERROR_SUCCESS;
+    LocalFree(security);
+    RegCloseKey(handle);
+    return ok;
+}
+
+// A key an administrator made read-only for the user: its values are read, only writing fails.
+void readOnlyKeyChecks(const std::wstring& key) {
+    std::wstring error;
+    check(win32::registryWriteString(key, L"TCP_IP0", L"10.1.2.3", &error), "read-only key: value written");
+    if (!setKeyAccess(key, L"D:(A;;KR;;;WD)")) {
+        check(false, "read-only key: the access list is set");
+        return;
+    }
+    HKEY probe = nullptr;
+    const bool enforced =
+        RegOpenKeyExW(HKEY_CURRENT_USER, key.substr(1).c_str(), 0, KEY_WRITE, &probe) == ERROR_ACCESS_DENIED;
+    if (probe)
+        RegCloseKey(probe);
+    if (!enforced) {
+        std::puts("NOTE: this Wine does not enforce registry access lists; read-only key checks not run");
+    } else {
+        check(win32::registryKeyExists(key), "read-only key: it exists");
+        check(win32::registryValueType(key, L"TCP_IP0") == win32::RegValueType::String,
+              "read-only key: the value's type is read");
+        check(win32::registryReadString(key, L"TCP_IP0") == std::wstring(L"10.1.2.3"),
+              "read-only key: the value is read");
+        check(win32::registryCreateKey(key, &error), "read-only key: opening it for the program succeeds");
+        check(!win32::registryWriteString(key, L"TCP_IP0", L"0.0.0.0", &error) && !error.empty(),
+              "read-only key: writing fails with a reason");
+    }
+    setKeyAccess(key, L"D:(A;;KA;;;WD)");
+}
 
 void registryChecks() {
     const std::wstring base = L"\\GeovantrixWineCheck" + std::to_wstring(GetCurrentProcessId());
@@ -173,6 +217,8 @@ void registryChecks() {
           "registry: an impossible key is refused with a one-line reason: '" + utf8(error) + "'");
     const std::wstring denied = win32::systemErrorText(ERROR_ACCESS_DENIED);
     check(!denied.empty() && !endsInBlank(denied), "registry: system error texts lose their line break");
+
+    readOnlyKeyChecks(base + L"\\EThernet");
 
     RegDeleteTreeW(HKEY_CURRENT_USER, base.substr(1).c_str());
     RegDeleteKeyW(HKEY_CURRENT_USER, base.substr(1).c_str());
@@ -355,8 +401,11 @@ void narrowPathChecks(const fs::path& folder) {
     const fs::path korean = koreanFolder / L"결과 2024년.xlsx.Q1w2E3.part";
     writeFile(korean, "");
     const auto narrow = win32::narrowPathForCrt(korean.wstring());
-    check(narrow.has_value(),
-          "narrow: a Korean path has a narrow name (code page " + std::to_string(GetACP()) + ")");
+    // The manifest makes the code page UTF-8, which names every path; a code page without Hangul names
+    // none, and no short name stands in.
+    check(narrow.has_value() == (GetACP() == CP_UTF8),
+          "narrow: a Korean path has a narrow name exactly in UTF-8 (code page " + std::to_string(GetACP()) +
+              ")");
     if (narrow) {
         FILE* file = std::fopen(narrow->c_str(), "wb");
         check(file != nullptr, "narrow: fopen opens the narrow name");
@@ -367,6 +416,25 @@ void narrowPathChecks(const fs::path& folder) {
         check(readFile(korean) == "workbook bytes", "narrow: what fopen wrote is in the Korean-named file");
         check(namesIn(koreanFolder).size() == 1, "narrow: no other file was made");
     }
+
+    // The folder for files opened by narrow names: it exists and its name survives the code page.
+    const auto scratch = win32::narrowScratchFolder(L"GeovantrixWineCheck");
+    check(scratch && fs::is_directory(*scratch) && win32::narrowPathForCrt(*scratch),
+          "narrow: a scratch folder with a narrow name exists");
+
+    // A staged file is copied over its target while the target is held open, shared, elsewhere.
+    const fs::path staged = folder / L"staged.xlsx";
+    writeFile(staged, "the finished workbook");
+    const HANDLE held =
+        CreateFileW(korean.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::wstring error;
+    const bool copied = win32::copyOver(staged.wstring(), korean.wstring(), &error);
+    CloseHandle(held);
+    check(copied && readFile(korean) == "the finished workbook",
+          "narrow: a staged file is copied over a held target: '" + utf8(error) + "'");
+    check(!win32::copyOver((folder / L"missing").wstring(), korean.wstring(), &error) && !error.empty(),
+          "narrow: copying a missing file fails with a reason");
 }
 
 // ---- where the settings file may go ----
@@ -456,6 +524,19 @@ void resourceChecks() {
                                       reinterpret_cast<void**>(&text), &length);
     check(found && text && utf8(text) == GEO_EXPECTED_VERSION,
           std::string("resources: the file version is ") + GEO_EXPECTED_VERSION);
+
+    // The manifest asks for UTF-8 as the process's code page; where the system honours it (Windows 10
+    // 1903 and later) every narrow name is UTF-8.
+    HRSRC manifest = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    const char* manifestText =
+        manifest ? static_cast<const char*>(LockResource(LoadResource(nullptr, manifest))) : nullptr;
+    const std::string declared =
+        manifestText ? std::string(manifestText, SizeofResource(nullptr, manifest)) : std::string();
+    check(declared.find("<activeCodePage") != std::string::npos &&
+              declared.find(">UTF-8</activeCodePage>") != std::string::npos,
+          "resources: the manifest asks for the UTF-8 code page");
+    if (GetACP() != CP_UTF8)
+        std::printf("NOTE: this system does not honour the manifest's code page (it is %u)\n", GetACP());
 }
 
 } // namespace
