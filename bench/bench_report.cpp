@@ -1,6 +1,7 @@
 // Period report: a one-year and a one-month report of the whole site into a PDF, each against a plain
 // sqlite3 loop that steps the same statements over the same rows and reads every value; the file's pages
 // and size, the requests it takes, and how long the window thread stalls while it is written as a task.
+#include "BenchOriginals.h"
 #include "BenchRunner.h"
 
 #include "client/ServerSession.h"
@@ -77,20 +78,6 @@ double rawLoop(const QString& path, const QSqlDatabase& readings, const ReportPe
     sqlite3_close(db);
     return sum;
 }
-
-class BenchOriginals final : public ConnectionOriginals {
-public:
-    BenchOriginals(QSqlDatabase catalogue, QSqlDatabase readings)
-        : catalogue_(std::move(catalogue)), readings_(std::move(readings)) {}
-    QSqlDatabase original(DbConnection which) const override {
-        return which == DbConnection::SensorId ? catalogue_ : readings_;
-    }
-    quint64 epoch() const override { return 1; }
-
-private:
-    QSqlDatabase catalogue_;
-    QSqlDatabase readings_;
-};
 
 ReportRequest requestFor(const SiteCatalogue& catalogue, const ReportPeriod& period, const QString& path,
                          const SqlDialect& dialect = SqliteDialect()) {

@@ -1,6 +1,7 @@
 // Data search: one year of one inclinometer area (70 channels) from the converted data into the grid's
 // model, against a plain sqlite3 loop that steps the same statement and reads every value. Then how long
 // the window thread stalls while a five-year search and a one-year .xlsx export run as tasks.
+#include "BenchOriginals.h"
 #include "BenchRunner.h"
 #include "BenchStall.h"
 
@@ -62,21 +63,6 @@ double rawLoop(const QString& path, const QString& statement, const QString& fro
     sqlite3_close(db);
     return sum;
 }
-
-// The bench's own connections as the templates of the workers' connections.
-class BenchOriginals final : public ConnectionOriginals {
-public:
-    BenchOriginals(QSqlDatabase catalogue, QSqlDatabase readings)
-        : catalogue_(std::move(catalogue)), readings_(std::move(readings)) {}
-    QSqlDatabase original(DbConnection which) const override {
-        return which == DbConnection::SensorId ? catalogue_ : readings_;
-    }
-    quint64 epoch() const override { return 1; }
-
-private:
-    QSqlDatabase catalogue_;
-    QSqlDatabase readings_;
-};
 
 // The longest stall of the window thread from the start of a task until its result is handled there, as
 // the search window runs it.
