@@ -193,6 +193,8 @@ void benchCharts(const BenchContext& c) {
             printNote(QStringLiteral("could not connect to the site"));
             return;
         }
+        // The catalogue comes in on a task of its own after the login.
+        waitUntil([&] { return !main.session().catalogueReading(); });
         const QString ini = dir.filePath(QStringLiteral("bench.INI"));
         // The main window as a user has it, maximised on a full-HD screen.
         main.resize(1920, 1080);

@@ -82,6 +82,8 @@ void run(const BenchContext& context) {
         printNote(QStringLiteral("profiles: could not log on to the site"));
         return;
     }
+    // The catalogue comes in on a task of its own after the login.
+    waitUntil([&] { return !main.session().catalogueReading(); });
 
     std::unique_ptr<DisplacementProfileWindow> opened;
     printStallFigures(QStringLiteral("profiles: stall: open displacement window"), [&] {

@@ -89,6 +89,8 @@ void benchStatusRefresh(const BenchContext& context) {
         printNote(QStringLiteral("status: cannot connect to %1").arg(context.siteFolder));
         return;
     }
+    // The catalogue comes in on a task of its own after the login.
+    waitUntil([&] { return !main.session().catalogueReading(); });
 
     StatusBoardWindow board(main.context());
     refreshAndWait(

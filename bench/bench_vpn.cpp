@@ -78,6 +78,8 @@ void benchVpn(const BenchContext& context) {
                                  [](const QString& text) { printNote(QStringLiteral("vpn: ") + text); });
     if (!main.session().loggedIn())
         return;
+    // The catalogue comes in on a task of its own after the login.
+    waitUntil([&] { return !main.session().catalogueReading(); });
     server.setLatency(kLatencyMs);
     ServerSession& session = main.session();
 
