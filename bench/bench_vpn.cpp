@@ -22,7 +22,12 @@
 
 namespace {
 
-constexpr int kLatencyMs = 20;
+// Added to every request; GEO_VPN_LATENCY_MS sets another (a slower link).
+int latencyMs() {
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("GEO_VPN_LATENCY_MS", &ok);
+    return ok && ms >= 0 ? ms : 20;
+}
 
 // Dialogs that only note what would have been shown.
 class NotingDialogs final : public UserDialogs {
@@ -80,7 +85,8 @@ void benchVpn(const BenchContext& context) {
         return;
     // The catalogue comes in on a task of its own after the login.
     waitUntil([&] { return !main.session().catalogueReading(); });
-    server.setLatency(kLatencyMs);
+    server.setLatency(latencyMs());
+    printNote(QStringLiteral("vpn: %1 ms added to every request").arg(latencyMs()));
     ServerSession& session = main.session();
 
     const Measured open = measure(server, [&] {
