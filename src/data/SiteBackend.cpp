@@ -168,6 +168,19 @@ QString sqlServerLoginProblem(const LoginSettings& login) {
                               "주십시오.");
     if (login.database.contains(dsn, Qt::CaseInsensitive))
         return QStringLiteral("데이터 베이스 이름에 \".dsn\"이 들어 있어 연결할 수 없습니다.");
+    if (const qsizetype comma = login.serverAddress.lastIndexOf(QLatin1Char(',')); comma >= 0) {
+        bool ok = false;
+        const int port = login.serverAddress.mid(comma + 1).trimmed().toInt(&ok);
+        if (!ok || port <= 0 || port > 65535)
+            return QStringLiteral(
+                "서버 주소의 포트 번호가 올바르지 않습니다. 쉼표 뒤에 1부터 65535 사이의 포트 "
+                "번호를 쓰거나(예: 192.168.0.10,1433) 쉼표 없이 입력해 주십시오.");
+    }
+    const ServerEndpoint endpoint = serverEndpoint(login.serverAddress);
+    if (!odbcBraced(endpoint.host) || endpoint.host.isEmpty())
+        return QStringLiteral(
+            "서버 주소에 쓸 수 없는 문자(\"};\")가 들어 있거나 주소가 비어 있습니다. 서버의 "
+            "IP 주소나 이름을 확인해 주십시오.");
     if (!odbcBraced(login.user))
         return QStringLiteral("사용자 ID에 \"};\"가 들어 있어 서버에 보낼 수 없습니다. 사용자 ID를 확인해 "
                               "주십시오.");

@@ -146,6 +146,20 @@ private slots:
             login.serverAddress = QString::fromLatin1(server);
             QVERIFY(sqlServerLoginProblem(login).contains(QStringLiteral(".dsn")));
         }
+        // A port that is no port is refused, not replaced by the site's own; so is an address the driver
+        // cannot carry.
+        for (const char* server : {"127.0.0.1,99999", "127.0.0.1,0", "127.0.0.1,", "127.0.0.1,x"}) {
+            login.serverAddress = QString::fromLatin1(server);
+            QVERIFY2(sqlServerLoginProblem(login).contains(QStringLiteral("포트")), server);
+        }
+        for (const char* server : {"db};Database={master", ",1433"}) {
+            login.serverAddress = QString::fromLatin1(server);
+            QVERIFY2(sqlServerLoginProblem(login).startsWith(QStringLiteral("서버 주소")), server);
+        }
+        for (const char* server : {"127.0.0.1,65535", "db.example,1", "db.example"}) {
+            login.serverAddress = QString::fromLatin1(server);
+            QVERIFY2(sqlServerLoginProblem(login).isEmpty(), server);
+        }
     }
 
     void dateTimeText_data() {
