@@ -5,6 +5,17 @@
 #include <sqlite3.h>
 #include <vector>
 
+double stepAndSum(sqlite3_stmt* statement) {
+    const int columns = sqlite3_column_count(statement);
+    double sum = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        sum += double(sqlite3_column_bytes(statement, 0));
+        for (int c = 1; c < columns; ++c)
+            sum += sqlite3_column_double(statement, c);
+    }
+    return sum;
+}
+
 double rawSqliteRead(const QString& databaseFile, const QString& statement,
                      const QList<QueryParameter>& parameters, int repeats, std::size_t* rows) {
     sqlite3* db = nullptr;

@@ -3,6 +3,7 @@
 // and size, the requests it takes, and how long the window thread stalls while it is written as a task.
 #include "BenchOriginals.h"
 #include "BenchRunner.h"
+#include "RawSqliteRead.h"
 
 #include "client/ServerSession.h"
 #include "core/DateTimeText.h"
@@ -55,8 +56,9 @@ double rawLoop(const QString& path, const QSqlDatabase& readings, const ReportPe
     const QList<QStringList> fields = ReadingQueries::tableFieldsOfAll(readings, dialect, tables);
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const QByteArray from = storedDateTimeText(QDateTime(period.first, QTime(0, 0))).toUtf8();
-    const QByteArray to = storedDateTimeText(QDateTime(period.last.addDays(1), QTime(0, 0))).toUtf8();
+    const WallClockDays days = wallClockDays(period.first, period.last);
+    const QByteArray from = storedDateTimeText(days.from).toUtf8();
+    const QByteArray to = storedDateTimeText(days.to).toUtf8();
     double sum = 0;
     for (qsizetype t = 0; t < tables.size(); ++t) {
         const QByteArray statement =
@@ -67,12 +69,7 @@ double rawLoop(const QString& path, const QSqlDatabase& readings, const ReportPe
                           SQLITE_STATIC);
         sqlite3_bind_text(stmt, sqlite3_bind_parameter_index(stmt, ":EDDate"), to.constData(), -1,
                           SQLITE_STATIC);
-        const int columns = sqlite3_column_count(stmt);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            sum += double(sqlite3_column_bytes(stmt, 0));
-            for (int c = 1; c < columns; ++c)
-                sum += sqlite3_column_double(stmt, c);
-        }
+        sum += stepAndSum(stmt);
         sqlite3_finalize(stmt);
     }
     sqlite3_close(db);

@@ -4,7 +4,9 @@
 #include "BenchOriginals.h"
 #include "BenchRunner.h"
 #include "BenchStall.h"
+#include "RawSqliteRead.h"
 
+#include "core/DateTimeText.h"
 #include "data/DatabaseError.h"
 #include "data/SqlDialect.h"
 #include "data/Statements.h"
@@ -52,13 +54,7 @@ double rawLoop(const QString& path, const QString& statement, const QString& fro
                       SQLITE_STATIC);
     sqlite3_bind_text(stmt, sqlite3_bind_parameter_index(stmt, ":ENDate"), toText.constData(), -1,
                       SQLITE_STATIC);
-    const int columns = sqlite3_column_count(stmt);
-    double sum = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        sum += double(sqlite3_column_bytes(stmt, 0));
-        for (int c = 1; c < columns; ++c)
-            sum += sqlite3_column_double(stmt, c);
-    }
+    const double sum = stepAndSum(stmt);
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     return sum;
@@ -156,10 +152,9 @@ void measure(const BenchContext& context, const QSqlDatabase& catalogue, const Q
                       .arg(probe.channels.size()));
         const QString statement =
             Statements::searchReadings(dialect, QStringLiteral("Area_A"), probe.channels);
-        const QString from =
-            QDateTime(request.start, QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        const QString to =
-            QDateTime(request.end.addDays(1), QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const WallClockDays days = wallClockDays(request.start, request.end);
+        const QString from = storedDateTimeText(days.from);
+        const QString to = storedDateTimeText(days.to);
         const QString path = QDir(context.siteFolder).filePath(QStringLiteral("ST_Data.sqlite"));
         volatile double sink = 0;
         // The raw loop, the reader alone and the whole search it is part of, in alternating rounds:

@@ -3,11 +3,11 @@
 #include "core/DateTimeText.h"
 
 double ReportPeriod::startMs() const {
-    return wallClockMilliseconds(QDateTime(first, QTime(0, 0)));
+    return wallClockMilliseconds(wallClockDays(first, last).from);
 }
 
 double ReportPeriod::endMs() const {
-    return wallClockMilliseconds(QDateTime(last.addDays(1), QTime(0, 0)));
+    return wallClockMilliseconds(wallClockDays(first, last).to);
 }
 
 QString ReportPeriod::text() const {

@@ -117,10 +117,9 @@ ReportInput readReport(const QSqlDatabase& db, const ReportReadPlan& plan, TaskC
             continue;
         }
         const QString table = areaTableName(area.letter);
-        const QDateTime start(plan.period.first, QTime(0, 0));
         // The statement includes its end; a reading at the next midnight belongs to the next day and is
         // left out by the report's own arithmetic.
-        const QDateTime end(plan.period.last.addDays(1), QTime(0, 0));
+        const auto [start, end] = wallClockDays(plan.period.first, plan.period.last);
         area.readings =
             readReadingColumns(db, Statements::channelPeriod(*plan.dialect, table, codes),
                                {{QStringLiteral(":STDate"), plan.dialect->dateTimeParameter(start)},
