@@ -1,5 +1,6 @@
 #include "client/ServerSession.h"
 
+#include "client/ServerMessages.h"
 #include "data/SqlDialect.h"
 #include "work/TaskControl.h"
 #include "work/TaskRunner.h"
@@ -30,14 +31,14 @@ const char* const kConnectionNames[] = {"SensorIDConnection", "DBConnection", "R
 
 QAtomicInt sessionCounter;
 
-const QString kNotLoggedIn = QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다.");
 const QString kCatalogueUnderWay = QStringLiteral("센서 정보를 읽는 중입니다. 잠시 후 다시 시도해 주십시오.");
 
 } // namespace
 
 ServerSession::ServerSession(QObject* parent)
     : QObject(parent), backend_(siteBackendFor(QString())),
-      catalogue_(std::make_shared<const SiteCatalogue>(DatabaseError(kNotLoggedIn))),
+      catalogue_(
+          std::make_shared<const SiteCatalogue>(DatabaseError(ServerMessages::kSystemDatabaseNotConnected))),
       catalogueRunner_(new TaskRunner(QStringLiteral("센서 정보 읽기"), this)) {
     // Whatever ended the read, the windows waiting for it go on: a failed read leaves a catalogue that
     // answers with its error.
@@ -166,7 +167,8 @@ void ServerSession::startCatalogueRead() {
 void ServerSession::forgetCatalogue() {
     const bool wasReading = catalogueRunner_->isBusy();
     catalogueRunner_->cancel();
-    catalogue_ = std::make_shared<const SiteCatalogue>(DatabaseError(kNotLoggedIn));
+    catalogue_ =
+        std::make_shared<const SiteCatalogue>(DatabaseError(ServerMessages::kSystemDatabaseNotConnected));
     if (wasReading)
         emit catalogueRead();
 }

@@ -43,7 +43,6 @@ public:
     // an immutable snapshot shared by every window and task until the next connect or disconnect. Until
     // it is in (catalogueReading()), and without a login, every question to it is answered with an error.
     const SiteCatalogue& catalogue() const { return *catalogue_; }
-    std::shared_ptr<const SiteCatalogue> catalogueSnapshot() const { return catalogue_; }
     bool catalogueReading() const;
     // Runs `then` once the catalogue read that is under way has ended (at once when none is).
     void whenCatalogueRead(QObject* receiver, std::function<void()> then);
