@@ -377,12 +377,32 @@ private slots:
             bool old;
             bool kept;
         };
-        // A process that has ended, one that runs (this test's parent) and this very process.
+        // A process that has ended, one that runs (it waits for input that only ends with the test) and
+        // this very process.
+#ifdef Q_OS_WIN
+        const QString shell = QStringLiteral("cmd");
+        const QStringList endsAtOnce{QStringLiteral("/c"), QStringLiteral("exit")};
+        const QStringList waitsForInput{QStringLiteral("/c"), QStringLiteral("more")};
+#else
+        const QString shell = QStringLiteral("sh");
+        const QStringList endsAtOnce{QStringLiteral("-c"), QStringLiteral("exit 0")};
+        const QStringList waitsForInput{QStringLiteral("-c"), QStringLiteral("cat")};
+#endif
         QProcess ended;
-        ended.start(QStringLiteral("true"));
-        QVERIFY(ended.waitForFinished());
+        ended.start(shell, endsAtOnce);
+        QVERIFY(ended.waitForStarted());
         const QByteArray gone = QByteArray::number(ended.processId());
-        const QByteArray running = QByteArray::number(qint64(getppid()));
+        QVERIFY(ended.waitForFinished());
+        QProcess runner;
+        runner.start(shell, waitsForInput);
+        QVERIFY(runner.waitForStarted());
+        const auto stopRunner = qScopeGuard([&runner] {
+            runner.closeWriteChannel();
+            if (!runner.waitForFinished(5000))
+                runner.kill();
+            runner.waitForFinished(5000);
+        });
+        const QByteArray running = QByteArray::number(runner.processId());
         const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
         const QByteArray names[] = {
             "결과.xlsx." + gone + ".q1W2e3.part", "결과.xlsx." + gone + ".r4T5y6.part",

@@ -9,7 +9,6 @@
 #include "support/TestSite.h"
 #include "work/TaskRunner.h"
 
-#include <csignal>
 #include <map>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -25,7 +24,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
+#ifdef Q_OS_UNIX
+#include <csignal>
 #include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -168,6 +170,7 @@ bool idle(ReportDialog& dialog) {
     return QTest::qWaitFor([&dialog] { return !dialog.runner().isBusy(); }, kWaitMs);
 }
 
+#ifdef Q_OS_UNIX
 // Writes beyond this many bytes fail in this process, as on a full disk; undone when it goes.
 class FileSizeLimit {
 public:
@@ -187,6 +190,7 @@ private:
     rlimit old_{};
     void (*previous_)(int) = nullptr;
 };
+#endif
 
 } // namespace
 
@@ -337,6 +341,7 @@ private slots:
         QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
     }
 
+#ifdef Q_OS_UNIX
     // A disk that fills while the file is written: a Korean message with the reason, the old file kept.
     void fullDiskLeavesTheOldFile() {
         TestMainWindow window;
@@ -360,6 +365,7 @@ private slots:
         QCOMPARE(contentOf(path), before);
         QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
     }
+#endif
 
     // The dialog comes back as the user left it: period, areas, sections and folder.
     void choicesAreRemembered() {
