@@ -33,6 +33,8 @@ XlsxSink::~XlsxSink() {
     // Not finished (cancelled or failed): drop the workbook and its temporary files unwritten.
     if (workbook_)
         lxw_workbook_free(workbook_);
+    if (!staging_.isEmpty())
+        QFile::remove(staging_);
 }
 
 bool XlsxSink::open(const QString& path) {
@@ -66,16 +68,22 @@ bool XlsxSink::open(const QString& path) {
     std::optional<std::string> narrow =
         win32::narrowPathForCrt(QDir::toNativeSeparators(path).toStdWString());
     if (!narrow) {
-        staging_ = std::make_unique<QTemporaryFile>(QString::fromStdWString(*scratch) +
-                                                    QStringLiteral("/geovantrix-XXXXXX.xlsx"));
-        if (!staging_->open()) {
-            ownError_ = QStringLiteral("%1: %2").arg(staging_->fileName(), staging_->errorString());
-            error_ = LXW_ERROR_CREATING_TMPFILE;
-            return false;
+        // The name is reserved by making the file; the temporary file object goes at once, since it
+        // would keep its handle open (with the right to write) until it is destroyed, and the copy at the
+        // end may not share the file with a writer.
+        {
+            QTemporaryFile reserved(QString::fromStdWString(*scratch) +
+                                    QStringLiteral("/geovantrix-XXXXXX.xlsx"));
+            reserved.setAutoRemove(false);
+            if (!reserved.open()) {
+                ownError_ = QStringLiteral("%1: %2").arg(reserved.fileName(), reserved.errorString());
+                error_ = LXW_ERROR_CREATING_TMPFILE;
+                return false;
+            }
+            staging_ = reserved.fileName();
         }
-        staging_->close(); // the name stays reserved; the library opens it itself
         target_ = path;
-        narrow = win32::narrowPathForCrt(QDir::toNativeSeparators(staging_->fileName()).toStdWString());
+        narrow = win32::narrowPathForCrt(QDir::toNativeSeparators(staging_).toStdWString());
     }
     const QByteArray name = QByteArray::fromStdString(narrow.value_or(std::string()));
 #else
@@ -185,9 +193,9 @@ bool XlsxSink::finish(const std::function<bool()>& stillWanted) {
         osError_ = ENOSPC;
     note(packed.code & kErrorMask);
 #if defined(Q_OS_WIN) && !defined(_MSC_VER)
-    if (error_ == 0 && staging_) {
+    if (error_ == 0 && !staging_.isEmpty()) {
         std::wstring reason;
-        if (!win32::copyOver(QDir::toNativeSeparators(staging_->fileName()).toStdWString(),
+        if (!win32::copyOver(QDir::toNativeSeparators(staging_).toStdWString(),
                              QDir::toNativeSeparators(target_).toStdWString(), &reason)) {
             ownError_ = QStringLiteral("%1: %2").arg(target_, QString::fromStdWString(reason));
             error_ = LXW_ERROR_CREATING_XLSX_FILE;

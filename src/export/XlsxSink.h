@@ -5,7 +5,6 @@
 #include <memory>
 #include <QByteArray>
 #include <QString>
-#include <QTemporaryFile>
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -55,6 +54,6 @@ private:
     QByteArray temporaryFolder_; // the library keeps a pointer to it
     // MinGW only (see open()): the library's temporary folder, and the staging file and its target.
     QByteArray tmpdir_;
-    std::unique_ptr<QTemporaryFile> staging_;
+    QString staging_; // removed when the sink goes
     QString target_;
 };
