@@ -171,7 +171,22 @@ QByteArray chartFileContent(PlotChart& chart, ChartFileFormat format, QSize size
     return buffer.data();
 }
 
+bool chartFileFormatAvailable(ChartFileFormat format) {
+#ifndef GEO_HAVE_QT_SVG
+    if (format == ChartFileFormat::Svg)
+        return false;
+#endif
+    return format >= ChartFileFormat::Png && format <= ChartFileFormat::Csv;
+}
+
 bool saveChart(PlotChart& chart, const QString& path, ChartFileFormat format, QSize size, QString* error) {
+    if (!chartFileFormatAvailable(format)) {
+        if (error)
+            *error =
+                QStringLiteral("이 프로그램은 %1 형식으로 저장할 수 없습니다. 다른 형식을 골라 주십시오.")
+                    .arg(chartFileSuffix(format).toUpper());
+        return false;
+    }
     // The whole file is made in memory first and goes to a file beside the target, renamed over it only
     // when every byte got written: a full disk leaves the old file as it was and no partial new one.
     const QByteArray content = chartFileContent(chart, format, size);
@@ -279,7 +294,8 @@ ChartExportDialog::ChartExportDialog(QSize initialSize, QWidget* parent)
     setWindowTitle(QStringLiteral("챠트 출력"));
     setObjectName(QStringLiteral("ChartExportDialog"));
     for (int f = 0; f <= int(ChartFileFormat::Csv); ++f)
-        formats_->addItem(chartFileFilter(ChartFileFormat(f)), f);
+        if (chartFileFormatAvailable(ChartFileFormat(f)))
+            formats_->addItem(chartFileFilter(ChartFileFormat(f)), f);
     formats_->setObjectName(QStringLiteral("formats"));
     for (QSpinBox* box : {width_, height_})
         box->setRange(50, 10000);

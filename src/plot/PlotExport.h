@@ -20,6 +20,9 @@ enum class ChartFileFormat { Png, Jpeg, Bmp, Svg, Pdf, Csv };
 // The suffix and the save-dialog filter of a format (e.g. "png", "PNG 그림 (*.png)").
 QString chartFileSuffix(ChartFileFormat format);
 QString chartFileFilter(ChartFileFormat format);
+// Whether this build writes the format (a build without Qt's SVG module writes no SVG; its dialog does
+// not offer it).
+bool chartFileFormatAvailable(ChartFileFormat format);
 
 // Writes the chart at the given size in pixels; returns false with the reason in error.
 bool saveChart(PlotChart& chart, const QString& path, ChartFileFormat format, QSize size, QString* error);

@@ -260,7 +260,15 @@ private slots:
         const QString path =
             dir.filePath(QStringLiteral("chart.") + chartFileSuffix(ChartFileFormat(format)));
         QString error;
-        QVERIFY(saveChart(c.chart, path, ChartFileFormat(format), QSize(400, 300), &error));
+        if (!chartFileFormatAvailable(ChartFileFormat(format))) {
+            // A build without the format says so in Korean and writes nothing.
+            QVERIFY(!saveChart(c.chart, path, ChartFileFormat(format), QSize(400, 300), &error));
+            QVERIFY2(error.contains(QStringLiteral("저장할 수 없습니다")), qPrintable(error));
+            QVERIFY(!QFile::exists(path));
+            QSKIP("this build has no Qt SVG module");
+        }
+        QVERIFY2(saveChart(c.chart, path, ChartFileFormat(format), QSize(400, 300), &error),
+                 qPrintable(error));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(magic.size()) == magic);
@@ -526,13 +534,17 @@ private slots:
         PlotWidget widget;
         widget.resize(400, 300);
         QTemporaryDir dir;
-        dialogs.dialogAnswers.push_back([](QDialog& d) {
-            static_cast<ChartExportDialog&>(d).setFormat(ChartFileFormat::Svg);
+        // SVG where the build has it, PDF (the other vector format) where not.
+        const ChartFileFormat vector =
+            chartFileFormatAvailable(ChartFileFormat::Svg) ? ChartFileFormat::Svg : ChartFileFormat::Pdf;
+        const QString out = dir.filePath(QStringLiteral("out.") + chartFileSuffix(vector));
+        dialogs.dialogAnswers.push_back([vector](QDialog& d) {
+            static_cast<ChartExportDialog&>(d).setFormat(vector);
             return int(QDialog::Accepted);
         });
-        dialogs.saveAnswers.push_back(dir.filePath(QStringLiteral("out.svg")));
-        QCOMPARE(exportChart(widget, dialogs), dir.filePath(QStringLiteral("out.svg")));
-        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("out.svg"))));
+        dialogs.saveAnswers.push_back(out);
+        QCOMPARE(exportChart(widget, dialogs), out);
+        QVERIFY(QFile::exists(out));
         QCOMPARE(exportChart(widget, dialogs), QString()); // no answer queued = cancelled
         widget.printPreview(dialogs, QStringLiteral("그래프 출력"));
         QCOMPARE(dialogs.previewTitles, QStringList{QStringLiteral("그래프 출력")});
