@@ -37,6 +37,18 @@ endforeach()
 find_file(GEO_QTBASE_KO qtbase_ko.qm PATHS /usr/share/qt6/translations NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 if(GEO_QTBASE_KO)
   install(FILES "${GEO_QTBASE_KO}" DESTINATION ${geo_bin}/translations)
+  # The cross-built Qt carries no translations of its own: the program and the tests, run from the build
+  # tree, find it in "translations" beside them, as the installed program does.
+  set(geo_translation_outputs)
+  foreach(folder src tests)
+    set(output "${CMAKE_BINARY_DIR}/${folder}/translations/qtbase_ko.qm")
+    list(APPEND geo_translation_outputs "${output}")
+    add_custom_command(OUTPUT "${output}" COMMAND ${CMAKE_COMMAND} -E copy "${GEO_QTBASE_KO}" "${output}"
+      DEPENDS "${GEO_QTBASE_KO}" VERBATIM)
+  endforeach()
+  add_custom_target(geo_translations ALL DEPENDS ${geo_translation_outputs})
+else()
+  message(WARNING "qtbase_ko.qm not found (Debian package qt6-translations-l10n): Qt's own texts stay English")
 endif()
 
 set(CPACK_PACKAGE_NAME "GeovantrixDLSTClient")

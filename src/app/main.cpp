@@ -9,18 +9,10 @@
 #include <exception>
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 int main(int argc, char** argv) {
     ClientApplication app(argc, argv);
     loadBundledFonts();
-    // Qt's own texts (standard buttons, print preview) in Korean: the translation installed beside the
-    // program, else the one of the Qt installation.
-    QTranslator qtTexts;
-    if (qtTexts.load(QStringLiteral("qtbase_ko"), QCoreApplication::applicationDirPath() + "/translations") ||
-        qtTexts.load(QStringLiteral("qtbase_ko"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTexts);
     const std::unique_ptr<UserDialogs> dialogs = makeQtUserDialogs();
     app.setErrorReport(dialogs.get());
     try {
