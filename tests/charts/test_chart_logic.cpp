@@ -118,9 +118,11 @@ void ChartLogicTest::chartRangeFirstRunAndReread() {
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
+    file.close(); // Windows replaces no file that is open
     QVERIFY(text.contains(QStringLiteral("[ChartRange]")));
     QVERIFY(text.contains(QStringLiteral("VMin=-24")) || text.contains(QStringLiteral("VMin = -24")));
-    saveChartRange(path, {-3.5, 7.25, 90});
+    QString error;
+    QVERIFY2(saveChartRange(path, {-3.5, 7.25, 90}, &error), qPrintable(error));
     const ChartRange again = loadChartRange(path, -25, 25);
     QCOMPARE(again.vMin, -3.5);
     QCOMPARE(again.vMax, 7.25);

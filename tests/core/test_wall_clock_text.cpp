@@ -61,6 +61,8 @@ private slots:
         QFETCH(QDate, last);
         QFETCH(QString, from);
         QFETCH(QString, to);
+        if (!ScopedTimeZone::canSet(zone.constData()))
+            QSKIP(ScopedTimeZone::skipReason);
         const ScopedTimeZone local(zone.constData());
         const WallClockDays days = wallClockDays(first, last);
         QVERIFY(days.from.isValid() && days.to.isValid());

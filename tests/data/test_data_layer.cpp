@@ -128,18 +128,38 @@ private slots:
                             .database = QStringLiteral("ST_Data")};
         QVERIFY(sqlServerLoginProblem(login).isEmpty());
         const SqlServerConnectionParts parts = sqlServerConnectionParts(login);
-        QVERIFY(parts.connectionString.contains(QStringLiteral("Port=1564")));
+#ifdef Q_OS_WIN
+        // Windows' SQL Server drivers take the port after the instance; FreeTDS takes it as an attribute.
+        const QString defaultPort = QStringLiteral(",1564}");
+        const QString port1433 = QStringLiteral(",1433}");
+#else
+        const QString defaultPort = QStringLiteral("Port=1564");
+        const QString port1433 = QStringLiteral("Port=1433");
+#endif
+        QVERIFY2(parts.connectionString.contains(defaultPort), qPrintable(parts.connectionString));
         QVERIFY(parts.connectionString.endsWith(QStringLiteral("Database={ST_Data}")));
         QVERIFY(!parts.connectionString.contains(QStringLiteral("master")));
+#ifdef Q_OS_WIN
+        QCOMPARE(parts.userName, QStringLiteral("{us}}er}"));
+#else
         QCOMPARE(parts.userName, QStringLiteral("{us}er}"));
+#endif
         QCOMPARE(parts.password, QStringLiteral("{a;Database=master};"));
-        QVERIFY(sqlServerConnectionString({.serverAddress = QStringLiteral("10.0.0.1,1433")})
-                    .contains(QStringLiteral("Port=1433")));
+        QVERIFY(
+            sqlServerConnectionString({.serverAddress = QStringLiteral("10.0.0.1,1433")}).contains(port1433));
 
-        const QStringList refused{"x};Database={ST_Data", "};"};
-        for (const QString& password : refused) {
+        const QStringList bracesClosed{"x};Database={ST_Data", "};"};
+        for (const QString& password : bracesClosed) {
             login.password = password;
+#ifdef Q_OS_WIN
+            // Windows' driver manager reads "}}" inside braces as one '}': such a value is carried whole.
+            QVERIFY2(sqlServerLoginProblem(login).isEmpty(), qPrintable(password));
+            QCOMPARE(sqlServerConnectionParts(login).password,
+                     QLatin1Char('{') + QString(password).replace(QLatin1Char('}'), QStringLiteral("}}")) +
+                         QStringLiteral("};"));
+#else
             QVERIFY2(!sqlServerLoginProblem(login).isEmpty(), qPrintable(password));
+#endif
         }
         login.password = QStringLiteral("fine");
         for (const char* server : {"files.DSN", "a.dsn.example"}) {
@@ -152,7 +172,12 @@ private slots:
             login.serverAddress = QString::fromLatin1(server);
             QVERIFY2(sqlServerLoginProblem(login).contains(QStringLiteral("포트")), server);
         }
-        for (const char* server : {"db};Database={master", ",1433"}) {
+#ifdef Q_OS_WIN
+        const char* const unusableAddresses[] = {",1433"};
+#else
+        const char* const unusableAddresses[] = {"db};Database={master", ",1433"};
+#endif
+        for (const char* server : unusableAddresses) {
             login.serverAddress = QString::fromLatin1(server);
             QVERIFY2(sqlServerLoginProblem(login).startsWith(QStringLiteral("서버 주소")), server);
         }

@@ -356,14 +356,21 @@ private slots:
                                -1.0e300})
             QTest::newRow(QByteArray::number(v, 'g', 17).constData()) << v;
     }
-    // Pixels round half away from zero, as lround does, for every value including ties, values a hair
-    // below a tie and values pinned far outside the device.
+    // Pixels round half away from zero, as lround is defined, for every value including ties, values a
+    // hair below a tie and values pinned far outside the device. The reference is worked out here from
+    // the exact fraction: MinGW's lround rounds 0.49999999999999994 up.
+    static int roundedHalfAway(double value) {
+        const double clamped = std::clamp(value, -4.0e6, 4.0e6);
+        const double whole = std::floor(std::fabs(clamped));
+        const double fraction = std::fabs(clamped) - whole; // exact below 2^52
+        return int(std::copysign(whole + (fraction >= 0.5 ? 1 : 0), clamped));
+    }
     void pixelRoundsAsLround() {
         QFETCH(double, value);
         const PixelMapping identity{0, 1};
-        QCOMPARE(identity.toPixel(value), int(std::lround(std::clamp(value, -4.0e6, 4.0e6))));
+        QCOMPARE(identity.toPixel(value), roundedHalfAway(value));
         const PixelMapping shifted{0.25, 2};
-        QCOMPARE(shifted.toPixel(value), int(std::lround(std::clamp(0.25 + value * 2, -4.0e6, 4.0e6))));
+        QCOMPARE(shifted.toPixel(value), roundedHalfAway(0.25 + value * 2));
     }
 
     void gapSplitsColumn() {

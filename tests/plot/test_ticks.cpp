@@ -1,14 +1,23 @@
+#include "platform/BundledFonts.h"
 #include "plot/AxisLabels.h"
 #include "plot/AxisTicks.h"
 #include "plot/PlotAxis.h"
 #include "plot/PlotTime.h"
 
+#include <QGuiApplication>
 #include <QSet>
 #include <QtTest>
 
 class TicksTest : public QObject {
     Q_OBJECT
 private slots:
+    // Label widths decide how many labels fit: they are measured in the program's own font, which every
+    // platform has, not in whatever the system offers.
+    void initTestCase() {
+        const QStringList families = loadBundledFonts();
+        QVERIFY2(!families.isEmpty(), qPrintable(bundledFontFolder()));
+        QGuiApplication::setFont(QFont(families.first(), 9));
+    }
     void niceTicks_data() {
         QTest::addColumn<double>("minimum");
         QTest::addColumn<double>("maximum");
@@ -168,7 +177,10 @@ private slots:
         const double from = plotTime(QDateTime(QDate(2023, 5, 17), QTime(10, 0, 4, 300)));
         axis.setRange(from, from + spanMs);
         const AxisMarks marks = marksFor(axis, 800);
-        QVERIFY(marks.labels.size() >= 4);
+        QStringList shown;
+        for (const QString& label : marks.labels)
+            shown << label;
+        QVERIFY2(marks.labels.size() >= 4, qPrintable(shown.join(QLatin1Char('|'))));
         QCOMPARE(marks.labels.front(), first);
         for (std::size_t i = 1; i < marks.labels.size(); ++i)
             QVERIFY2(marks.labels[i] != marks.labels[i - 1], qPrintable(marks.labels[i]));

@@ -605,6 +605,8 @@ private slots:
         QFETCH(QDate, start);
         QFETCH(QDate, end);
         QFETCH(int, rows);
+        if (!ScopedTimeZone::canSet("Asia/Beirut"))
+            QSKIP(ScopedTimeZone::skipReason);
         const ScopedTimeZone beirut("Asia/Beirut");
         Fixture f;
         QStringList inserts;

@@ -78,6 +78,9 @@ private slots:
     }
 
     void reconnectAfterRawDatabaseVanishedFails() {
+#ifdef Q_OS_WIN
+        QSKIP("Windows removes no file that is open: the database cannot vanish while it is connected");
+#endif
         TestSite site;
         site.addEmptyDatabases();
         TestMainWindow window;

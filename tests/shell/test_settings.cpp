@@ -80,6 +80,9 @@ private slots:
 
     // A damaged key file (wrong size) is replaced when a password is next protected.
     void damagedKeyFileIsReplaced() {
+#ifdef Q_OS_WIN
+        QSKIP("Windows protects secrets with the user's own key (DPAPI): there is no key file");
+#endif
         QDir().mkpath(userConfigFolder());
         QFile key(QDir(userConfigFolder()).filePath(QStringLiteral("secret.key")));
         QVERIFY(key.open(QIODevice::WriteOnly | QIODevice::Truncate));

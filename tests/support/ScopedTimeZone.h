@@ -9,7 +9,10 @@ class ScopedTimeZone {
 public:
     explicit ScopedTimeZone(const char* zone)
         : previous_(qgetenv("TZ")), hadZone_(qEnvironmentVariableIsSet("TZ")) {
-        qputenv("TZ", runtimeZone(zone));
+        const QByteArray runtimeForm = runtimeZone(zone);
+        if (runtimeForm.isEmpty())
+            qFatal("ScopedTimeZone: %s cannot be set here (ask canSet first)", zone);
+        qputenv("TZ", runtimeForm);
         tzset();
     }
     ~ScopedTimeZone() {
@@ -19,6 +22,11 @@ public:
             qunsetenv("TZ");
         tzset();
     }
+    // Whether this process can be put in the zone: Windows' C runtime takes only a few (see below). A
+    // test of a zone it cannot take skips with skipReason.
+    static bool canSet(const char* zone) { return !runtimeZone(zone).isEmpty(); }
+    static constexpr const char* skipReason =
+        "Windows' C runtime knows only the United States' daylight-saving dates: this zone cannot be set";
     ScopedTimeZone(const ScopedTimeZone&) = delete;
     ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
 
@@ -30,13 +38,14 @@ private:
         static const struct {
             const char* name;
             const char* windowsForm;
-        } zones[] = {{"America/New_York", "EST5EDT"}, {"UTC", "UTC0"}};
+        } zones[] = {{"America/New_York", "EST5EDT"}, {"Asia/Seoul", "KST-9"}, {"UTC", "UTC0"}};
         for (const auto& z : zones)
             if (qstrcmp(zone, z.name) == 0)
                 return z.windowsForm;
-        qFatal("ScopedTimeZone: no Windows form for %s", zone);
-#endif
+        return QByteArray();
+#else
         return zone;
+#endif
     }
 
     QByteArray previous_;
