@@ -41,19 +41,23 @@ QString run(const QString& program, const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// Without blanks. The font maps U+0001 to its blank's glyph as well, and the PDF writer names that lowest
-// code point for the glyph, so a reader sees U+0001 between words; the cells of a row still come in order.
+// Without blanks: how many a reader puts between two cells of a row depends on the gap between them.
 QString squeezed(QString text) {
-    text.removeIf([](QChar c) { return c.isSpace() || c == QChar(1); });
+    text.removeIf([](QChar c) { return c.isSpace(); });
     return text;
 }
 
-QString pdfText(const QString& path, int page = 0) {
+// The text as a reader copies it out of the file, in drawing order.
+QString pdfRawText(const QString& path, int page = 0) {
     QStringList arguments{QStringLiteral("-raw")};
     if (page > 0)
         arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
                   << QString::number(page);
-    return squeezed(run(QStringLiteral("pdftotext"), arguments << path << QStringLiteral("-")));
+    return run(QStringLiteral("pdftotext"), arguments << path << QStringLiteral("-"));
+}
+
+QString pdfText(const QString& path, int page = 0) {
+    return squeezed(pdfRawText(path, page));
 }
 
 int pdfPages(const QString& path) {
@@ -267,6 +271,11 @@ private slots:
 
         const QString text = pdfText(path);
         QVERIFY(!text.isEmpty());
+        // Copied text has its spaces: in a heading and between the cells of a table row.
+        const QString raw = pdfRawText(path);
+        QVERIFY(!raw.contains(QChar(1)));
+        QVERIFY(raw.contains(QStringLiteral("\n1. 요약\n")));
+        QVERIFY(raw.contains(QStringLiteral("\n2. 경보 · 주의 발생\n")));
         const QString period = QStringLiteral("2026-03-22 ~ 2026-03-31");
         for (const QString& heading :
              {QStringLiteral("1. 요약"), QStringLiteral("2. 경보 · 주의 발생"),
@@ -304,7 +313,8 @@ private slots:
         // Completeness: each channel's received and expected readings; the lost hours of area C and the
         // stop of area F as gaps.
         for (const auto& [code, counts] : expected.receivedExpected) {
-            QVERIFY2(text.contains(code + QStringLiteral("10분%1%2").arg(counts.first).arg(counts.second)),
+            QVERIFY2(raw.contains(
+                         QStringLiteral("\n%1 10분 %2 %3 ").arg(code).arg(counts.first).arg(counts.second)),
                      qPrintable(code));
         }
         QVERIFY(text.contains(squeezed(QStringLiteral("2026-03-29 20:50:00 ~ 2026-03-30 (3시간 10분)"))));
