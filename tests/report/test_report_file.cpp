@@ -259,11 +259,12 @@ private slots:
             },
             QMessageBox::No);
         QVERIFY(made);
-        // One statement for the field lists, one per area, one per inclinometer's base reading; through a
-        // server a statement with values costs at most a further request to prepare it.
-        QCOMPARE(result.requests, 1 + 7 + 4);
+        // The field lists, then the readings of the areas and the inclinometers' base readings: through a
+        // server as one batch, a request to prepare and run it and one to let go of it; on the embedded
+        // site one statement after the other.
+        QCOMPARE(result.requests, window.server() ? 2 : 1 + 7 + 4);
         if (window.server())
-            QVERIFY2(requests <= 2 * result.requests, qPrintable(QString::number(requests)));
+            QVERIFY2(requests <= 3, qPrintable(QString::number(requests)));
         QCOMPARE(window.dialogs().messages, QStringList());
         QCOMPARE(window.dialogs().errors, QStringList());
         QCOMPARE(result.path, path);
