@@ -372,6 +372,23 @@ private slots:
         QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
     }
 
+    // A folder that is not there is named before anything is read, not after the whole report is made.
+    void aMissingFolderIsToldBeforeTheWork() {
+        TestMainWindow window;
+        window.connect(site_);
+        const QString folder = dir_.filePath(QStringLiteral("gone"));
+        bool started = true;
+        withDialog(window, [&](ReportDialog& dialog) {
+            choose(dialog, QDir(folder).filePath(QStringLiteral("report.pdf")));
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("makeButton")), Qt::LeftButton);
+            started = dialog.runner().isBusy();
+        });
+        QVERIFY(!started);
+        QCOMPARE(window.dialogs().messages, QStringList{QStringLiteral("보고서를 저장할 폴더가 없습니다.\n") +
+                                                        QDir::toNativeSeparators(folder)});
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
     // The dialog comes back as the user left it: period, areas, sections and folder.
     void choicesAreRemembered() {
         TestMainWindow window;
@@ -385,13 +402,17 @@ private slots:
                     ->item(1)
                     ->setCheckState(Qt::Unchecked);
                 dialog.findChild<QCheckBox*>(QStringLiteral("chartsCheck"))->setChecked(false);
+                dialog.findChild<QCheckBox*>(QStringLiteral("inclinometersCheck"))->setChecked(false);
                 QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("makeButton")),
                                   Qt::LeftButton);
                 QVERIFY(idle(dialog));
             },
             QMessageBox::No);
         QVERIFY(QFile::exists(path));
-        QVERIFY(!pdfText(path).contains(squeezed(QStringLiteral("4. 차트"))));
+        const QString text = pdfText(path);
+        QVERIFY(text.contains(squeezed(QStringLiteral("3. 데이터 수신"))));
+        QVERIFY(!text.contains(squeezed(QStringLiteral("차트"))));
+        QVERIFY(!text.contains(squeezed(QStringLiteral("최근 변위 속도"))));
         withDialog(window, [&](ReportDialog& dialog) {
             QCOMPARE(dialog.findChild<QDateEdit*>(QStringLiteral("firstDayEdit"))->date(), kFirst);
             QCOMPARE(dialog.findChild<QDateEdit*>(QStringLiteral("lastDayEdit"))->date(), kLast);
@@ -399,6 +420,7 @@ private slots:
             QCOMPARE(areas->item(0)->checkState(), Qt::Checked);
             QCOMPARE(areas->item(1)->checkState(), Qt::Unchecked);
             QVERIFY(!dialog.findChild<QCheckBox*>(QStringLiteral("chartsCheck"))->isChecked());
+            QVERIFY(!dialog.findChild<QCheckBox*>(QStringLiteral("inclinometersCheck"))->isChecked());
             QVERIFY(dialog.findChild<QCheckBox*>(QStringLiteral("eventsCheck"))->isChecked());
             QCOMPARE(
                 QFileInfo(dialog.findChild<QLineEdit*>(QStringLiteral("fileEdit"))->text()).absolutePath(),
