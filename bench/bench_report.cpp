@@ -153,8 +153,8 @@ public:
 };
 
 // A one-month whole-site report through the TDS test server with 20 ms added to every request. The
-// requests do not grow with the period: one for the field lists, one per area and one per inclinometer's
-// base reading, each with at most one more to prepare it.
+// requests do not grow with the period or the areas: one for the field lists, one that prepares and runs
+// the batch of every area's readings and base reading, one that lets go of it.
 void measureOverServer(const BenchContext& context, const ReportPeriod& period, const QTemporaryDir& dir) {
     if (!qEnvironmentVariableIsSet("GEO_SOURCE_DIR"))
         qputenv("GEO_SOURCE_DIR", GEO_SOURCE_TREE);
@@ -192,7 +192,7 @@ void measureOverServer(const BenchContext& context, const ReportPeriod& period, 
         return;
     }
     printRequestFigure(QStringLiteral("vpn: one-month report, whole site"),
-                       double(timer.nsecsElapsed()) / 1e6, server.requestCount() - before, 24);
+                       double(timer.nsecsElapsed()) / 1e6, server.requestCount() - before, 3);
 }
 
 void benchReport(const BenchContext& context) {

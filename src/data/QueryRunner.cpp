@@ -8,19 +8,19 @@
 
 namespace {
 
-// Runs statements as one batch and hands on each result set; false (the error in `error`) when the batch
-// failed or the driver cannot run batches.
-bool runBatch(const QSqlDatabase& db, const QStringList& statements,
+// Runs a batch of `count` statements and hands on each result set; false (the error in `error`) when the
+// batch failed or the driver cannot run batches.
+bool runBatch(const QSqlDatabase& db, const BoundStatement& batch, int count,
               const std::function<void(int, QSqlQuery&)>& result, QSqlError* error) {
-    if (db.driverName() != QLatin1String("QODBC") || statements.isEmpty())
+    if (db.driverName() != QLatin1String("QODBC") || count == 0)
         return false;
     WatchedQuery watched(db);
     QSqlQuery& query = watched.query();
-    if (!watched.run(statements.join(QLatin1Char('\n')), {})) {
+    if (!watched.run(batch.text, batch.values)) {
         *error = query.lastError();
         return false;
     }
-    for (int i = 0; i < statements.size(); ++i) {
+    for (int i = 0; i < count; ++i) {
         if (i > 0 && !query.nextResult()) {
             *error = query.lastError();
             return false;
@@ -36,14 +36,15 @@ bool runBatch(const QSqlDatabase& db, const QStringList& statements,
 
 } // namespace
 
-bool batchOrOneByOne(const QSqlDatabase& db, const QStringList& statements,
+bool batchOrOneByOne(const QSqlDatabase& db, const QList<BoundStatement>& statements,
                      const std::function<void(int, QSqlQuery&)>& fromBatch,
                      const std::function<void(int)>& alone) {
+    const BoundStatement batch = batchOf(statements);
     QSqlError error;
-    if (runBatch(db, statements, fromBatch, &error))
+    if (runBatch(db, batch, int(statements.size()), fromBatch, &error))
         return true;
     if (DatabaseError::causeOf(error) == DatabaseError::Cause::Timeout)
-        throw DatabaseError(statements.join(QLatin1Char('\n')), error);
+        throw DatabaseError(batch.text, error);
     // A batch cut off by a lost link leaves the connection unfit for the next statement (it answers
     // "Invalid cursor state", not a lost link): it is made again before the statements go one by one.
     if (DatabaseError::causeOf(error) == DatabaseError::Cause::LostLink && !reopenAfterLostLink(db))
@@ -51,6 +52,15 @@ bool batchOrOneByOne(const QSqlDatabase& db, const QStringList& statements,
     for (int i = 0; i < statements.size(); ++i)
         alone(i);
     return false;
+}
+
+bool batchOrOneByOne(const QSqlDatabase& db, const QStringList& statements,
+                     const std::function<void(int, QSqlQuery&)>& fromBatch,
+                     const std::function<void(int)>& alone) {
+    QList<BoundStatement> unbound;
+    for (const QString& statement : statements)
+        unbound.append({statement, {}});
+    return batchOrOneByOne(db, unbound, fromBatch, alone);
 }
 
 bool reopenAfterLostLink(const QSqlDatabase& db) {

@@ -25,6 +25,10 @@ void forEachRow(const QSqlDatabase& db, const QString& statement, const QList<Qu
 bool batchOrOneByOne(const QSqlDatabase& db, const QStringList& statements,
                      const std::function<void(int, QSqlQuery&)>& fromBatch,
                      const std::function<void(int)>& alone);
+// The same for statements with bound values; in the batch the values stay bound (see batchOf).
+bool batchOrOneByOne(const QSqlDatabase& db, const QList<BoundStatement>& statements,
+                     const std::function<void(int, QSqlQuery&)>& fromBatch,
+                     const std::function<void(int)>& alone);
 
 // Closes and opens a connection whose link broke; true when it is open again.
 bool reopenAfterLostLink(const QSqlDatabase& db);

@@ -89,6 +89,18 @@ QList<QStringList> tableFieldsOfAll(const QSqlDatabase& db, const SqlDialect& di
     return fields;
 }
 
+bool readingColumnsOfAll(const QSqlDatabase& db, const QList<BoundStatement>& statements,
+                         const std::function<void(int statement, ReadingColumns&& result)>& read) {
+    std::vector<ReadingColumns> results(std::size_t(statements.size()));
+    const bool batched = batchOrOneByOne(
+        db, statements, [&](int i, QSqlQuery& query) { results[std::size_t(i)] = readCurrentResult(query); },
+        [&](int i) { read(i, readReadingColumns(db, statements.at(i).text, statements.at(i).values)); });
+    if (batched)
+        for (int i = 0; i < statements.size(); ++i)
+            read(i, std::move(results[std::size_t(i)]));
+    return batched;
+}
+
 std::vector<double> firstRowReadings(const QSqlDatabase& db, const QString& statement,
                                      const QList<QueryParameter>& parameters, int readingCount) {
     return withReconnect(db, [&] { return readFirstRow(db, statement, parameters, readingCount); });

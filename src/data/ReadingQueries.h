@@ -38,6 +38,13 @@ void latestRowsWithRecentTimes(
 QList<QStringList> tableFieldsOfAll(const QSqlDatabase& db, const SqlDialect& dialect,
                                     const QStringList& tableNames);
 
+// The results of statements whose first column is the time, each with its own values (as
+// readReadingColumns): on a server as one batch, one request; on the embedded site, or when the batch
+// fails, one by one, so that the results before a failing statement still come back. `read` gets each
+// result in order; the first failure is thrown. True when they went as one batch.
+bool readingColumnsOfAll(const QSqlDatabase& db, const QList<BoundStatement>& statements,
+                         const std::function<void(int statement, ReadingColumns&& result)>& read);
+
 // The readings of the first row of a statement whose first column is the time, one value per further
 // column (NaN when empty or not a number, all NaN when there is no row). Fetches no further rows.
 std::vector<double> firstRowReadings(const QSqlDatabase& db, const QString& statement,

@@ -20,6 +20,15 @@ QString SqlServerDialect::recentTimesStatement(const QString& tableName, int cou
         .arg(time, quoteIdentifier(tableName));
 }
 
+QString SqlServerDialect::firstRowFromStatement(const QString& tableName, const QStringList& columns) const {
+    const QString time = quoteIdentifier(QStringLiteral("날짜"));
+    QStringList selected{time};
+    for (const QString& column : columns)
+        selected << quoteIdentifier(column);
+    return QStringLiteral("SELECT TOP 1 %1 FROM %2 WHERE %3 >= :BaseDate ORDER BY %3;")
+        .arg(selected.join(QStringLiteral(", ")), quoteIdentifier(tableName), time);
+}
+
 QVariant SqlServerDialect::dateTimeParameter(const QDateTime& value) const {
     return value;
 }
@@ -40,6 +49,15 @@ QString SqliteDialect::recentTimesStatement(const QString& tableName, int count)
     return QStringLiteral("SELECT %1 FROM %2 ORDER BY %1 DESC LIMIT %3;")
         .arg(time, quoteIdentifier(tableName))
         .arg(count);
+}
+
+QString SqliteDialect::firstRowFromStatement(const QString& tableName, const QStringList& columns) const {
+    const QString time = quoteIdentifier(QStringLiteral("날짜"));
+    QStringList selected{time};
+    for (const QString& column : columns)
+        selected << quoteIdentifier(column);
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= :BaseDate ORDER BY %3 LIMIT 1;")
+        .arg(selected.join(QStringLiteral(", ")), quoteIdentifier(tableName), time);
 }
 
 QVariant SqliteDialect::dateTimeParameter(const QDateTime& value) const {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // What differs between the SQL Server site and the embedded site in the statements the program runs.
@@ -16,6 +17,9 @@ public:
     virtual QString latestRowStatement(const QString& tableName) const = 0;
     // The statement that returns only the times of a reading table's latest `count` rows, newest first.
     virtual QString recentTimesStatement(const QString& tableName, int count) const = 0;
+    // The statement that returns the first row in time order at or after the time bound to :BaseDate of a
+    // reading table: 날짜 and the given columns, and nothing more, so that it costs one row in a batch.
+    virtual QString firstRowFromStatement(const QString& tableName, const QStringList& columns) const = 0;
     // A date-time as the value bound to a date-time parameter.
     virtual QVariant dateTimeParameter(const QDateTime& value) const = 0;
     // A dialect of the same kind for a background task to own: the session's may be replaced by a
@@ -29,6 +33,7 @@ public:
     QString quoteIdentifier(const QString& name) const override;
     QString latestRowStatement(const QString& tableName) const override;
     QString recentTimesStatement(const QString& tableName, int count) const override;
+    QString firstRowFromStatement(const QString& tableName, const QStringList& columns) const override;
     QVariant dateTimeParameter(const QDateTime& value) const override;
     std::shared_ptr<const SqlDialect> copy() const override { return std::make_shared<SqlServerDialect>(); }
 };
@@ -40,6 +45,7 @@ public:
     QString quoteIdentifier(const QString& name) const override;
     QString latestRowStatement(const QString& tableName) const override;
     QString recentTimesStatement(const QString& tableName, int count) const override;
+    QString firstRowFromStatement(const QString& tableName, const QStringList& columns) const override;
     QVariant dateTimeParameter(const QDateTime& value) const override;
     std::shared_ptr<const SqlDialect> copy() const override { return std::make_shared<SqliteDialect>(); }
 };

@@ -33,3 +33,15 @@ inline bool prepareStatement(QSqlQuery& query, const QSqlDatabase&, const QStrin
 
 // Binds each value to its named placeholder (the name with or without its leading ':').
 void bindParameters(QSqlQuery& query, const QList<QueryParameter>& values);
+
+// A statement with the values bound to its placeholders, as one of a batch.
+struct BoundStatement {
+    QString text;
+    QList<QueryParameter> values;
+};
+
+// The statements as the text of one batch and the values of all of them. Each statement's placeholders
+// get the statement's number appended (":STDate" of the third becomes ":STDate_2"), so that statements can
+// use the same names for different values; the values stay bound and never become part of the text.
+// Text in quotes ('...', "..." and [...]) is left as it is.
+BoundStatement batchOf(const QList<BoundStatement>& statements);

@@ -317,8 +317,13 @@ void ChartPainter::paintSeries(int area) {
     }
     if (onPaper) {
         reduceAll();
-        for (const PlotSeries* s : drawn)
-            paintReduced(painter_, reduce(s), s->kind() == SeriesKind::Time, styleOf(*s, antialiased));
+        for (const PlotSeries* s : drawn) {
+            const SeriesStyle style = styleOf(*s, antialiased);
+            if (style.markers)
+                paintReduced(painter_, reduce(s), s->kind() == SeriesKind::Time, style);
+            else
+                paintReducedAsBars(painter_, reduce(s), s->kind() == SeriesKind::Time, style);
+        }
         return;
     }
     if (layers_.size() != std::size_t(chart_.areaCount()))

@@ -428,6 +428,53 @@ void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHor
     ReducedPainter(painter, reduced, keyIsHorizontal, style, skipBeyondClip, sprites).paint();
 }
 
+void paintReducedAsBars(QPainter& painter, const ReducedSeries& reduced, bool keyIsHorizontal,
+                        const SeriesStyle& style) {
+    const int width = std::max(1, style.lineWidth);
+    std::vector<QRect> bars;
+    std::vector<QLine> joins;
+    bars.reserve(std::min(reduced.runs.size(), kBatch));
+    painter.save();
+    // The bars lie on whole units with the half-width offset in the transform, once, rather than in the
+    // coordinates of every bar: a file writes whole numbers shorter.
+    const double half = width / 2.0;
+    painter.translate(-half, -half);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(style.color);
+    const std::vector<PixelRun>& runs = reduced.runs;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const PixelRun& run = runs[i];
+        int low = run.low;
+        int high = run.high;
+        if (i + 1 < runs.size() && runs[i + 1].joinedToPrevious) {
+            const PixelRun& next = runs[i + 1];
+            if (std::abs(next.key - run.key) <= 1) {
+                low = std::min(low, next.first);
+                high = std::max(high, next.first);
+            } else {
+                joins.emplace_back(devicePoint(run.key, run.last, keyIsHorizontal),
+                                   devicePoint(next.key, next.first, keyIsHorizontal));
+            }
+        }
+        bars.push_back(keyIsHorizontal ? QRect(run.key, low, width, high - low + width)
+                                       : QRect(low, run.key, high - low + width, width));
+        if (bars.size() >= kBatch) {
+            painter.drawRects(bars.data(), int(bars.size()));
+            bars.clear();
+        }
+    }
+    if (!bars.empty())
+        painter.drawRects(bars.data(), int(bars.size()));
+    painter.restore();
+    if (joins.empty())
+        return;
+    painter.save();
+    painter.setPen(linePen(style));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLines(joins.data(), int(joins.size()));
+    painter.restore();
+}
+
 void paintEveryPoint(QPainter& painter, const SeriesColumns& series, const PixelMapping& keyMap,
                      const PixelMapping& valueMap, bool keyIsHorizontal, const SeriesStyle& style) {
     std::vector<QLine> lines;

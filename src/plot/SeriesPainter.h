@@ -50,6 +50,15 @@ void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHor
 void paintReduced(QPainter& painter, const ReducedSeries& reduced, bool keyIsHorizontal,
                   const SeriesStyle& style, bool skipBeyondClip, const MarkerSprites* sprites = nullptr);
 
+// Draws a reduced series on paper, where a column of pixels is a bar of its own: each column of a run one
+// rectangle from its lowest to its highest pixel, stretched to the first pixel of the next column it
+// joins, as wide as the line and half a line beyond its ends (a flat stretch is as thick as its line).
+// Joins across more than one column stay lines. One rectangle per column and series however many points
+// the column holds: the extremes of every column, all a printed column can show, and a file that does
+// not grow with the density of the data. Markers are not drawn.
+void paintReducedAsBars(QPainter& painter, const ReducedSeries& reduced, bool keyIsHorizontal,
+                        const SeriesStyle& style);
+
 // Draws every point: a line segment between consecutive points (rounded to pixels) and every marker.
 // The reference picture for exactness tests and the unreduced benchmark baseline.
 void paintEveryPoint(QPainter& painter, const SeriesColumns& series, const PixelMapping& keyMap,

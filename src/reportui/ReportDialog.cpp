@@ -185,9 +185,14 @@ void ReportDialog::applyChoices() {
     completenessCheck_->setChecked(choices.sections.completeness);
     chartsCheck_->setChecked(choices.sections.charts);
     inclinometersCheck_->setChecked(choices.sections.inclinometers);
-    const QString folder = !choices.folder.isEmpty() && QFileInfo(choices.folder).isDir()
-                               ? choices.folder
-                               : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // A folder that is there: an account need not have a documents folder.
+    QString folder = choices.folder;
+    for (const QString& candidate :
+         {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath()}) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            break;
+        folder = candidate;
+    }
     proposedPath_.clear();
     fileEdit_->setText(QDir(folder).filePath(proposedFileName(siteName(), period)));
     proposedPath_ = fileEdit_->text();
@@ -250,7 +255,8 @@ ReportChoices ReportDialog::currentChoices() const {
     if (letters.size() != areaList_->count())
         choices.areas = letters;
     choices.sections = {summaryCheck_->isChecked(), eventsCheck_->isChecked(),
-                        completenessCheck_->isChecked(), chartsCheck_->isChecked()};
+                        completenessCheck_->isChecked(), chartsCheck_->isChecked(),
+                        inclinometersCheck_->isChecked()};
     choices.folder = QFileInfo(fileEdit_->text().trimmed()).absolutePath();
     return choices;
 }
@@ -277,6 +283,12 @@ bool ReportDialog::makeReport() {
     }
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
+    // Checked before the reading, which can take a while, not when the file is written.
+    if (!QFileInfo(path).absoluteDir().exists()) {
+        context_.dialogs().message(this, QStringLiteral("보고서를 저장할 폴더가 없습니다.\n%1")
+                                             .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
+        return false;
+    }
     const ReportChoices choices = currentChoices();
     QString error;
     if (!saveReportChoices(context_.settings().registry(), choices, &error))

@@ -27,13 +27,6 @@ QStringList channelsOf(const QStringList& fields, const QString& letter) {
     return codes;
 }
 
-QList<Statements::ChannelColumn> titled(const QStringList& codes) {
-    QList<Statements::ChannelColumn> columns;
-    for (const QString& code : codes)
-        columns.append({code, code});
-    return columns;
-}
-
 } // namespace
 
 ReportReadPlan planReportRead(const SiteCatalogue& catalogue, const SqlDialect& dialect,
@@ -67,7 +60,6 @@ ReportInput readReport(const QSqlDatabase& db, const ReportReadPlan& plan, TaskC
     input.period = plan.period;
     input.nowMs = plan.nowMs;
     input.freshness = plan.levels.freshness;
-    int statements = 0;
     auto checkCancel = [task] {
         if (task)
             task->throwIfCancelled();
@@ -76,15 +68,19 @@ ReportInput readReport(const QSqlDatabase& db, const ReportReadPlan& plan, TaskC
     for (const ReportReadPlan::Area& area : plan.areas)
         tables << areaTableName(area.letter);
     const QList<QStringList> fields = ReadingQueries::tableFieldsOfAll(db, *plan.dialect, tables);
-    ++statements;
-    const qint64 total = qint64(plan.areas.size());
+    int sent = 1;
+    // The statement includes its end; a reading at the next midnight belongs to the next day and is left
+    // out by the report's own arithmetic.
+    const auto [start, end] = wallClockDays(plan.period.first, plan.period.last);
+    // What each statement reads: an area's readings of the period, or its inclinometers' base reading.
+    struct Read {
+        std::size_t area;
+        std::vector<std::size_t> baseColumns; // empty for the period's readings
+    };
+    QList<BoundStatement> statements;
+    std::vector<Read> reads;
     for (std::size_t a = 0; a < plan.areas.size(); ++a) {
-        checkCancel();
         const ReportReadPlan::Area& plannedArea = plan.areas[a];
-        if (task) {
-            task->setPhase(QStringLiteral("데이터 읽는 중 %1/%2").arg(a + 1).arg(total));
-            task->setProgress(qint64(a), total);
-        }
         ReportArea area;
         area.letter = plannedArea.letter;
         area.name = plannedArea.name;
@@ -112,40 +108,47 @@ ReportInput readReport(const QSqlDatabase& db, const ReportReadPlan& plan, TaskC
             area.channels.push_back(channel);
         }
         area.typeNames = typeNames.join(QStringLiteral(", "));
-        if (codes.isEmpty()) {
-            input.areas.push_back(std::move(area));
-            continue;
-        }
-        const QString table = areaTableName(area.letter);
-        // The statement includes its end; a reading at the next midnight belongs to the next day and is
-        // left out by the report's own arithmetic.
-        const auto [start, end] = wallClockDays(plan.period.first, plan.period.last);
-        area.readings =
-            readReadingColumns(db, Statements::channelPeriod(*plan.dialect, table, codes),
-                               {{QStringLiteral(":STDate"), plan.dialect->dateTimeParameter(start)},
-                                {QStringLiteral(":EDDate"), plan.dialect->dateTimeParameter(end)}});
-        ++statements;
-        if (!inclinometerCodes.isEmpty()) {
-            checkCancel();
-            // Without a stored base date the profiles window takes the oldest reading, and so does this.
-            const QDateTime baseDate = plannedArea.baseDate.isEmpty()
-                                           ? QDateTime(QDate(1900, 1, 1), QTime(0, 0))
-                                           : parseDateTimeText(plannedArea.baseDate);
-            if (baseDate.isValid()) {
-                const std::vector<double> base = ReadingQueries::firstRowReadings(
-                    db, Statements::baseReadings(*plan.dialect, table, titled(inclinometerCodes)),
-                    {{QStringLiteral(":BaseDate"), plan.dialect->dateTimeParameter(baseDate)}},
-                    int(inclinometerCodes.size()));
-                ++statements;
-                for (std::size_t k = 0; k < inclinometerColumns.size() && k < base.size(); ++k)
-                    area.channels[inclinometerColumns[k]].offset = std::isnan(base[k]) ? 0.0 : base[k];
-            }
-        }
         input.areas.push_back(std::move(area));
+        if (codes.isEmpty())
+            continue;
+        const QString table = areaTableName(plannedArea.letter);
+        statements.append({Statements::channelPeriod(*plan.dialect, table, codes),
+                           {{QStringLiteral(":STDate"), plan.dialect->dateTimeParameter(start)},
+                            {QStringLiteral(":EDDate"), plan.dialect->dateTimeParameter(end)}}});
+        reads.push_back({a, {}});
+        // Without a stored base date the profiles window takes the oldest reading, and so does this.
+        const QDateTime baseDate = plannedArea.baseDate.isEmpty() ? QDateTime(QDate(1900, 1, 1), QTime(0, 0))
+                                                                  : parseDateTimeText(plannedArea.baseDate);
+        if (!inclinometerCodes.isEmpty() && baseDate.isValid()) {
+            statements.append({plan.dialect->firstRowFromStatement(table, inclinometerCodes),
+                               {{QStringLiteral(":BaseDate"), plan.dialect->dateTimeParameter(baseDate)}}});
+            reads.push_back({a, inclinometerColumns});
+        }
     }
-    if (task)
-        task->setProgress(total, total);
+    checkCancel();
+    const qint64 total = qint64(statements.size());
+    if (task) {
+        task->setPhase(QStringLiteral("데이터 읽는 중"));
+        task->setProgress(0, total);
+    }
+    const bool batched =
+        ReadingQueries::readingColumnsOfAll(db, statements, [&](int i, ReadingColumns&& result) {
+            checkCancel();
+            const Read& read = reads[std::size_t(i)];
+            ReportArea& area = input.areas[read.area];
+            if (read.baseColumns.empty()) {
+                area.readings = std::move(result);
+            } else {
+                for (std::size_t k = 0; k < read.baseColumns.size() && k < result.values.size(); ++k) {
+                    const double base = result.values[k].empty() ? 0.0 : result.values[k].front();
+                    area.channels[read.baseColumns[k]].offset = std::isnan(base) ? 0.0 : base;
+                }
+            }
+            if (task)
+                task->setProgress(i + 1, total);
+        });
+    sent += batched ? 1 : int(statements.size());
     if (requests)
-        *requests = statements;
+        *requests = sent;
     return input;
 }

@@ -47,8 +47,9 @@ ReportReadPlan planReportRead(const SiteCatalogue& catalogue, const SqlDialect& 
                               const LevelSettings& levels, const ReportPeriod& period, double nowMs,
                               const QStringList& letters, const BaseDateOf& baseDateOf);
 
-// Reads what the report needs on db: the areas' field lists in one request, then one request per area for
-// the period's readings of its channels and one per inclinometer for its base reading. Reports progress
-// and stops at a cancel; throws DatabaseError. The statements it ran are counted in *requests.
+// Reads what the report needs on db: the areas' field lists in one request, then the period's readings of
+// each area's channels and each inclinometer area's base reading, on a server together in one more
+// request. Reports progress and stops at a cancel; throws DatabaseError. The requests it sent (a batch
+// counts once) are counted in *requests.
 ReportInput readReport(const QSqlDatabase& db, const ReportReadPlan& plan, TaskControl* task,
                        int* requests = nullptr);

@@ -1,4 +1,5 @@
 #include "client/ServerSession.h"
+#include "core/DateTimeText.h"
 #include "data/ColumnReader.h"
 #include "data/DatabaseError.h"
 #include "data/QueryRunner.h"
@@ -378,6 +379,51 @@ private slots:
                                  ReadingQueries::latestRows(db, session.dialect(), tables,
                                                             [&](int, const ReadingColumns&) { ++reached; }));
         QCOMPARE(reached, 3);
+    }
+
+    // Statements with values go as one batch as well, each with its own values under the same names, and
+    // give what each gives alone; where one fails, the ones before it still come back.
+    void readsWithValuesGoAsOneBatch() {
+        ServerSession session;
+        connect(session, login());
+        const QSqlDatabase db = session.dbConnection();
+        const SqlDialect& dialect = session.dialect();
+        const QStringList codesA =
+            ReadingQueries::tableFields(db, dialect, QStringLiteral("Area_A")).mid(1, 3);
+        const QStringList codesB =
+            ReadingQueries::tableFields(db, dialect, QStringLiteral("Area_B")).mid(1, 2);
+        const auto at = [&](int day, int hour, int minute) {
+            return dialect.dateTimeParameter(QDateTime(QDate(2026, 3, day), QTime(hour, minute)));
+        };
+        const QString period = Statements::channelPeriod(dialect, QStringLiteral("Area_A"), codesA);
+        QList<BoundStatement> statements{
+            {period, {{QStringLiteral(":STDate"), at(1, 18, 0)}, {QStringLiteral(":EDDate"), at(1, 20, 0)}}},
+            {period, {{QStringLiteral(":STDate"), at(2, 0, 0)}, {QStringLiteral(":EDDate"), at(2, 1, 0)}}},
+            {dialect.firstRowFromStatement(QStringLiteral("Area_B"), codesB),
+             {{QStringLiteral(":BaseDate"), at(2, 6, 5)}}}};
+        const int before = server_->requestCount();
+        QList<ReadingColumns> results;
+        QVERIFY(ReadingQueries::readingColumnsOfAll(
+            db, statements, [&](int, ReadingColumns&& result) { results << std::move(result); }));
+        // One request prepares and runs the batch, one more lets go of it.
+        QCOMPARE(server_->requestCount() - before, 2);
+        QCOMPARE(results.size(), 3);
+        const QList<int> rows{13, 7, 1};
+        for (int i = 0; i < 3; ++i) {
+            const ReadingColumns alone = readReadingColumns(db, statements[i].text, statements[i].values);
+            QCOMPARE(results[i].rowCount(), std::size_t(rows[i]));
+            QCOMPARE(results[i].names, alone.names);
+            QCOMPARE(results[i].times, alone.times);
+            QCOMPARE(results[i].values, alone.values);
+        }
+        QCOMPARE(wallClockText(results[2].times.front()), QStringLiteral("2026-03-02 06:10:00"));
+
+        statements[1].text.replace(QStringLiteral("Area_A"), QStringLiteral("Area_Q"));
+        int reached = 0;
+        QVERIFY_THROWS_EXCEPTION(
+            DatabaseError,
+            ReadingQueries::readingColumnsOfAll(db, statements, [&](int, ReadingColumns&&) { ++reached; }));
+        QCOMPARE(reached, 1);
     }
 
     // The catalogue is read on a task of its own: a catalogue table the server never gives holds up no

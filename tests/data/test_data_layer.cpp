@@ -119,6 +119,38 @@ private slots:
         QCOMPARE(SqliteDialect().quoteIdentifier(name), sqlite);
     }
 
+    // A batch renames each statement's placeholders apart, and only real placeholders: not text in quotes
+    // or brackets (a channel titled like a placeholder), not a longer name that starts the same.
+    void batchKeepsEachStatementsValuesApart_data() {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("plain") << "SELECT a FROM t WHERE d >= :STDate AND d <= :EDDate;"
+                               << "SELECT a FROM t WHERE d >= :STDate_1 AND d <= :EDDate_1;";
+        QTest::newRow("quoted text") << "SELECT ':STDate', \":STDate\" FROM t WHERE d >= :STDate;"
+                                     << "SELECT ':STDate', \":STDate\" FROM t WHERE d >= :STDate_1;";
+        QTest::newRow("doubled quotes") << "SELECT 'it''s :STDate', [a]]:STDate] FROM t WHERE d = :STDate;"
+                                        << "SELECT 'it''s :STDate', [a]]:STDate] FROM t WHERE d = :STDate_1;";
+        QTest::newRow("longer name") << "SELECT a FROM t WHERE d >= :STDateX AND e = :STDate"
+                                     << "SELECT a FROM t WHERE d >= :STDateX AND e = :STDate_1";
+        QTest::newRow("unclosed quote") << "SELECT a FROM t WHERE d >= :STDate AND e = ':STDate"
+                                        << "SELECT a FROM t WHERE d >= :STDate_1 AND e = ':STDate";
+    }
+    void batchKeepsEachStatementsValuesApart() {
+        QFETCH(QString, statement);
+        QFETCH(QString, second);
+        const QDateTime first(QDate(2026, 3, 1), QTime(0, 0));
+        const BoundStatement batch = batchOf(
+            {{QStringLiteral("SELECT 1 WHERE :STDate IS NOT NULL;"), {{QStringLiteral(":STDate"), first}}},
+             {statement, {{QStringLiteral("STDate"), 7}, {QStringLiteral(":EDDate"), 8}}}});
+        QCOMPARE(batch.text, QStringLiteral("SELECT 1 WHERE :STDate_0 IS NOT NULL;\n") + second);
+        QCOMPARE(batch.values.size(), 3);
+        QCOMPARE(batch.values[0].name, QStringLiteral("STDate_0"));
+        QCOMPARE(batch.values[0].value, QVariant(first));
+        QCOMPARE(batch.values[1].name, QStringLiteral("STDate_1"));
+        QCOMPARE(batch.values[1].value, QVariant(7));
+        QCOMPARE(batch.values[2].name, QStringLiteral("EDDate_1"));
+    }
+
     // No value of a login can add attributes to the connection string or turn it into a file DSN; what
     // the driver cannot carry is refused with a reason.
     void odbcValuesCannotAddAttributes() {

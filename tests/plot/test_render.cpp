@@ -6,11 +6,13 @@
 
 #include <cmath>
 #include <csignal>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QtTest>
 #ifdef Q_OS_UNIX
@@ -506,6 +508,71 @@ private slots:
         }
         QVERIFY2(largestStep <= 2.5, qPrintable(QString::number(largestStep)));
         QVERIFY2(thickest <= 4 * kFactor, qPrintable(QString::number(thickest)));
+    }
+
+    // A dense series on paper keeps the extremes of every column, and costs a file the same however many
+    // points each column holds: a month of readings is no larger than a year of them.
+    void denseSeriesOnPaperKeepTheExtremesAtAFixedCost() {
+        // Noise around a slow wave, `perColumn` readings to a screen pixel of the plot.
+        const auto fillNoisy = [](SmallChart& c, int perColumn) {
+            std::vector<double> xs, ys;
+            const int count = 300 * perColumn;
+            for (int i = 0; i < count; ++i) {
+                xs.push_back(10.0 * i / count);
+                ys.push_back(5 + 2 * std::sin(xs.back()) +
+                             1.5 * std::sin(i * 12.9898) * std::sin(i * 78.233));
+            }
+            c.line(xs, ys);
+        };
+        const auto pdfSize = [](SmallChart& c) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter writer(&buffer);
+            QPainter painter(&writer);
+            painter.scale(8, 8);
+            renderChart(c.chart, painter, QRect(0, 0, 320, 240));
+            painter.end();
+            return bytes.size();
+        };
+        SmallChart sparse;
+        fillNoisy(sparse, 5);
+        SmallChart dense;
+        fillNoisy(dense, 60);
+        const qsizetype sparseBytes = pdfSize(sparse);
+        const qsizetype denseBytes = pdfSize(dense);
+        QVERIFY2(sparseBytes <= denseBytes * 21 / 20,
+                 qPrintable(QStringLiteral("%1 %2").arg(sparseBytes).arg(denseBytes)));
+
+        // Every column the screen inks from one extreme to the other is inked on the page as well.
+        for (SmallChart* c : {&sparse, &dense}) {
+            const QImage screen = c->draw();
+            constexpr int kFactor = 4;
+            QImage page(screen.size() * kFactor, QImage::Format_RGB32);
+            {
+                QPainter painter(&page);
+                painter.scale(kFactor, kFactor);
+                renderChart(c->chart, painter, screen.rect());
+            }
+            const QRect area = c->layout.areaRects[0];
+            for (int x = area.left() + 2; x < area.right() - 2; ++x) {
+                int top = -1, bottom = -1;
+                for (int y = area.top(); y <= area.bottom(); ++y) {
+                    if (isSeries(screen.pixel(x, y))) {
+                        top = top < 0 ? y : top;
+                        bottom = y;
+                    }
+                }
+                QVERIFY(top >= 0);
+                for (const int y : {top, bottom}) {
+                    bool inked = false;
+                    for (int dx = -kFactor; dx < 2 * kFactor && !inked; ++dx)
+                        for (int dy = -kFactor; dy < 2 * kFactor && !inked; ++dy)
+                            inked = isSeries(page.pixel(x * kFactor + dx, y * kFactor + dy));
+                    QVERIFY2(inked, qPrintable(QStringLiteral("column %1, row %2").arg(x).arg(y)));
+                }
+            }
+        }
     }
 
     void fitToDataAddsAMargin() {

@@ -43,19 +43,23 @@ QString run(const QString& program, const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// Without blanks. The font maps U+0001 to its blank's glyph as well, and the PDF writer names that lowest
-// code point for the glyph, so a reader sees U+0001 between words; the cells of a row still come in order.
+// Without blanks: how many a reader puts between two cells of a row depends on the gap between them.
 QString squeezed(QString text) {
-    text.removeIf([](QChar c) { return c.isSpace() || c == QChar(1); });
+    text.removeIf([](QChar c) { return c.isSpace(); });
     return text;
 }
 
-QString pdfText(const QString& path, int page = 0) {
+// The text as a reader copies it out of the file, in drawing order.
+QString pdfRawText(const QString& path, int page = 0) {
     QStringList arguments{QStringLiteral("-raw")};
     if (page > 0)
         arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
                   << QString::number(page);
-    return squeezed(run(QStringLiteral("pdftotext"), arguments << path << QStringLiteral("-")));
+    return run(QStringLiteral("pdftotext"), arguments << path << QStringLiteral("-"));
+}
+
+QString pdfText(const QString& path, int page = 0) {
+    return squeezed(pdfRawText(path, page));
 }
 
 int pdfPages(const QString& path) {
@@ -259,11 +263,12 @@ private slots:
             },
             QMessageBox::No);
         QVERIFY(made);
-        // One statement for the field lists, one per area, one per inclinometer's base reading; through a
-        // server a statement with values costs at most a further request to prepare it.
-        QCOMPARE(result.requests, 1 + 7 + 4);
+        // The field lists, then the readings of the areas and the inclinometers' base readings: through a
+        // server as one batch, a request to prepare and run it and one to let go of it; on the embedded
+        // site one statement after the other.
+        QCOMPARE(result.requests, window.server() ? 2 : 1 + 7 + 4);
         if (window.server())
-            QVERIFY2(requests <= 2 * result.requests, qPrintable(QString::number(requests)));
+            QVERIFY2(requests <= 3, qPrintable(QString::number(requests)));
         QCOMPARE(window.dialogs().messages, QStringList());
         QCOMPARE(window.dialogs().errors, QStringList());
         QCOMPARE(result.path, path);
@@ -271,6 +276,11 @@ private slots:
 
         const QString text = pdfText(path);
         QVERIFY(!text.isEmpty());
+        // Copied text has its spaces: in a heading and between the cells of a table row.
+        const QString raw = pdfRawText(path);
+        QVERIFY(!raw.contains(QChar(1)));
+        QVERIFY(raw.contains(QStringLiteral("\n1. 요약\n")));
+        QVERIFY(raw.contains(QStringLiteral("\n2. 경보 · 주의 발생\n")));
         const QString period = QStringLiteral("2026-03-22 ~ 2026-03-31");
         for (const QString& heading :
              {QStringLiteral("1. 요약"), QStringLiteral("2. 경보 · 주의 발생"),
@@ -308,7 +318,8 @@ private slots:
         // Completeness: each channel's received and expected readings; the lost hours of area C and the
         // stop of area F as gaps.
         for (const auto& [code, counts] : expected.receivedExpected) {
-            QVERIFY2(text.contains(code + QStringLiteral("10분%1%2").arg(counts.first).arg(counts.second)),
+            QVERIFY2(raw.contains(
+                         QStringLiteral("\n%1 10분 %2 %3 ").arg(code).arg(counts.first).arg(counts.second)),
                      qPrintable(code));
         }
         QVERIFY(text.contains(squeezed(QStringLiteral("2026-03-29 20:50:00 ~ 2026-03-30 (3시간 10분)"))));
@@ -367,6 +378,23 @@ private slots:
     }
 #endif
 
+    // A folder that is not there is named before anything is read, not after the whole report is made.
+    void aMissingFolderIsToldBeforeTheWork() {
+        TestMainWindow window;
+        window.connect(site_);
+        const QString folder = dir_.filePath(QStringLiteral("gone"));
+        bool started = true;
+        withDialog(window, [&](ReportDialog& dialog) {
+            choose(dialog, QDir(folder).filePath(QStringLiteral("report.pdf")));
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("makeButton")), Qt::LeftButton);
+            started = dialog.runner().isBusy();
+        });
+        QVERIFY(!started);
+        QCOMPARE(window.dialogs().messages, QStringList{QStringLiteral("보고서를 저장할 폴더가 없습니다.\n") +
+                                                        QDir::toNativeSeparators(folder)});
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
     // The dialog comes back as the user left it: period, areas, sections and folder.
     void choicesAreRemembered() {
         TestMainWindow window;
@@ -380,13 +408,17 @@ private slots:
                     ->item(1)
                     ->setCheckState(Qt::Unchecked);
                 dialog.findChild<QCheckBox*>(QStringLiteral("chartsCheck"))->setChecked(false);
+                dialog.findChild<QCheckBox*>(QStringLiteral("inclinometersCheck"))->setChecked(false);
                 QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("makeButton")),
                                   Qt::LeftButton);
                 QVERIFY(idle(dialog));
             },
             QMessageBox::No);
         QVERIFY(QFile::exists(path));
-        QVERIFY(!pdfText(path).contains(squeezed(QStringLiteral("4. 차트"))));
+        const QString text = pdfText(path);
+        QVERIFY(text.contains(squeezed(QStringLiteral("3. 데이터 수신"))));
+        QVERIFY(!text.contains(squeezed(QStringLiteral("차트"))));
+        QVERIFY(!text.contains(squeezed(QStringLiteral("최근 변위 속도"))));
         withDialog(window, [&](ReportDialog& dialog) {
             QCOMPARE(dialog.findChild<QDateEdit*>(QStringLiteral("firstDayEdit"))->date(), kFirst);
             QCOMPARE(dialog.findChild<QDateEdit*>(QStringLiteral("lastDayEdit"))->date(), kLast);
@@ -394,6 +426,7 @@ private slots:
             QCOMPARE(areas->item(0)->checkState(), Qt::Checked);
             QCOMPARE(areas->item(1)->checkState(), Qt::Unchecked);
             QVERIFY(!dialog.findChild<QCheckBox*>(QStringLiteral("chartsCheck"))->isChecked());
+            QVERIFY(!dialog.findChild<QCheckBox*>(QStringLiteral("inclinometersCheck"))->isChecked());
             QVERIFY(dialog.findChild<QCheckBox*>(QStringLiteral("eventsCheck"))->isChecked());
             QCOMPARE(
                 QFileInfo(dialog.findChild<QLineEdit*>(QStringLiteral("fileEdit"))->text()).absolutePath(),
