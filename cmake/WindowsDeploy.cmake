@@ -62,6 +62,10 @@ set(CPACK_NSIS_MUI_UNIICON "${GEO_ICON_FILE}")
 set(CPACK_NSIS_INSTALLED_ICON_NAME "${geo_bin}\\\\GeovantrixDLSTClient.exe")
 set(CPACK_NSIS_DISPLAY_NAME "Geovantrix DLST Client")
 set(CPACK_NSIS_PACKAGE_NAME "Geovantrix DLST Client")
+# The program is 64-bit: so is its installer (NSIS's amd64 stubs), which then also runs where no 32-bit
+# layer is installed (a 64-bit-only Wine), and it installs into the 64-bit program folder.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_CREATE_ICONS_EXTRA
   "CreateShortCut '$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\GeovantrixClient.lnk' '$INSTDIR\\\\${geo_bin}\\\\GeovantrixDLSTClient.exe'")
 find_program(GEO_MAKENSIS makensis)
