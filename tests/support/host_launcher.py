@@ -45,6 +45,10 @@ class Refused(Exception):
     pass
 
 
+# The helpers running now: they go with the launcher, so none outlives the tests that started it.
+_children = set()
+_children_lock = threading.Lock()
+
 _interpreters = {}
 _interpreters_lock = threading.Lock()
 
@@ -132,6 +136,8 @@ class Connection(socketserver.BaseRequestHandler):
         except OSError as error:
             self.send(b"R", ("could not start: %s" % error).encode("utf-8"))
             return
+        with _children_lock:
+            _children.add(child)
         self.send(b"S")
         relays = [threading.Thread(target=self.relay_output, args=(child.stdout, b"O"), daemon=True),
                   threading.Thread(target=self.relay_output, args=(child.stderr, b"E"), daemon=True)]
@@ -141,6 +147,8 @@ class Connection(socketserver.BaseRequestHandler):
         for relay in relays:
             relay.join()
         code = child.wait()
+        with _children_lock:
+            _children.discard(child)
         self.send(b"X", str(code).encode("ascii"))
 
     def relay_output(self, stream, kind):
@@ -170,6 +178,12 @@ class Connection(socketserver.BaseRequestHandler):
             pass
 
 
+def stop_children():
+    with _children_lock:
+        for child in _children:
+            child.kill()
+
+
 class Server(socketserver.ThreadingTCPServer):
     daemon_threads = True
     allow_reuse_address = True
@@ -189,12 +203,18 @@ def main():
     address = "127.0.0.1:%d" % server.server_address[1]
     threading.Thread(target=server.serve_forever, daemon=True).start()
 
+    def stop(received, _frame):
+        raise SystemExit(128 + received)
+
     if not args.run:
+        signal.signal(signal.SIGTERM, stop)
         print(address, flush=True)
         try:
             threading.Event().wait()
         except KeyboardInterrupt:
             pass
+        finally:
+            stop_children()
         return 0
 
     environment = dict(os.environ, GEO_HOST_LAUNCHER=address)
@@ -203,6 +223,7 @@ def main():
     for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         signal.signal(number, lambda received, _frame: child.send_signal(received))
     code = child.wait()
+    stop_children()
     return code if code >= 0 else 128 - code
 
 

@@ -112,26 +112,49 @@ class HostLauncherTest(unittest.TestCase):
             self.assertIn("COUNT 0", lines)
             self.assertEqual(kinds[-1], b"X")
 
+    def start_server_without_input(self, address):
+        """A TDS server that stops only when killed, through the launcher at address; its port."""
+        connection = socket.create_connection(address)
+        connection.sendall(json.dumps(["python3", TDS_SERVER, "--site", self.site.name,
+                                       "--port", "0"]).encode() + b"\n")
+        self.assertEqual(next_frame(connection), (b"S", b""))
+        output = b""
+        while b"\n" not in output:
+            kind, payload = next_frame(connection)
+            output += payload if kind == b"O" else b""
+        return connection, int(output.split(b"PORT ")[1].split(b"\n")[0])
+
+    def assert_stops_serving(self, port):
+        for _ in range(100):
+            try:
+                socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            except OSError:
+                return
+            time.sleep(0.1)
+        self.fail("the helper still serves")
+
+    def setUp(self):
+        self.site = tempfile.TemporaryDirectory()
+
+    def tearDown(self):
+        self.site.cleanup()
+
     def test_a_reset_kills_the_helper(self):
-        with tempfile.TemporaryDirectory() as site:
-            connection = self.connect(["python3", TDS_SERVER, "--site", site, "--port", "0"])
-            self.assertEqual(next_frame(connection), (b"S", b""))
-            output = b""
-            while b"\n" not in output:
-                kind, payload = next_frame(connection)
-                output += payload if kind == b"O" else b""
-            port = int(output.split(b"PORT ")[1].split(b"\n")[0])
-            # The server only stops when killed: it takes no input here.
-            connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-            connection.close()
-            for _ in range(100):
-                try:
-                    socket.create_connection(("127.0.0.1", port), timeout=1).close()
-                except OSError:
-                    break
-                time.sleep(0.1)
-            else:
-                self.fail("the helper still serves after the client reset its connection")
+        connection, port = self.start_server_without_input(self.address)
+        connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        connection.close()
+        self.assert_stops_serving(port)
+
+    def test_helpers_end_with_the_launcher(self):
+        launcher = subprocess.Popen([sys.executable, os.path.join(HERE, "host_launcher.py")],
+                                    stdout=subprocess.PIPE, text=True)
+        with launcher, launcher.stdout:
+            host, port = launcher.stdout.readline().strip().split(":")
+            connection, served = self.start_server_without_input((host, int(port)))
+            with connection:
+                launcher.terminate()
+                launcher.wait()
+                self.assert_stops_serving(served)
 
 
 if __name__ == "__main__":
