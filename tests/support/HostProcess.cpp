@@ -215,7 +215,7 @@ HostProcess::~HostProcess() {
 }
 
 bool HostProcess::throughLauncher() {
-    return qEnvironmentVariableIsSet("GEO_HOST_LAUNCHER");
+    return !qEnvironmentVariableIsEmpty("GEO_HOST_LAUNCHER");
 }
 
 QString HostProcess::hostPath(const QString& path) {
