@@ -23,7 +23,6 @@ import json
 import os
 import shutil
 import signal
-import socket
 import socketserver
 import struct
 import subprocess
@@ -160,14 +159,18 @@ class Connection(socketserver.BaseRequestHandler):
 
     def relay_input(self, child, early_input):
         # A half-close ends the child's input; a reset (the client killed it or died hard) ends the child.
+        def write_all(data):
+            view = memoryview(data)
+            while view:
+                view = view[child.stdin.write(view):]
+
         try:
-            if early_input:
-                child.stdin.write(early_input)
+            write_all(early_input)
             while True:
                 piece = self.request.recv(65536)
                 if not piece:
                     break
-                child.stdin.write(piece)
+                write_all(piece)
         except ConnectionResetError:
             child.kill()
         except OSError:
