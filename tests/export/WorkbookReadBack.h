@@ -1,94 +1,46 @@
 #pragma once
 
-// Reads a workbook back with independent readers (openpyxl for .xlsx, xlrd for .xls) run by Python,
-// and hands the tests a neutral picture of it.
+// Reads a workbook back with independent readers (openpyxl for .xlsx, xlrd for .xls) run by Python
+// (workbook_readback.py beside this file), and hands the tests a neutral picture of it.
+// Cells come back as "d:yyyy-mm-dd hh:mm:ss", "n:<number>", "s:<text>" or empty for empty cells.
+// looks: "font points|b|fill|number format|border" of every cell of the heading row and of the first data
+// row.
+
+#include "support/HostProcess.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
 namespace readback {
 
-// Cells come back as "d:yyyy-mm-dd hh:mm:ss", "n:<number>", "s:<text>" or null for empty cells.
-// looks: "font points|b|fill|number format|border" of every cell of the heading row and of the first data
-// row.
-inline const char* script = R"PY(
-import sys, json, datetime
-path, limit = sys.argv[1], int(sys.argv[2])
+inline QString scriptPath() {
+    return QDir(qEnvironmentVariable("GEO_SOURCE_DIR"))
+        .filePath(QStringLiteral("tests/export/workbook_readback.py"));
+}
 
-def date_text(d):
-    d = d + datetime.timedelta(microseconds=500000)
-    return "d:" + d.replace(microsecond=0).isoformat(" ")
-
-sheets = []
-if path.lower().endswith("xlsx"):
-    import openpyxl
-    from openpyxl.utils import get_column_letter
-    book = openpyxl.load_workbook(path)
-    for ws in book.worksheets:
-        def value(c):
-            v = c.value
-            if v is None: return None
-            if isinstance(v, datetime.datetime): return date_text(v)
-            if isinstance(v, (int, float)): return "n:" + repr(float(v))
-            return "s:" + str(v)
-        def look(c):
-            fill = c.fill.fgColor.rgb[-6:] if c.fill.fill_type == "solid" else ""
-            border = any(s.style for s in (c.border.left, c.border.right, c.border.top, c.border.bottom))
-            return "|".join(["%s %g" % (c.font.name, c.font.sz), "b" if c.font.b else "", fill, c.number_format, "border" if border else ""])
-        rows = [[value(c) for c in row] for row in ws.iter_rows()]
-        looks = [[look(c) for c in row] for row in ws.iter_rows(max_row=2)]
-        widths = [ws.column_dimensions[get_column_letter(i + 1)].width for i in range(ws.max_column)]
-        sheets.append({"name": ws.title, "rows": rows, "looks": looks, "widths": widths})
-else:
-    import xlrd
-    book = xlrd.open_workbook(path, formatting_info=True)
-    for ws in book.sheets():
-        def value(c):
-            if c.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK): return None
-            if c.ctype == xlrd.XL_CELL_DATE: return date_text(xlrd.xldate.xldate_as_datetime(c.value, book.datemode))
-            if c.ctype == xlrd.XL_CELL_NUMBER: return "n:" + repr(float(c.value))
-            return "s:" + c.value
-        def look(c):
-            xf = book.xf_list[c.xf_index]
-            font = book.font_list[xf.font_index]
-            fill = ""
-            if xf.background.fill_pattern == 1:
-                fill = "%02X%02X%02X" % book.colour_map[xf.background.pattern_colour_index]
-            b = xf.border
-            border = any((b.left_line_style, b.right_line_style, b.top_line_style, b.bottom_line_style))
-            numfmt = book.format_map[xf.format_key].format_str
-            return "|".join(["%s %g" % (font.name, font.height / 20.0), "b" if font.weight >= 700 else "", fill, numfmt, "border" if border else ""])
-        rows = [[value(c) for c in ws.row(r)] + [None] * (ws.ncols - ws.row_len(r)) for r in range(ws.nrows)]
-        looks = [[look(c) for c in ws.row(r)] for r in range(min(2, ws.nrows))]
-        widths = [ws.colinfo_map[i].width / 256.0 if i in ws.colinfo_map else None for i in range(ws.ncols)]
-        sheets.append({"name": ws.name, "rows": rows, "looks": looks, "widths": widths})
-
-for s in sheets:
-    s["rowCount"] = len(s["rows"])
-    if limit >= 0 and len(s["rows"]) > limit:
-        s["rows"] = s["rows"][:limit] + [s["rows"][-1]]
-print(json.dumps({"sheets": sheets}, ensure_ascii=False))
-)PY";
-
-// The first python3 on PATH that has both readers.
+// The python3 that has both readers: the host launcher's choice when it runs the read-back, else the
+// first on PATH. Empty when there is none.
 inline QString python() {
     static const QString found = [] {
+        const auto hasReaders = [](const QString& candidate) {
+            HostProcess probe;
+            return probe.start(candidate, {HostProcess::hostPath(scriptPath()), QStringLiteral("--check")},
+                               60000) &&
+                   probe.waitForFinished(60000) && probe.exitCode() == 0;
+        };
+        if (HostProcess::throughLauncher())
+            return hasReaders(QStringLiteral("python3")) ? QStringLiteral("python3") : QString();
         const QStringList dirs =
             qEnvironmentVariable("PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts);
         for (const QString& dir : dirs) {
-            const QString candidate = QDir(dir).filePath(QStringLiteral("python3"));
-            if (!QFileInfo(candidate).isExecutable())
-                continue;
-            QProcess probe;
-            probe.start(candidate, {QStringLiteral("-c"), QStringLiteral("import openpyxl, xlrd")});
-            if (probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit &&
-                probe.exitCode() == 0)
+            const QString candidate = QStandardPaths::findExecutable(QStringLiteral("python3"), {dir});
+            if (!candidate.isEmpty() && hasReaders(candidate))
                 return candidate;
         }
         return QString();
@@ -111,11 +63,16 @@ inline QList<Sheet> read(const QString& path, QString* error, int rowLimit = -1)
         *error = QStringLiteral("no python3 with openpyxl and xlrd on PATH");
         return {};
     }
-    QProcess process;
-    process.start(python(),
-                  {QStringLiteral("-c"), QString::fromUtf8(script), path, QString::number(rowLimit)});
+    HostProcess process;
+    if (!process.start(
+            python(),
+            {HostProcess::hostPath(scriptPath()), HostProcess::hostPath(path), QString::number(rowLimit)},
+            60000)) {
+        *error = QStringLiteral("the reader did not start: ") + process.errorString();
+        return {};
+    }
     if (!process.waitForFinished(300000) || process.exitCode() != 0) {
-        *error = QString::fromUtf8(process.readAllStandardError());
+        *error = QStringLiteral("the reader failed: ") + QString::fromUtf8(process.readAllStandardError());
         return {};
     }
     const QJsonObject root = QJsonDocument::fromJson(process.readAllStandardOutput()).object();

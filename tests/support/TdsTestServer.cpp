@@ -4,13 +4,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#ifdef Q_OS_WIN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
-
 namespace {
 
 constexpr int kStartMilliseconds = 15000;
@@ -21,31 +14,11 @@ QString serverScript() {
         .filePath(QStringLiteral("tests/support/tds/tdsserver.py"));
 }
 
-// Under Wine the server runs on the Linux side (GEO_TDS_PYTHON names the Linux python3) and is given the
-// Linux name of the site folder, which Wine translates.
-QString linuxPath(const QString& path) {
-#ifdef Q_OS_WIN
-    using UnixFileName = char*(WINAPI*)(const wchar_t*);
-    const auto unixFileName = reinterpret_cast<UnixFileName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
-    if (unixFileName) {
-        const std::wstring wide = QDir::toNativeSeparators(path).toStdWString();
-        if (char* name = unixFileName(wide.c_str())) {
-            const QString result = QString::fromUtf8(name);
-            HeapFree(GetProcessHeap(), 0, name);
-            return result;
-        }
-    }
-#endif
-    return path;
-}
-
 } // namespace
 
 QString TdsTestServer::python() {
-    const QString linuxPython = qEnvironmentVariable("GEO_TDS_PYTHON");
-    if (!linuxPython.isEmpty())
-        return linuxPython;
+    if (HostProcess::throughLauncher())
+        return QStringLiteral("python3");
     return QStandardPaths::findExecutable(QStringLiteral("python3"));
 }
 
@@ -61,18 +34,20 @@ TdsTestServer::TdsTestServer(const QString& siteFolder, const Options& options)
         return;
     }
     // The server's log goes to the test's own stderr, where ctest shows it when a test fails.
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList arguments{linuxPath(serverScript()), QStringLiteral("--site"),
-                          linuxPath(siteFolder),     QStringLiteral("--port"),
-                          QStringLiteral("0"),       QStringLiteral("--stdin-control")};
+    process_.setForwardErrors(true);
+    QStringList arguments{HostProcess::hostPath(serverScript()),
+                          QStringLiteral("--site"),
+                          HostProcess::hostPath(siteFolder),
+                          QStringLiteral("--port"),
+                          QStringLiteral("0"),
+                          QStringLiteral("--stdin-control")};
     arguments << QStringLiteral("--user") << options.user << QStringLiteral("--password") << options.password;
     arguments << QStringLiteral("--collation") << options.collation;
     arguments << QStringLiteral("--text-type") << options.textType;
     // GEO_TDS_VERBOSE=1 shows every request the server gets.
     if (qEnvironmentVariableIsSet("GEO_TDS_VERBOSE"))
         arguments << QStringLiteral("--verbose");
-    process_.start(interpreter, arguments);
-    if (!process_.waitForStarted(kStartMilliseconds)) {
+    if (!process_.start(interpreter, arguments, kStartMilliseconds)) {
         error_ = QStringLiteral("server did not start: ") + process_.errorString();
         return;
     }
@@ -93,7 +68,7 @@ TdsTestServer::TdsTestServer(const QString& siteFolder, const Options& options)
 }
 
 TdsTestServer::~TdsTestServer() {
-    if (process_.state() == QProcess::NotRunning)
+    if (!process_.isRunning())
         return;
     // The end of its input ends the server; kill it if that does not happen soon.
     process_.closeWriteChannel();
@@ -118,8 +93,8 @@ QString TdsTestServer::connectionString(const QString& extra) const {
 QString TdsTestServer::command(const QString& line) {
     if (!isRunning())
         return QString();
-    process_.write(line.toUtf8() + '\n');
-    process_.waitForBytesWritten(kAnswerMilliseconds);
+    if (!process_.write(line.toUtf8() + '\n', kAnswerMilliseconds))
+        return QString();
     while (!process_.canReadLine()) {
         if (!process_.waitForReadyRead(kAnswerMilliseconds))
             return QString();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/SiteBackend.h"
+#include "support/HostProcess.h"
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -26,7 +26,8 @@ public:
     TdsTestServer(const TdsTestServer&) = delete;
     TdsTestServer& operator=(const TdsTestServer&) = delete;
 
-    // The python3 the server runs on, or empty when there is none.
+    // The python3 the server runs on ("python3" when the host launcher runs it), or empty when there is
+    // none.
     static QString python();
 
     // Whether the server came up; error() says why not.
@@ -62,7 +63,7 @@ private:
 
     QString siteFolder_;
     Options options_;
-    QProcess process_;
+    HostProcess process_;
     int port_ = 0;
     QString error_;
 };

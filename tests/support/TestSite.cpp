@@ -62,8 +62,10 @@ TestMainWindow::TestMainWindow() : dialogs_(std::make_unique<RecordingDialogs>()
     // The SQL Server run needs the TDS test server, a Python program. Without python3 the whole program
     // is skipped with the reason (CTest's skip code) rather than failing case after case.
     if (throughSqlServer() && TdsTestServer::python().isEmpty()) {
-        std::fputs("SKIPPED: the SQL Server run needs python3 for the TDS test server; none is on PATH\n",
-                   stdout);
+        std::fputs(
+            "SKIPPED: the SQL Server run needs python3 for the TDS test server; none is on PATH and no "
+            "host launcher is given (GEO_HOST_LAUNCHER)\n",
+            stdout);
         std::fflush(stdout);
         std::_Exit(77);
     }
