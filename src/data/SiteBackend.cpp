@@ -12,8 +12,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#ifdef Q_OS_WIN
 #include "data/SqlServerDriver.h"
+#ifdef Q_OS_WIN
 #include "platform/Win32Api.h"
 #endif
 
@@ -200,20 +200,25 @@ SqlServerConnectionParts sqlServerConnectionParts(const LoginSettings& login) {
             installed.push_back(QString::fromStdWString(name).toStdString());
         return chooseSqlServerDriver(installed);
     }();
-    const QString driver = QString::fromStdString(chosen.name);
-    const QString server =
-        QStringLiteral("tcp:%1\\%2,%3").arg(endpoint.host, kInstanceName).arg(endpoint.port);
-    QString extra = QString::fromStdString(chosen.attributes);
 #else
-    // FreeTDS reaches the instance by its port: it announces its own default instance name, so the
-    // instance is not named here.
-    const QString driver = QStringLiteral("FreeTDS");
-    const QString server = endpoint.host;
-    QString extra = QStringLiteral("Port=%1;TDS_Version=7.3;ClientCharset=UTF-8;").arg(endpoint.port);
-    // FreeTDS's query timeout: a statement that runs longer is cancelled and fails with "Timeout expired".
-    if (login.queryTimeoutSeconds > 0)
-        extra += QStringLiteral("Timeout=%1;").arg(login.queryTimeoutSeconds);
+    static const SqlServerDriver chosen{"FreeTDS", "", true};
 #endif
+    const QString driver = QString::fromStdString(chosen.name);
+    QString server;
+    QString extra;
+    if (chosen.freeTds) {
+        // FreeTDS reaches the instance by its port: it announces its own default instance name, so the
+        // instance is not named here.
+        server = endpoint.host;
+        extra = QStringLiteral("Port=%1;TDS_Version=7.3;ClientCharset=UTF-8;").arg(endpoint.port);
+        // FreeTDS's query timeout: a statement that runs longer is cancelled and fails with "Timeout
+        // expired".
+        if (login.queryTimeoutSeconds > 0)
+            extra += QStringLiteral("Timeout=%1;").arg(login.queryTimeoutSeconds);
+    } else {
+        server = QStringLiteral("tcp:%1\\%2,%3").arg(endpoint.host, kInstanceName).arg(endpoint.port);
+        extra = QString::fromStdString(chosen.attributes);
+    }
     if (!login.database.isEmpty())
         extra += QStringLiteral("Database=%1;").arg(odbcBraced(login.database).value_or(QString()));
     QString text =

@@ -9,6 +9,7 @@ constexpr std::string_view kOdbcPrefix = "ODBC Driver ";
 constexpr std::string_view kOdbcSuffix = " for SQL Server";
 constexpr std::string_view kNativeClientPrefix = "SQL Server Native Client ";
 constexpr std::string_view kLegacy = "SQL Server";
+constexpr std::string_view kFreeTds = "FreeTDS";
 
 // A version of up to two parts, "17" or "11.0", as one number that orders them; -1 when it is not one.
 int versionRank(std::string_view text) {
@@ -43,6 +44,8 @@ int driverRank(std::string_view name) {
         const int version = versionRank(name.substr(kNativeClientPrefix.size()));
         return version < 0 ? -1 : 1'000'000 + version;
     }
+    if (name == kFreeTds)
+        return 1;
     return name == kLegacy ? 0 : -1;
 }
 
@@ -61,5 +64,5 @@ SqlServerDriver chooseSqlServerDriver(const std::vector<std::string>& installed)
     // From version 18 on the driver insists on an encrypted connection with a trusted certificate; the
     // site servers answer as with the older drivers, which encrypt the login only.
     const bool insistsOnEncryption = bestRank >= 2'000'000 + 1800;
-    return {best, insistsOnEncryption ? "Encrypt=no;" : ""};
+    return {best, insistsOnEncryption ? "Encrypt=no;" : "", best == kFreeTds};
 }

@@ -28,8 +28,10 @@ private slots:
         const QString native11 = QStringLiteral("SQL Server Native Client 11.0");
         const QString native10 = QStringLiteral("SQL Server Native Client 10.0");
         const QString legacy = QStringLiteral("SQL Server");
-        QTest::newRow("nothing known")
-            << QStringList{"FreeTDS", "Microsoft Access Driver (*.mdb)"} << odbc17 << "";
+        QTest::newRow("nothing known") << QStringList{"Microsoft Access Driver (*.mdb)"} << odbc17 << "";
+        QTest::newRow("FreeTDS over the old one") << QStringList{legacy, "FreeTDS"} << "FreeTDS"
+                                                  << "";
+        QTest::newRow("Microsoft's over FreeTDS") << QStringList{"FreeTDS", native11} << native11 << "";
         QTest::newRow("none at all") << QStringList{} << odbc17 << "";
         QTest::newRow("only the old one") << QStringList{legacy, "SQL Server Express"} << legacy << "";
         QTest::newRow("native clients") << QStringList{native10, legacy, native11} << native11 << "";
@@ -58,6 +60,7 @@ private slots:
         const SqlServerDriver chosen = chooseSqlServerDriver(names);
         QCOMPARE(QString::fromStdString(chosen.name), driver);
         QCOMPARE(QString::fromStdString(chosen.attributes), attributes);
+        QCOMPARE(chosen.freeTds, driver == QLatin1String("FreeTDS"));
     }
 
     void sensorCodes_data() {
@@ -160,14 +163,11 @@ private slots:
                             .database = QStringLiteral("ST_Data")};
         QVERIFY(sqlServerLoginProblem(login).isEmpty());
         const SqlServerConnectionParts parts = sqlServerConnectionParts(login);
-#ifdef Q_OS_WIN
-        // Windows' SQL Server drivers take the port after the instance; FreeTDS takes it as an attribute.
-        const QString defaultPort = QStringLiteral(",1564}");
-        const QString port1433 = QStringLiteral(",1433}");
-#else
-        const QString defaultPort = QStringLiteral("Port=1564");
-        const QString port1433 = QStringLiteral("Port=1433");
-#endif
+        // Microsoft's drivers take the port after the instance; FreeTDS (on Linux, and on Windows where
+        // it is the driver there is) takes it as an attribute.
+        const bool freeTds = parts.connectionString.startsWith(QStringLiteral("Driver={FreeTDS}"));
+        const QString defaultPort = freeTds ? QStringLiteral("Port=1564") : QStringLiteral(",1564}");
+        const QString port1433 = freeTds ? QStringLiteral("Port=1433") : QStringLiteral(",1433}");
         QVERIFY2(parts.connectionString.contains(defaultPort), qPrintable(parts.connectionString));
         QVERIFY(parts.connectionString.endsWith(QStringLiteral("Database={ST_Data}")));
         QVERIFY(!parts.connectionString.contains(QStringLiteral("master")));
