@@ -589,7 +589,7 @@ void ChartViewTest::editedColourAppliesAtNextCreation() {
         QVERIFY(before != QColor(0x12, 0x34, 0x56));
         ini.setValue(QStringLiteral("CSeries Color"), code,
                      QString::number(0x12 + 0x34 * 256 + 0x56 * 65536));
-        QVERIFY(ini.save());
+        QVERIFY(ini.save(QStringLiteral("설정")));
     }
     view_ = new SensorChartWindow(main_->context());
     main_->main().addView(view_);

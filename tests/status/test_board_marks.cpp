@@ -440,7 +440,7 @@ private slots:
         {
             IniFile ini(window.chartSettingsPath());
             ini.setValue(QStringLiteral("BaseDATE"), QStringLiteral("DATE0"), times.at(1));
-            QVERIFY(ini.save());
+            QVERIFY(ini.save(QStringLiteral("설정")));
         }
         window.main().refreshStatusBoard();
         QVERIFY(settled(board));
