@@ -89,8 +89,6 @@ void readAsAUser(MainWindow& main, Window window) {
 } // namespace
 
 Q_DECLARE_METATYPE(Window)
-Q_DECLARE_METATYPE(SiteFault)
-
 class ErrorLinesTest : public QObject {
     Q_OBJECT
 private slots:

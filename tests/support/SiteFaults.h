@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 class TestMainWindow;
@@ -14,6 +15,7 @@ enum class SiteFault {
     Locked,       // another program holds the readings file locked for writing (embedded site)
     CannotOpen,   // the readings file went away before a worker opened it (embedded site)
 };
+Q_DECLARE_METATYPE(SiteFault) // a column of test tables
 
 // Whether the fault can happen on the back end of this run of the tests.
 bool faultHappensOnThisBackEnd(SiteFault fault);
