@@ -36,7 +36,7 @@ bool saveChartRange(const QString& iniPath, const ChartRange& range, QString* er
     ini.setValue(kRange, kVMax, ChartLogic::decimalText(range.vMax));
     ini.setValue(kRange, kVMin, ChartLogic::decimalText(range.vMin));
     ini.setValue(kRange, kMTime, QString::number(range.mTime));
-    return ini.save(error);
+    return ini.save(QStringLiteral("챠트 설정"), error);
 }
 
 struct SeriesColors::Data {
@@ -76,7 +76,7 @@ bool SeriesColors::save(QString* error) {
     if (!data_->dirty)
         return true;
     data_->dirty = false;
-    return data_->ini.save(error);
+    return data_->ini.save(QStringLiteral("챠트 색 설정"), error);
 }
 
 QList<SensorTypeRow> chartSensorTypes(const SiteCatalogue& catalogue) {

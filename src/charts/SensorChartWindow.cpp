@@ -251,6 +251,7 @@ struct ChartOpeningReads {
     bool connected = false; // the readings connection is there: the window is built from the site
     // Every area table's field list; none when it or a catalogue table the tree needs could not be read.
     std::optional<QList<QStringList>> areaFields;
+    QString failure; // why the field lists could not be read, as the user reads it
 };
 
 namespace {
@@ -276,8 +277,9 @@ ChartOpeningReads readOpening(const WorkerConnections& connections, ChartOpening
     try {
         reads.areaFields = ReadingQueries::tableFieldsOfAll(connections.connection(DbConnection::Data),
                                                             dialect, areaTableNames());
-    } catch (const DatabaseError&) {
-        // Told as a wrong connection when the reads are in.
+    } catch (const DatabaseError& error) {
+        // Told as a wrong connection when the reads are in, with what went wrong below.
+        reads.failure = error.text;
     }
     return reads;
 }
@@ -312,10 +314,12 @@ bool SensorChartWindow::finishStart(const ChartOpeningReads& reads) {
     if (reads.connected) {
         try {
             if (!reads.areaFields)
-                throw DatabaseError(kWrongConnection);
+                throw DatabaseError(reads.failure);
             buildFromDatabase(*reads.areaFields);
-        } catch (const DatabaseError&) {
-            context_.dialogs().message(this, kWrongConnection);
+        } catch (const DatabaseError& error) {
+            context_.dialogs().message(this, error.text.isEmpty()
+                                                 ? kWrongConnection
+                                                 : kWrongConnection + QStringLiteral("\n\n") + error.text);
         }
     } else {
         context_.dialogs().message(this, ServerMessages::kSystemDatabaseNotConnected);

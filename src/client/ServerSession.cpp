@@ -5,7 +5,11 @@
 #include "work/TaskControl.h"
 #include "work/TaskRunner.h"
 
+#include <memory>
 #include <QAtomicInt>
+#include <QEventLoop>
+#include <QSqlDatabase>
+#include <QThread>
 
 namespace {
 
@@ -32,6 +36,37 @@ const char* const kConnectionNames[] = {"SensorIDConnection", "DBConnection", "R
 QAtomicInt sessionCounter;
 
 const QString kCatalogueUnderWay = QStringLiteral("센서 정보를 읽는 중입니다. 잠시 후 다시 시도해 주십시오.");
+
+struct SiteListing {
+    bool ok = false;
+    QStringList databases;
+    QString error;
+};
+
+// The login that lists the site's databases, made on a thread and a connection of its own: it is the
+// first to meet a server that takes the connection and never answers, which then holds that thread until
+// the login timeout while the window thread goes on drawing and running its timers. The user's input
+// waits meanwhile, so nothing starts another login or uses the session half made.
+SiteListing listDatabasesAside(const SiteBackend& backend, const LoginSettings& login) {
+    static QAtomicInt listings;
+    const QString name = QStringLiteral("site-listing#%1").arg(listings.fetchAndAddRelaxed(1));
+    SiteListing listing;
+    const std::unique_ptr<QThread> thread(QThread::create([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(backend.driverName(), name);
+            listing.ok = backend.open(db, login, &listing.error) &&
+                         backend.databaseNames(db, &listing.databases, &listing.error);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }));
+    QEventLoop waiting;
+    QObject::connect(thread.get(), &QThread::finished, &waiting, &QEventLoop::quit);
+    thread->start();
+    waiting.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    return listing;
+}
 
 } // namespace
 
@@ -88,18 +123,19 @@ void ServerSession::connectServer(const LoginSettings& login,
     QString error;
     // One login without a database lists the site's databases; each connection then logs on once, to its
     // own database.
+    QStringList databases;
     if (ok) {
         // The listing belongs to the login: it may take no longer than the login may.
-        LoginSettings listing = login;
-        listing.queryTimeoutSeconds = login.loginTimeoutSeconds;
-        QSqlDatabase db = prepareConnection(SensorID);
-        ok = backend_->open(db, listing, &error);
+        LoginSettings listingLogin = login;
+        listingLogin.queryTimeoutSeconds = login.loginTimeoutSeconds;
+        SiteListing listing = listDatabasesAside(*backend_, listingLogin);
+        ok = listing.ok;
+        error = std::move(listing.error);
+        databases = std::move(listing.databases);
     }
     if (ok) {
         emit stateTextChanged(kConnectedText);
         connected_ = true;
-        QStringList databases;
-        ok = backend_->databaseNames(connection(SensorID), &databases, &error);
         for (const DatabaseLine& line : kDatabaseLines) {
             if (!ok)
                 break;

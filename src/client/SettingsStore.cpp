@@ -4,6 +4,7 @@
 #include "platform/ProgramPaths.h"
 #include "platform/RegistryStore.h"
 #include "platform/SecretProtection.h"
+#include "platform/SettingsSaveFailure.h"
 
 #include <cstring>
 #include <QFileInfo>
@@ -13,6 +14,9 @@ namespace {
 
 const QString kMainKey = QStringLiteral("\\GeovantrixDLSTClient");
 const QString kEthernetKey = QStringLiteral("\\GeovantrixDLSTClient\\EThernet");
+// Names of what could not be saved, as the user reads them.
+const QString kConnectionSettings = QStringLiteral("연결 설정");
+const QString kUserSettings = QStringLiteral("사용자 설정");
 const QString kServerValue = QStringLiteral("TCP_IP0");
 const QString kUserValue = QStringLiteral("UserID0");
 const QString kPasswordValue = QStringLiteral("Password0");
@@ -59,7 +63,10 @@ bool SettingsStore::writePassword(const QString& password, QString* error) {
                                  "폴더를 쓸 수 있는지 확인해 주십시오.");
         return false;
     }
-    return registry_.writeBinary(kMainKey, kPasswordValue, *protectedData, reason);
+    if (registry_.writeBinary(kMainKey, kPasswordValue, *protectedData, reason))
+        return true;
+    *reason = settingsNotSavedMessage(kConnectionSettings, registry_.location(kMainKey), *reason);
+    return false;
 }
 
 void SettingsStore::load(StoredSettings& settings, const SettingsFeedback& feedback) {
@@ -79,13 +86,14 @@ void SettingsStore::load(StoredSettings& settings, const SettingsFeedback& feedb
     } else if (registry_.createKey(kEthernetKey, &error)) {
         settings.serverAddress = kDefaultServer;
         if (!registry_.writeString(kEthernetKey, kServerValue, kDefaultServer, &error))
-            feedback.message(error);
+            feedback.message(
+                settingsNotSavedMessage(kConnectionSettings, registry_.location(kEthernetKey), error));
     } else {
         feedback.message(QStringLiteral("레지스트리 등록 에러!"));
     }
 
     if (!registry_.createKey(kMainKey, &error)) {
-        feedback.error(error);
+        feedback.error(settingsNotSavedMessage(kUserSettings, registry_.location(kMainKey), error));
         return;
     }
 
@@ -161,18 +169,31 @@ void SettingsStore::load(StoredSettings& settings, const SettingsFeedback& feedb
 }
 
 bool SettingsStore::saveConnection(const StoredSettings& settings, QString* error) {
-    return registry_.writeString(kEthernetKey, kServerValue, settings.serverAddress, error) &&
-           registry_.writeString(kMainKey, kUserValue, settings.loginUser, error) &&
-           writePassword(settings.loginPassword, error);
+    QString detail;
+    if (!registry_.writeString(kEthernetKey, kServerValue, settings.serverAddress, &detail)) {
+        if (error)
+            *error = settingsNotSavedMessage(kConnectionSettings, registry_.location(kEthernetKey), detail);
+        return false;
+    }
+    if (!registry_.writeString(kMainKey, kUserValue, settings.loginUser, &detail)) {
+        if (error)
+            *error = settingsNotSavedMessage(kConnectionSettings, registry_.location(kMainKey), detail);
+        return false;
+    }
+    return writePassword(settings.loginPassword, error);
 }
 
 bool SettingsStore::saveLimits(const StoredSettings& settings, QString* error) {
-    return registry_.writeBinary(kMainKey, QStringLiteral("Limit"), encodeRegistryDouble(settings.limit),
-                                 error) &&
-           registry_.writeBinary(kMainKey, QStringLiteral("VLimitX"), encodeRegistryDouble(settings.vLimitX),
-                                 error) &&
-           registry_.writeBinary(kMainKey, QStringLiteral("VLimitY"), encodeRegistryDouble(settings.vLimitY),
-                                 error) &&
-           registry_.writeBinary(kMainKey, QStringLiteral("VLimitZ"), encodeRegistryDouble(settings.vLimitZ),
-                                 error);
+    QString detail;
+    const bool saved = registry_.writeBinary(kMainKey, QStringLiteral("Limit"),
+                                             encodeRegistryDouble(settings.limit), &detail) &&
+                       registry_.writeBinary(kMainKey, QStringLiteral("VLimitX"),
+                                             encodeRegistryDouble(settings.vLimitX), &detail) &&
+                       registry_.writeBinary(kMainKey, QStringLiteral("VLimitY"),
+                                             encodeRegistryDouble(settings.vLimitY), &detail) &&
+                       registry_.writeBinary(kMainKey, QStringLiteral("VLimitZ"),
+                                             encodeRegistryDouble(settings.vLimitZ), &detail);
+    if (!saved && error)
+        *error = settingsNotSavedMessage(QStringLiteral("한계값 설정"), registry_.location(kMainKey), detail);
+    return saved;
 }

@@ -32,24 +32,29 @@ QString statementFailure(const QString& words) {
     return {};
 }
 
+// What failed, in Korean, with what to do; the statement and the driver's words below it. A lost link
+// is said where the link is made again, so it keeps the technical words alone here.
+QString userText(const QString& context, const QSqlError& error, DatabaseError::Cause cause) {
+    const QString technical = technicalText(context, error);
+    if (cause == DatabaseError::Cause::Timeout)
+        return withDetail(QStringLiteral("서버가 제한 시간 안에 응답하지 않아 조회를 멈췄습니다. 잠시 후 "
+                                         "다시 시도해 주십시오."),
+                          technical);
+    if (cause != DatabaseError::Cause::Statement || !error.isValid())
+        return technical;
+    const QString known = statementFailure(error.text());
+    return withDetail(known.isEmpty()
+                          ? QStringLiteral("데이터 베이스에서 자료를 읽지 못했습니다. 서버 연결과 "
+                                           "데이터 베이스 구성을 확인한 뒤 다시 시도해 주십시오.")
+                          : known,
+                      technical);
+}
+
 } // namespace
 
+// The text is whole before the base class takes it: what() is what a task's failure reports.
 DatabaseError::DatabaseError(const QString& context, const QSqlError& error)
-    : DatabaseError(technicalText(context, error), causeOf(error)) {
-    // What failed, in Korean, with what to do; the statement and the driver's words below it.
-    if (cause == Cause::Timeout)
-        text = withDetail(QStringLiteral("서버가 제한 시간 안에 응답하지 않아 조회를 멈췄습니다. 잠시 후 "
-                                         "다시 시도해 주십시오."),
-                          text);
-    else if (cause == Cause::Statement && error.isValid()) {
-        const QString known = statementFailure(error.text());
-        text = withDetail(known.isEmpty()
-                              ? QStringLiteral("데이터 베이스에서 자료를 읽지 못했습니다. 서버 연결과 "
-                                               "데이터 베이스 구성을 확인한 뒤 다시 시도해 주십시오.")
-                              : known,
-                          text);
-    }
-}
+    : DatabaseError(userText(context, error, causeOf(error)), causeOf(error)) {}
 
 DatabaseError::Cause DatabaseError::causeOf(const QSqlError& error) {
     const QString code = error.nativeErrorCode();
@@ -76,12 +81,11 @@ DatabaseError DatabaseError::ofSqlite(const QString& context, const QString& mes
 }
 
 DatabaseError DatabaseError::connectFailed(const QString& detail) {
-    return DatabaseError(
-        withDetail(QStringLiteral("서버나 데이터 파일에 연결하지 못했습니다. 네트워크와 서버(또는 "
-                                  "사이트 폴더)를 확인한 뒤 \"연결 하기\"로 다시 연결해 "
-                                  "주십시오."),
-                   detail),
-        Cause::LostLink);
+    // A data file that cannot be opened is told as the same file read by a statement would be; a server
+    // that cannot be reached as a link that broke, since to the user the session was connected.
+    const QString known = statementFailure(detail);
+    return DatabaseError(known.isEmpty() ? lostLinkMessage(detail) : withDetail(known, detail),
+                         Cause::LostLink);
 }
 
 QString lostLinkMessage(const QString& detail) {

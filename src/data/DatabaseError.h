@@ -24,7 +24,8 @@ public:
     // A statement read straight through SQLite failed with SQLite's own message: said as Qt's driver's
     // failure would be.
     static DatabaseError ofSqlite(const QString& context, const QString& message);
-    // A connection could not be opened (a server down, a site folder gone); `detail` goes below.
+    // A connection could not be opened (a server down, a data file gone); `detail` goes below. Said as a
+    // lost link, or as the file's failure when the detail names one.
     static DatabaseError connectFailed(const QString& detail);
 
     QString text;

@@ -62,7 +62,10 @@ public:
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
                                  .arg(login.loginTimeoutSeconds));
         if (!db.open()) {
-            *error = errorText(db.lastError());
+            // A server that took the connection and never answered the login is told as such.
+            *error = DatabaseError::causeOf(db.lastError()) == DatabaseError::Cause::Timeout
+                         ? loginTimeoutMessage(login.loginTimeoutSeconds)
+                         : errorText(db.lastError());
             return false;
         }
         setQueryTimeout(db, login.queryTimeoutSeconds);

@@ -166,5 +166,5 @@ bool LevelBook::replace(const LevelSettings& settings, QString* error) {
     }
     IniFile ini(path_);
     writeLevelSettings(settings_, ini);
-    return ini.save(error);
+    return ini.save(QStringLiteral("경보 수준 설정"), error);
 }

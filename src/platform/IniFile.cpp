@@ -1,5 +1,7 @@
 #include "platform/IniFile.h"
 
+#include "platform/SettingsSaveFailure.h"
+
 #define SI_NO_CONVERSION
 // The library is used as headers only; Debian's packaging compiles the implementation in only on request.
 #define SI_IMPLEMENTATION
@@ -48,7 +50,7 @@ QStringList IniFile::keys(const QString& section) const {
     return result;
 }
 
-bool IniFile::save(QString* error) const {
+bool IniFile::save(const QString& what, QString* error) const {
     std::string text;
     data_->ini.Save(text);
     QDir().mkpath(QFileInfo(path_).absolutePath());
@@ -59,8 +61,6 @@ bool IniFile::save(QString* error) const {
             return true;
     }
     if (error)
-        *error =
-            QStringLiteral("설정 파일을 저장하지 못했습니다. 폴더에 쓸 수 있는지 확인해 주십시오.\n\n%1\n%2")
-                .arg(QDir::toNativeSeparators(path_), file.errorString());
+        *error = settingsNotSavedMessage(what, QDir::toNativeSeparators(path_), file.errorString());
     return false;
 }

@@ -18,8 +18,9 @@ public:
     QString value(const QString& section, const QString& key, const QString& fallback = {}) const;
     void setValue(const QString& section, const QString& key, const QString& value);
     QStringList keys(const QString& section) const;
-    // Writes the whole file atomically; false with a reason when it cannot.
-    bool save(QString* error = nullptr) const;
+    // Writes the whole file atomically; false with the user's message when it cannot, which names the
+    // settings by `what` (see settingsNotSavedMessage) and the file.
+    bool save(const QString& what, QString* error = nullptr) const;
 
 private:
     struct Data;

@@ -62,6 +62,8 @@ public:
         return write(key, name, QStringLiteral("binary"), QString::fromLatin1(data.toBase64()), error);
     }
 
+    QString location(const QString&) const override { return QDir::toNativeSeparators(path_); }
+
 private:
     static QString normalized(const QString& key) {
         QString path = key;
@@ -156,6 +158,12 @@ public:
         if (!ok && error)
             *error = QString::fromStdWString(reason);
         return ok;
+    }
+    QString location(const QString& key) const override {
+        QString path = key;
+        if (!path.startsWith(QLatin1Char('\\')))
+            path.prepend(QLatin1Char('\\'));
+        return QStringLiteral("HKEY_CURRENT_USER") + path;
     }
 };
 #endif

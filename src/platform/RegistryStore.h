@@ -26,6 +26,8 @@ public:
                              QString* error) = 0;
     virtual bool writeBinary(const QString& key, const QString& name, const QByteArray& value,
                              QString* error) = 0;
+    // Where the key is kept, as the user would look for it: the registry key, or the store's file.
+    virtual QString location(const QString& key) const = 0;
 };
 
 // The store of this platform for the current user.

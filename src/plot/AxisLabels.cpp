@@ -67,6 +67,8 @@ AxisMarks marksFor(const PlotAxis& axis, int lengthPx) {
     const QFontMetrics fm(axis.labelFont());
     lengthPx = std::max(lengthPx, 10);
     AxisMarks marks;
+    if (axis.awaitsData())
+        return marks; // the line alone until there is something to measure
     if (axis.orientation() == Qt::Vertical) {
         const int perLabel = fm.height() * labelLines(axis) + 8;
         marks.ticks = ticksWithLimit(axis, lengthPx, std::max(2, lengthPx / perLabel + 1));

@@ -110,6 +110,21 @@ void placeAreas(const PlotChart& chart, PlotLayout& L) {
     }
 }
 
+// How far the labels of the horizontal axes, each centred on its tick, reach past `limit` on the right.
+int labelOverflow(const PlotChart& chart, const PlotLayout& L, int limit) {
+    int overflow = 0;
+    for (int area = 0; area < chart.areaCount(); ++area) {
+        const AxisMarks& marks = L.horizontalMarks[std::size_t(area)];
+        if (marks.ticks.major.empty())
+            continue;
+        const PixelMapping map = horizontalMapping(chart, L, area);
+        for (std::size_t k = 0; k < marks.ticks.major.size(); ++k)
+            overflow =
+                std::max(overflow, map.toPixel(marks.ticks.major[k]) + marks.widths[k] / 2 + 2 - limit);
+    }
+    return overflow;
+}
+
 } // namespace
 
 PlotLayout layoutChart(const PlotChart& chart, const QRect& bounds) {
@@ -131,6 +146,15 @@ PlotLayout layoutChart(const PlotChart& chart, const QRect& bounds) {
     if (L.plotRect.width() < 10)
         L.plotRect.setWidth(10);
     placeAreas(chart, L);
+    // A label on the last tick may reach past the plot's right end: the plot gives up what it would
+    // clip at the chart's edge or hide under the legend beside it.
+    const int rightLimit = legendWidth > 0 ? L.legendRect.left() - 4 : inner.right();
+    if (const int overflow = labelOverflow(chart, L, rightLimit); overflow > 0) {
+        L.plotRect.setRight(std::max(L.plotRect.left() + 9, L.plotRect.right() - overflow));
+        L.areaRects.clear();
+        L.horizontalMarks.clear();
+        placeAreas(chart, L);
+    }
     return L;
 }
 

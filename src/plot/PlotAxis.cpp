@@ -17,6 +17,7 @@ bool PlotAxis::setMinimum(double value) {
         return false;
     }
     automatic_ = false;
+    ranged_ = true;
     minimum_ = value;
     emit changed();
     return true;
@@ -28,6 +29,7 @@ bool PlotAxis::setMaximum(double value) {
         return false;
     }
     automatic_ = false;
+    ranged_ = true;
     maximum_ = value;
     emit changed();
     return true;
@@ -39,6 +41,7 @@ bool PlotAxis::setRange(double minimum, double maximum) {
         return false;
     }
     automatic_ = false;
+    ranged_ = true;
     minimum_ = minimum;
     maximum_ = maximum;
     emit changed();
@@ -51,6 +54,7 @@ void PlotAxis::setAutomatic(bool automatic) {
 }
 
 void PlotAxis::setViewRange(double minimum, double maximum) {
+    ranged_ = true;
     minimum_ = std::min(minimum, maximum);
     maximum_ = std::max(minimum, maximum);
     emit changed();

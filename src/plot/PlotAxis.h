@@ -32,6 +32,9 @@ public:
 
     // Range changes by the chart itself (automatic span, zoom, pan): never refused.
     void setViewRange(double minimum, double maximum);
+    // An automatic axis that no data has spanned yet, nor anyone set: its range is a placeholder, and
+    // labels for it would show made-up values (the clock's zero on a time axis).
+    bool awaitsData() const { return automatic_ && !ranged_; }
 
     AxisScale scale() const { return scale_; }
     void setScale(AxisScale scale);
@@ -79,6 +82,7 @@ private:
     double minimum_ = 0;
     double maximum_ = 1;
     bool automatic_ = false;
+    bool ranged_ = false; // a range was set or spanned at least once
     AxisScale scale_ = AxisScale::Numeric;
     QString labelFormat_ = QStringLiteral("yyyy-MM-dd hh:mm");
     bool twoLines_ = false;

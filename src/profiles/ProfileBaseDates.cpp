@@ -39,7 +39,7 @@ bool hasReadingFrom(const QString& latest, const QString& baseDate) {
 
 bool store(IniFile& ini, int inclinometer, const QString& date, QString* error) {
     InclinometerBaseDates::setStored(ini, inclinometer, date);
-    return ini.save(error);
+    return ini.save(QStringLiteral("기준 날짜 설정"), error);
 }
 
 } // namespace ProfileBaseDates

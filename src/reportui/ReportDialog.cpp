@@ -292,7 +292,7 @@ bool ReportDialog::makeReport() {
     const ReportChoices choices = currentChoices();
     QString error;
     if (!saveReportChoices(context_.settings().registry(), choices, &error))
-        context_.dialogs().error(this, QStringLiteral("보고서 설정을 저장하지 못했습니다.\n%1").arg(error));
+        context_.dialogs().error(this, error);
 
     ReportRequest request;
     try {

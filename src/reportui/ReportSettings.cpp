@@ -1,6 +1,7 @@
 #include "reportui/ReportSettings.h"
 
 #include "platform/RegistryStore.h"
+#include "platform/SettingsSaveFailure.h"
 
 namespace {
 
@@ -53,11 +54,16 @@ ReportChoices loadReportChoices(const RegistryStore& registry) {
 
 bool saveReportChoices(RegistryStore& registry, const ReportChoices& choices, QString* error) {
     const QString areas = choices.areas ? choices.areas->join(QLatin1Char(',')) : QString();
-    return registry.writeString(kKey, QStringLiteral("Start"),
-                                choices.first ? choices.first->toString(kDateFormat) : QString(), error) &&
-           registry.writeString(kKey, QStringLiteral("End"),
-                                choices.last ? choices.last->toString(kDateFormat) : QString(), error) &&
-           registry.writeString(kKey, QStringLiteral("Areas"), areas, error) &&
-           registry.writeString(kKey, QStringLiteral("Sections"), sectionsText(choices.sections), error) &&
-           registry.writeString(kKey, QStringLiteral("Folder"), choices.folder, error);
+    QString detail;
+    const bool saved =
+        registry.writeString(kKey, QStringLiteral("Start"),
+                             choices.first ? choices.first->toString(kDateFormat) : QString(), &detail) &&
+        registry.writeString(kKey, QStringLiteral("End"),
+                             choices.last ? choices.last->toString(kDateFormat) : QString(), &detail) &&
+        registry.writeString(kKey, QStringLiteral("Areas"), areas, &detail) &&
+        registry.writeString(kKey, QStringLiteral("Sections"), sectionsText(choices.sections), &detail) &&
+        registry.writeString(kKey, QStringLiteral("Folder"), choices.folder, &detail);
+    if (!saved && error)
+        *error = settingsNotSavedMessage(QStringLiteral("보고서 설정"), registry.location(kKey), detail);
+    return saved;
 }

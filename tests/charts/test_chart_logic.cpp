@@ -146,7 +146,7 @@ void ChartLogicTest::seriesColorsKeptAndHandEdited() {
         IniFile ini(path);
         QCOMPARE(ini.keys(QStringLiteral("CSeries Color")), QStringList{QStringLiteral("C0301011")});
         ini.setValue(QStringLiteral("CSeries Color"), QStringLiteral("C0301011"), QStringLiteral("255"));
-        QVERIFY(ini.save());
+        QVERIFY(ini.save(QStringLiteral("설정")));
     }
     SeriesColors colors(path);
     QCOMPARE(colors.colorFor(QStringLiteral("C"), QStringLiteral("C0301011")), QColor(Qt::red));
@@ -166,7 +166,7 @@ void ChartLogicTest::newColourUnlikeTheAreasStoredOnes() {
         IniFile ini(path);
         ini.setValue(QStringLiteral("CSeries Color"), QStringLiteral("C0501011"),
                      QString::number(colorNumber(handPicked)));
-        QVERIFY(ini.save());
+        QVERIFY(ini.save(QStringLiteral("설정")));
     }
     SeriesColors colors(path);
     const QColor inC = colors.colorFor(QStringLiteral("C"), QStringLiteral("C0301011"));

@@ -492,7 +492,12 @@ void ChartViewTest::wrongConnectionMessage() {
     main_->main().addView(view_);
     QVERIFY(view_->start());
     QVERIFY(settled(*view_)); // the opening reads are in
-    QCOMPARE(main_->dialogs().messages, QStringList{QStringLiteral("데이터 베이스연결이 잘못 되었습니다.")});
+    // The fixed message first, what went wrong below it.
+    QCOMPARE(main_->dialogs().messages.size(), 1);
+    QCOMPARE(main_->dialogs().messages[0].section(QLatin1Char('\n'), 0, 0),
+             QStringLiteral("데이터 베이스연결이 잘못 되었습니다."));
+    QVERIFY2(main_->dialogs().messages[0].contains(QStringLiteral("\n\n읽을 표가 데이터 베이스에 없습니다.")),
+             qPrintable(main_->dialogs().messages[0]));
     QCOMPARE(main_->dialogs().errors, QStringList{});
     // Creation went on after the failure: area names, period and limit are set, nothing else was built.
     QCOMPARE(view_->node(kRootC)->text(0), QStringLiteral("출입구1"));
@@ -584,7 +589,7 @@ void ChartViewTest::editedColourAppliesAtNextCreation() {
         QVERIFY(before != QColor(0x12, 0x34, 0x56));
         ini.setValue(QStringLiteral("CSeries Color"), code,
                      QString::number(0x12 + 0x34 * 256 + 0x56 * 65536));
-        QVERIFY(ini.save());
+        QVERIFY(ini.save(QStringLiteral("설정")));
     }
     view_ = new SensorChartWindow(main_->context());
     main_->main().addView(view_);

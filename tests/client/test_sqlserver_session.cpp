@@ -10,9 +10,11 @@
 #include "demo/DemoSite.h"
 #include "search/DataSearch.h"
 #include "support/TdsTestServer.h"
+#include "support/WindowStallMeter.h"
 #include "work/TaskRunner.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -193,6 +195,41 @@ private slots:
         QVERIFY(!session.loggedIn());
         QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(messages, QStringList{loginTimeoutMessage(1)});
+    }
+
+    // A server that takes the connection and never answers the login ends the login within its timeout,
+    // with the message that names it, and the window thread turns its events all the while.
+    void aServerThatNeverAnswersTheLoginLeavesTheWindowFree() {
+        // Listens, so the system takes the connection, and never reads or answers.
+        QProcess silent;
+        silent.start(TdsTestServer::python(),
+                     {QStringLiteral("-c"), QStringLiteral("import socket, time\n"
+                                                           "s = socket.socket()\n"
+                                                           "s.bind(('127.0.0.1', 0))\n"
+                                                           "s.listen(8)\n"
+                                                           "print(s.getsockname()[1], flush=True)\n"
+                                                           "time.sleep(600)\n")});
+        QVERIFY(silent.waitForReadyRead(10000));
+        const int port = silent.readLine().trimmed().toInt();
+        QVERIFY(port > 0);
+        auto stopSilent = qScopeGuard([&] {
+            silent.kill();
+            silent.waitForFinished();
+        });
+        LoginSettings settings = login();
+        settings.serverAddress = QStringLiteral("127.0.0.1,%1").arg(port);
+        settings.loginTimeoutSeconds = 1;
+        ServerSession session;
+        WindowStallMeter meter;
+        meter.start();
+        QStringList messages;
+        session.connectServer(settings, [&](const QString& text) { messages << text; });
+        const qint64 turnsDuringLogin = meter.ticks();
+        meter.stop();
+        QCOMPARE(messages, QStringList{loginTimeoutMessage(1)});
+        QVERIFY(!session.connected());
+        QVERIFY2(turnsDuringLogin > 1, "the window thread waited in the login");
+        qInfo("window thread's longest stall during the login: %.1f ms", meter.longestStallMs());
     }
 
     // A link that drops mid-result is made again once and the read repeated whole; when it keeps

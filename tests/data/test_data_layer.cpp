@@ -386,6 +386,8 @@ private slots:
                                       QSqlError(QString(), words, QSqlError::StatementError));
         QVERIFY2(throughQt.text.startsWith(firstLine), qPrintable(throughQt.text));
         QVERIFY(throughQt.text.contains(words));
+        // A task reports what() of what it caught: the same words.
+        QCOMPARE(QString::fromUtf8(throughQt.what()), throughQt.text);
         const DatabaseError throughSqlite = DatabaseError::ofSqlite(QStringLiteral("SELECT 1"), words);
         QCOMPARE(throughSqlite.text.section(QLatin1Char('\n'), 0, 0),
                  throughQt.text.section(QLatin1Char('\n'), 0, 0));

@@ -234,7 +234,7 @@ private slots:
             IniFile ini(path);
             ini.setValue(QStringLiteral("ASeries Color"), QStringLiteral("A0311011"), QStringLiteral("255"));
             writeLevelSettings(settings, ini);
-            QVERIFY(ini.save());
+            QVERIFY(ini.save(QStringLiteral("경보 수준 설정")));
         }
         QStringList notes;
         QCOMPARE(readLevelSettings(IniFile(path), &notes), settings);
@@ -247,7 +247,7 @@ private slots:
         {
             IniFile ini(path);
             writeLevelSettings(fewer, ini);
-            QVERIFY(ini.save());
+            QVERIFY(ini.save(QStringLiteral("경보 수준 설정")));
         }
         QCOMPARE(readLevelSettings(IniFile(path), &notes), fewer);
         QCOMPARE(notes, QStringList());

@@ -45,9 +45,11 @@ private slots:
         IniFile ini(path);
         ini.setValue(QStringLiteral("ChartRange"), QStringLiteral("VMax"), QStringLiteral("24"));
         QString error;
-        QVERIFY(!ini.save(&error));
-        QVERIFY2(error.startsWith(QStringLiteral("설정 파일을 저장하지 못했습니다.")), qPrintable(error));
-        QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+        QVERIFY(!ini.save(QStringLiteral("챠트 설정"), &error));
+        QVERIFY2(
+            error.startsWith(
+                QStringLiteral("챠트 설정을 %1에 저장하지 못했습니다.").arg(QDir::toNativeSeparators(path))),
+            qPrintable(error));
     }
 };
 

@@ -243,6 +243,54 @@ private slots:
         QVERIFY(symbol);
     }
 
+    // A time axis that no data has spanned has nothing to label (no dates of the clock's zero); once
+    // data spans it, the label on its last tick stays whole, at the chart's edge and beside a legend.
+    void timeLabelsAreRealAndWhole_data() {
+        QTest::addColumn<bool>("withData");
+        QTest::addColumn<bool>("withLegend");
+        QTest::newRow("nothing ticked") << false << false;
+        QTest::newRow("data, no legend") << true << false;
+        QTest::newRow("data, legend beside") << true << true;
+    }
+    void timeLabelsAreRealAndWhole() {
+        QFETCH(bool, withData);
+        QFETCH(bool, withLegend);
+        PlotChart chart;
+        styleTimeChart(chart);
+        chart.legend()->setVisible(withLegend);
+        if (withData) {
+            // Two seconds, labelled to the millisecond (the widest labels); the last tick sits on the
+            // plot's right end.
+            const double t0 = plotTime(QDateTime(QDate(2023, 5, 1), QTime(0, 0)));
+            chart.addSeries(SeriesKind::Time)->setData({t0, t0 + 2000}, {1, 2});
+        }
+        QImage image(960, 560, QImage::Format_RGB32);
+        PlotLayout layout;
+        {
+            QPainter painter(&image);
+            layout = renderChart(chart, painter, image.rect());
+        }
+        const AxisMarks& marks = layout.horizontalMarks[0];
+        if (!withData) {
+            QVERIFY(marks.labels.empty());
+            // Below the axis line only its title is drawn.
+            const QRect belowAxis(layout.plotRect.left(), layout.plotRect.bottom() + 3,
+                                  image.width() - layout.plotRect.left(),
+                                  image.height() - layout.plotRect.bottom() - 3);
+            QVERIFY(inkBox(image, belowAxis).width() < 60);
+            return;
+        }
+        QVERIFY(marks.labels.size() >= 2);
+        const PixelMapping map = horizontalMapping(chart, layout, 0);
+        QCOMPARE(map.toPixel(marks.ticks.major.back()), layout.plotRect.right() + 1);
+        const int limit = withLegend ? layout.legendRect.left() : image.width() - 1;
+        const int lastRight = map.toPixel(marks.ticks.major.back()) + marks.widths.back() / 2;
+        QVERIFY2(lastRight < limit, qPrintable(QStringLiteral("%1 >= %2").arg(lastRight).arg(limit)));
+        // Nothing is cut at the picture's right edge.
+        const QRect edge(image.width() - 2, layout.plotRect.bottom() + 3, 2, 60);
+        QVERIFY(inkBox(image, edge).isEmpty());
+    }
+
     void exportsEveryFormat_data() {
         QTest::addColumn<int>("format");
         QTest::addColumn<QByteArray>("magic");
@@ -618,26 +666,38 @@ private slots:
         QCOMPARE(dialogs.previewPages, 1);
     }
 
-    // Writes the two kinds of chart to PNG for a human eye (plot-gallery in the build folder).
+    // The sensor chart's look: an automatic time axis with date and time on two lines, a fixed value axis
+    // with a limit band, a legend with its scroll bar.
+    static void styleTimeChart(PlotChart& chart) {
+        chart.setTitle(QStringLiteral("기간별"));
+        chart.setBackgroundColor(QColor(247, 246, 245));
+        PlotAxis* time = chart.horizontalAxis(0);
+        time->setScale(AxisScale::DateTime);
+        time->setLabelFormat(QStringLiteral("MM-dd hh:mm:ss"), true);
+        time->setAutomatic(true);
+        time->setTitle(QStringLiteral("Time"));
+        time->setTickLength(6);
+        chart.verticalAxis()->setRange(-25, 25);
+        chart.verticalAxis()->setTitle(QStringLiteral("Value(mm)"));
+        chart.verticalAxis()->setLineColor(Qt::red);
+        chart.legend()->setTitle(QStringLiteral("List"));
+        chart.legend()->setScrollBarAlwaysVisible(true);
+        chart.addBand(chart.verticalAxis())->setRange(2.5, -2.5);
+    }
+
+    // Writes the kinds of chart to PNG for a human eye (plot-gallery in the build folder).
     void gallery() {
+        {
+            // Before any channel is ticked.
+            PlotWidget w;
+            styleTimeChart(w.chart());
+            QVERIFY(saveChart(w.chart(), galleryDir() + QStringLiteral("/time-chart-empty.png"),
+                              ChartFileFormat::Png, QSize(960, 560), nullptr));
+        }
         {
             PlotWidget w;
             PlotChart& chart = w.chart();
-            chart.setTitle(QStringLiteral("기간별"));
-            chart.setBackgroundColor(QColor(247, 246, 245));
-            PlotAxis* time = chart.horizontalAxis(0);
-            time->setScale(AxisScale::DateTime);
-            time->setLabelFormat(QStringLiteral("MM-dd hh:mm:ss"), true);
-            time->setAutomatic(true);
-            time->setTitle(QStringLiteral("Time"));
-            time->setTickLength(6);
-            chart.verticalAxis()->setRange(-25, 25);
-            chart.verticalAxis()->setTitle(QStringLiteral("Value(mm)"));
-            chart.verticalAxis()->setLineColor(Qt::red);
-            chart.legend()->setTitle(QStringLiteral("List"));
-            chart.legend()->setScrollBarAlwaysVisible(true);
-            ColorBand* limit = chart.addBand(chart.verticalAxis());
-            limit->setRange(2.5, -2.5);
+            styleTimeChart(chart);
             const double t0 = plotTime(QDateTime(QDate(2023, 5, 1), QTime(0, 0)));
             auto x = std::make_shared<std::vector<double>>();
             for (int i = 0; i < 7 * 144; ++i)

@@ -275,7 +275,7 @@ private slots:
         Fixture f;
         IniFile ini(f.ini());
         ini.setValue("BaseDATE", "DATE0", "2027-01-01");
-        QVERIFY(ini.save());
+        QVERIFY(ini.save(QStringLiteral("기준 날짜 설정")));
         f.open();
         QCOMPARE(f.view->baseDate(), QStringLiteral("2027-01-01"));
         QCOMPARE(child<QComboBox>(*f.view, "baseDateCombo")->currentIndex(), -1);
@@ -317,7 +317,7 @@ private slots:
         Fixture f;
         IniFile ini(f.ini());
         ini.setValue("BaseDATE", "DATE0", stored);
-        QVERIFY(ini.save());
+        QVERIFY(ini.save(QStringLiteral("기준 날짜 설정")));
         f.open();
         QCOMPARE(f.view->baseDate(), stored);
         auto* dates = child<QComboBox>(*f.view, "baseDateCombo");

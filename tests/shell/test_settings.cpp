@@ -1,8 +1,13 @@
+#include "charts/ChartSettings.h"
 #include "client/ServerSession.h"
 #include "client/SettingsStore.h"
+#include "levels/LevelSettings.h"
+#include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
 #include "platform/RegistryStore.h"
 #include "platform/SecretProtection.h"
+#include "profiles/ProfileBaseDates.h"
+#include "reportui/ReportSettings.h"
 #include "shell/LoginDialog.h"
 #include "shell/MainWindow.h"
 #include "support/RecordingDialogs.h"
@@ -61,21 +66,81 @@ private slots:
         QCOMPARE(decodeRegistryDouble(*store->readBinary(kMain, "VLimitZ")), std::optional<double>(5.0));
     }
 
-    // A store that cannot be written (its folder is a file) fails the save with a reason, or quietly when
-    // the caller asks for none; it never crashes.
-    void unwritableStoreFailsTheSave() {
-        QFile blocker(dir_.filePath(QStringLiteral("not-a-folder")));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        auto store = fileRegistryStore(dir_.filePath(QStringLiteral("not-a-folder/registry.json")));
-        SettingsStore settings(*store, QStringLiteral("dflt"));
-        StoredSettings values;
-        values.loginPassword = QStringLiteral("secret");
-        QVERIFY(!settings.saveConnection(values, nullptr));
-        QString reason;
-        QVERIFY(!settings.saveConnection(values, &reason));
-        QVERIFY(!reason.isEmpty());
-        QVERIFY(!reason.contains(QStringLiteral("secret")));
+    // Settings that cannot be saved say in Korean what could not be saved and where (the path the user
+    // can look at) on the first line, the system's words below; the password never shows, and a caller
+    // that asks for no reason gets none without a crash.
+    void unsavableSettingsSayWhatAndWhere_data() {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<bool>("parentIsAFile");
+        for (const char* store :
+             {"connection", "limits", "report", "levels", "chart range", "chart colours", "base dates"}) {
+            QTest::addRow("%s, parent is a file", store) << QString::fromLatin1(store) << true;
+            QTest::addRow("%s, read-only folder", store) << QString::fromLatin1(store) << false;
+        }
+    }
+    void unsavableSettingsSayWhatAndWhere() {
+        QFETCH(QString, store);
+        QFETCH(bool, parentIsAFile);
+        QTemporaryDir place;
+        const QString folder = place.filePath(QStringLiteral("settings"));
+        if (parentIsAFile) {
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            QFile probe(QDir(folder).filePath(QStringLiteral("probe")));
+            const bool writable = probe.open(QIODevice::WriteOnly);
+            probe.remove();
+            if (writable)
+                QSKIP("this user writes into read-only folders (root)");
+        }
+        const bool registry = store == "connection" || store == "limits" || store == "report";
+        const QString path =
+            QDir(folder).filePath(registry ? QStringLiteral("registry.json") : QStringLiteral("Client.INI"));
+        QString what;
+        QString error;
+        bool saved = true;
+        if (registry) {
+            auto registryStore = fileRegistryStore(path);
+            SettingsStore settings(*registryStore, QStringLiteral("dflt"));
+            StoredSettings values;
+            values.loginPassword = QStringLiteral("secret");
+            if (store == "connection") {
+                what = QStringLiteral("연결 설정");
+                QVERIFY(!settings.saveConnection(values, nullptr));
+                saved = settings.saveConnection(values, &error);
+            } else if (store == "limits") {
+                what = QStringLiteral("한계값 설정");
+                saved = settings.saveLimits(values, &error);
+            } else {
+                what = QStringLiteral("보고서 설정");
+                saved = saveReportChoices(*registryStore, ReportChoices{}, &error);
+            }
+        } else if (store == "levels") {
+            what = QStringLiteral("경보 수준 설정");
+            LevelBook book(path);
+            saved = book.replace(book.settings(), &error);
+        } else if (store == "chart range") {
+            what = QStringLiteral("챠트 설정");
+            saved = saveChartRange(path, ChartRange{}, &error);
+        } else if (store == "chart colours") {
+            what = QStringLiteral("챠트 색 설정");
+            SeriesColors colors(path);
+            colors.setColor(QStringLiteral("A"), QStringLiteral("A0201011"), Qt::red);
+            saved = colors.save(&error);
+        } else {
+            what = QStringLiteral("기준 날짜 설정");
+            IniFile ini(path);
+            saved = ProfileBaseDates::store(ini, 0, QStringLiteral("2026-03-01"), &error);
+        }
+        QVERIFY(!saved);
+        const QString first = error.section(QLatin1Char('\n'), 0, 0);
+        QCOMPARE(first,
+                 QStringLiteral("%1을 %2에 저장하지 못했습니다. 그 위치에 쓸 수 있는지 확인해 주십시오.")
+                     .arg(what, QDir::toNativeSeparators(path)));
+        QVERIFY2(!error.section(QLatin1Char('\n'), 2).trimmed().isEmpty(), qPrintable(error)); // the detail
+        QVERIFY(!error.contains(QStringLiteral("secret")));
     }
 
     // A damaged key file (wrong size) is replaced when a password is next protected.

@@ -10,6 +10,7 @@
 #include "status/StatusReadings.h"
 #include "status/StatusValueFormat.h"
 #include "support/RecordingDialogs.h"
+#include "support/SiteFaults.h"
 #include "support/TdsTestServer.h"
 #include "support/TestSite.h"
 #include "work/TaskRunner.h"
@@ -65,45 +66,6 @@ void writeLevelFile(TestMainWindow& window, const QByteArray& text) {
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
         qFatal("cannot write the level settings");
 }
-
-// Cuts the board off its data until it goes: on a server the link drops at the next reading and the
-// server takes no new login; on the embedded site the readings file is overwritten with what is no
-// database, or another connection holds it locked.
-class BrokenSite {
-public:
-    BrokenSite(TestMainWindow& window, TestSite& site, bool locked) {
-        if (TestMainWindow::throughSqlServer()) {
-            window.server()->refuseLogins(true);
-            window.server()->dropAfterRows(QStringLiteral("Area_"), 0);
-            return;
-        }
-        const QString path = QDir(site.folder()).filePath(QStringLiteral("ST_Data.sqlite"));
-        if (locked) {
-            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kHolder);
-            holder.setDatabaseName(path);
-            if (!holder.open() || !QSqlQuery(holder).exec(QStringLiteral("BEGIN EXCLUSIVE")))
-                qFatal("cannot lock the readings file");
-            return;
-        }
-        QFile file(path);
-        const QByteArray junk(file.size(), 'x');
-        if (!file.open(QIODevice::ReadWrite) || file.write(junk) != junk.size())
-            qFatal("cannot overwrite the readings file");
-    }
-    ~BrokenSite() {
-        if (!QSqlDatabase::contains(kHolder))
-            return;
-        {
-            QSqlDatabase holder = QSqlDatabase::database(kHolder, false);
-            QSqlQuery(holder).exec(QStringLiteral("ROLLBACK"));
-            holder.close();
-        }
-        QSqlDatabase::removeDatabase(kHolder);
-    }
-
-private:
-    static inline const QString kHolder = QStringLiteral("lock-holder");
-};
 
 // One area's latest readings as a refresh hands them to the marks, read just now and every 10 minutes.
 AreaLatest freshArea(const QString& letter, const QList<ChannelReading>& readings, double nowMs) {
@@ -440,7 +402,7 @@ private slots:
         {
             IniFile ini(window.chartSettingsPath());
             ini.setValue(QStringLiteral("BaseDATE"), QStringLiteral("DATE0"), times.at(1));
-            QVERIFY(ini.save());
+            QVERIFY(ini.save(QStringLiteral("설정")));
         }
         window.main().refreshStatusBoard();
         QVERIFY(settled(board));
@@ -462,14 +424,18 @@ private slots:
     // A refresh that fails says so and keeps the last known values and levels in sight as not current;
     // it never reads as all clear.
     void failedRefreshKeepsTheLastKnownLevels_data() {
-        QTest::addColumn<bool>("locked");
-        QTest::newRow("no database, or no server") << false;
-        QTest::newRow("locked") << true;
+        QTest::addColumn<SiteFault>("fault");
+        // Cut off its data: on a server the link drops at the next reading and the server takes no new
+        // login; on the embedded site the readings file is no database, or another program holds it locked.
+        const std::pair<SiteFault, const char*> faults[] = {{SiteFault::LostLink, "no server"},
+                                                            {SiteFault::NotADatabase, "no database"},
+                                                            {SiteFault::Locked, "locked"}};
+        for (const auto& [fault, name] : faults)
+            if (faultHappensOnThisBackEnd(fault))
+                QTest::newRow(name) << fault;
     }
     void failedRefreshKeepsTheLastKnownLevels() {
-        QFETCH(bool, locked);
-        if (locked && TestMainWindow::throughSqlServer())
-            QSKIP("a server has no file to lock");
+        QFETCH(SiteFault, fault);
         MarkedBoard marked;
         StatusBoardWindow* board = marked.board;
         QVERIFY(settled(board));
@@ -478,7 +444,7 @@ private slots:
         const QString lastGood = board->levelSummary().lastGoodRefresh;
         marked.window.dialogs().clear();
 
-        const BrokenSite broken(marked.window, marked.site, locked);
+        const SiteFaultInPlace broken(marked.window, marked.site.folder(), fault);
         main.refreshStatusBoard();
         QVERIFY(settled(board));
         QCOMPARE(marked.window.dialogs().errors.size(), 1);

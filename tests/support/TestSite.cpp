@@ -95,7 +95,8 @@ bool TestMainWindow::throughSqlServer() {
     return qEnvironmentVariable("GEO_TEST_BACKEND") == QLatin1String("sqlserver");
 }
 
-void TestMainWindow::connect(const QString& siteFolder, int refreshMinutes, bool waitForBoard) {
+void TestMainWindow::connect(const QString& siteFolder, int refreshMinutes, bool waitForBoard,
+                             const std::function<void()>& afterLogin) {
     QString address = siteFolder;
     LoginSettings login;
     if (throughSqlServer() && !QFileInfo(siteFolder).isDir()) {
@@ -121,6 +122,8 @@ void TestMainWindow::connect(const QString& siteFolder, int refreshMinutes, bool
         return dialog.result();
     });
     main_->connectToServer();
+    if (afterLogin)
+        afterLogin();
     // The catalogue comes in on a task of its own; the board opens once it is there.
     QVERIFY(QTest::qWaitFor([this] { return !main_->session().catalogueReading(); }, 30000));
     QCoreApplication::processEvents();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -37,8 +38,10 @@ public:
     // Confirms the login dialog with the folder as server address and the refresh period in minutes. With
     // GEO_TEST_BACKEND=sqlserver the folder is served by the TDS test server and the login goes to it.
     // The board that opens reads in the background; unless `waitForBoard` is false, its first read has ended
-    // when this returns.
-    void connect(const QString& siteFolder, int refreshMinutes = 0, bool waitForBoard = true);
+    // when this returns. `afterLogin` runs once the login has made the session's connections, before any
+    // window reads (and so before any worker opens a connection of this login).
+    void connect(const QString& siteFolder, int refreshMinutes = 0, bool waitForBoard = true,
+                 const std::function<void()>& afterLogin = {});
     // Whether this run of the tests goes through SQL Server (the TDS test server) instead of the files.
     static bool throughSqlServer();
     // The server address the last connect typed into the login dialog.
