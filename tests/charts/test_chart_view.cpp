@@ -11,6 +11,7 @@
 #include "plot/PlotWidget.h"
 #include "shell/MainWindow.h"
 #include "support/HeldReads.h"
+#include "support/HostProcess.h"
 #include "support/RecordingDialogs.h"
 #include "support/TdsTestServer.h"
 #include "support/TestSite.h"
@@ -27,7 +28,6 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPaintEvent>
-#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -35,7 +35,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -525,13 +524,13 @@ void ChartViewTest::printPreviewPaintsTheChart() {
     // margins (15 % left and right, 8 % top and bottom of the printable area), the series line as thin
     // as on screen.
     QCOMPARE(main_->dialogs().previewOrientations, QList{QPageLayout::Landscape});
-    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-    QVERIFY2(!pdftoppm.isEmpty(), "pdftoppm (poppler-utils) is needed to look at printed pages");
-    QCOMPARE(QProcess::execute(pdftoppm,
-                               {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
-                                QStringLiteral("-singlefile"), pages.filePath(QStringLiteral("page.pdf")),
-                                pages.filePath(QStringLiteral("page"))}),
-             0);
+    const QString pdftoppm = QStringLiteral("pdftoppm");
+    QVERIFY2(HostProcess::canRun(pdftoppm), "pdftoppm (poppler-utils) is needed to look at printed pages");
+    QVERIFY(
+        HostProcess::runToEnd(pdftoppm, {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"),
+                                         HostProcess::hostPath(pages.filePath(QStringLiteral("page.pdf"))),
+                                         HostProcess::hostPath(pages.filePath(QStringLiteral("page")))}));
     const QImage page(pages.filePath(QStringLiteral("page.png")));
     QVERIFY(page.width() > page.height());
     const QColor background =

@@ -4,6 +4,7 @@
 #include "levels/AlarmLevels.h"
 #include "reportui/ReportDialog.h"
 #include "shell/MainWindow.h"
+#include "support/HostProcess.h"
 #include "support/RecordingDialogs.h"
 #include "support/TdsTestServer.h"
 #include "support/TestSite.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSqlDatabase>
@@ -35,12 +35,9 @@ constexpr int kWaitMs = 120000;
 const QDate kFirst(2026, 3, 22);
 const QDate kLast(2026, 3, 31);
 
+// Poppler's readers run on the host (under Wine: on the Linux side), given the host's name of the file.
 QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return QString::fromUtf8(HostProcess::runToEnd(program, arguments).value_or(QByteArray()));
 }
 
 // Without blanks: how many a reader puts between two cells of a row depends on the gap between them.
@@ -55,7 +52,7 @@ QString pdfRawText(const QString& path, int page = 0) {
     if (page > 0)
         arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
                   << QString::number(page);
-    return run(QStringLiteral("pdftotext"), arguments << path << QStringLiteral("-"));
+    return run(QStringLiteral("pdftotext"), arguments << HostProcess::hostPath(path) << QStringLiteral("-"));
 }
 
 QString pdfText(const QString& path, int page = 0) {
@@ -63,7 +60,7 @@ QString pdfText(const QString& path, int page = 0) {
 }
 
 int pdfPages(const QString& path) {
-    const QString info = run(QStringLiteral("pdfinfo"), {path});
+    const QString info = run(QStringLiteral("pdfinfo"), {HostProcess::hostPath(path)});
     const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
@@ -222,7 +219,7 @@ class ReportFileTest : public QObject {
 private slots:
     void initTestCase() {
         // poppler-utils (scripts/setup) reads the PDFs back.
-        QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty());
+        QVERIFY(HostProcess::canRun(QStringLiteral("pdftotext")));
         DemoSiteOptions options;
         site_ = dir_.filePath(QStringLiteral("site"));
         options.folder = site_;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStandardPaths>
 
 #include <cstdio>
 #include <utility>
@@ -234,6 +235,22 @@ QString HostProcess::hostPath(const QString& path) {
     }
 #endif
     return path;
+}
+
+std::optional<QByteArray> HostProcess::runToEnd(const QString& program, const QStringList& arguments,
+                                                int milliseconds) {
+    HostProcess process;
+    process.setForwardErrors(true);
+    if (!process.start(program, arguments, milliseconds))
+        return std::nullopt;
+    process.closeWriteChannel();
+    if (!process.waitForFinished(milliseconds) || process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+bool HostProcess::canRun(const QString& program) {
+    return throughLauncher() || !QStandardPaths::findExecutable(program).isEmpty();
 }
 
 bool HostProcess::start(const QString& program, const QStringList& arguments, int milliseconds) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 // A helper program of the tests (the TDS test server, the workbook read-back), talked to over its
 // stdin and stdout. Normally a QProcess; with GEO_HOST_LAUNCHER=<address>:<port> set, the program is run
@@ -26,6 +27,13 @@ public:
     // The program's stderr goes to ours as it comes (as QProcess::ForwardedErrorChannel); otherwise it
     // is kept for readAllStandardError(). Set before start().
     void setForwardErrors(bool forward) { forwardErrors_ = forward; }
+
+    // Runs a program of the host to its end (poppler's pdftotext, pdfinfo, pdftoppm): its output, or
+    // nothing when it could not run or failed. File arguments are to be given as hostPath() names.
+    static std::optional<QByteArray> runToEnd(const QString& program, const QStringList& arguments,
+                                              int milliseconds = 60000);
+    // Whether such a program can be run: on PATH here, or left to the launcher to say.
+    static bool canRun(const QString& program);
 
     // Starts the program and waits until it runs; errorString() says why not.
     bool start(const QString& program, const QStringList& arguments, int milliseconds);

@@ -37,6 +37,9 @@ ALLOWED = {
     os.path.join(ROOT, "tests", "export", "workbook_readback.py"): ("openpyxl", "xlrd"),
 }
 
+# The programs of the host a client may run by name: poppler's readers of the PDF files tests make.
+ALLOWED_PROGRAMS = ("pdftotext", "pdfinfo", "pdftoppm")
+
 MAX_REQUEST_BYTES = 64 * 1024
 
 
@@ -81,8 +84,13 @@ def command_for(request):
     if (not isinstance(request, list) or len(request) < 2
             or not all(isinstance(part, str) for part in request)):
         raise Refused("the request is not a list of program and arguments")
+    if request[0] in ALLOWED_PROGRAMS:
+        found = shutil.which(request[0])
+        if found is None:
+            raise Refused(request[0] + " is not installed on the host")
+        return [found] + request[1:]
     if request[0] != "python3":
-        raise Refused("only python3 runs here")
+        raise Refused("only python3 and " + ", ".join(ALLOWED_PROGRAMS) + " run here")
     script = os.path.realpath(request[1])
     if script not in ALLOWED:
         raise Refused("not a helper script of this launcher: " + request[1])
