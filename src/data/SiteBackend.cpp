@@ -152,16 +152,37 @@ std::unique_ptr<SiteBackend> siteBackendFor(const QString& serverAddress) {
     return std::make_unique<SqlServerBackend>();
 }
 
-std::optional<QString> odbcBraced(const QString& value) {
+namespace {
+
+// The SQL Server driver of this machine: on Windows the best one installed, looked up in the registry once
+// per run; elsewhere FreeTDS.
+const SqlServerDriver& chosenSqlServerDriver() {
 #ifdef Q_OS_WIN
-    QString escaped = value;
-    escaped.replace(QLatin1Char('}'), QStringLiteral("}}"));
-    return QLatin1Char('{') + escaped + QLatin1Char('}');
+    static const SqlServerDriver chosen = [] {
+        std::vector<std::string> installed;
+        for (const std::wstring& name : win32::installedOdbcDrivers())
+            installed.push_back(QString::fromStdWString(name).toStdString());
+        return chooseSqlServerDriver(installed);
+    }();
 #else
+    static const SqlServerDriver chosen{"FreeTDS", "", true};
+#endif
+    return chosen;
+}
+
+} // namespace
+
+std::optional<QString> odbcBraced(const QString& value) {
+    // Microsoft's drivers read "}}" inside braces as one '}'; FreeTDS does not undo it, so with FreeTDS a
+    // value is braced as it is and one holding "};" cannot be carried.
+    if (!chosenSqlServerDriver().freeTds) {
+        QString escaped = value;
+        escaped.replace(QLatin1Char('}'), QStringLiteral("}}"));
+        return QLatin1Char('{') + escaped + QLatin1Char('}');
+    }
     if (value.contains(QStringLiteral("};")))
         return std::nullopt;
     return QLatin1Char('{') + value + QLatin1Char('}');
-#endif
 }
 
 QString sqlServerLoginProblem(const LoginSettings& login) {
@@ -195,17 +216,7 @@ QString sqlServerLoginProblem(const LoginSettings& login) {
 
 SqlServerConnectionParts sqlServerConnectionParts(const LoginSettings& login) {
     const ServerEndpoint endpoint = serverEndpoint(login.serverAddress);
-#ifdef Q_OS_WIN
-    // The installed drivers are looked up in the registry once per run, not at every connection.
-    static const SqlServerDriver chosen = [] {
-        std::vector<std::string> installed;
-        for (const std::wstring& name : win32::installedOdbcDrivers())
-            installed.push_back(QString::fromStdWString(name).toStdString());
-        return chooseSqlServerDriver(installed);
-    }();
-#else
-    static const SqlServerDriver chosen{"FreeTDS", "", true};
-#endif
+    const SqlServerDriver& chosen = chosenSqlServerDriver();
     const QString driver = QString::fromStdString(chosen.name);
     QString server;
     QString extra;

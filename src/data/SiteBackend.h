@@ -53,9 +53,10 @@ struct SqlServerConnectionParts {
     QString password;
 };
 
-// An ODBC attribute value in braces, so that no value can add attributes of its own. The Windows driver
-// undoes a doubled '}'; FreeTDS does not, and ends a braced value only at a '}' followed by ';', so there a
-// value is braced as it is. Empty when the driver cannot carry the value (FreeTDS: one that holds "};").
+// An ODBC attribute value in braces, so that no value can add attributes of its own. Microsoft's drivers
+// undo a doubled '}'; FreeTDS (the driver on Linux, and on Windows where no driver of Microsoft's is
+// installed) does not, and ends a braced value only at a '}' followed by ';', so there a value is braced as
+// it is. Empty when the driver cannot carry the value (FreeTDS: one that holds "};").
 std::optional<QString> odbcBraced(const QString& value);
 // Why a login cannot go to the server unchanged, in Korean; empty when it can. No value may make QODBC
 // read the string as a file DSN (any ".dsn" in it) or end its braces early.

@@ -14,7 +14,7 @@
 #include "work/TaskRunner.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -200,24 +200,10 @@ private slots:
     // A server that takes the connection and never answers the login ends the login within its timeout,
     // with the message that names it, and the window thread turns its events all the while.
     void aServerThatNeverAnswersTheLoginLeavesTheWindowFree() {
-        // Listens, so the system takes the connection, and never reads or answers.
-        QProcess silent;
-        silent.start(TdsTestServer::python(),
-                     {QStringLiteral("-c"), QStringLiteral("import socket, time\n"
-                                                           "s = socket.socket()\n"
-                                                           "s.bind(('127.0.0.1', 0))\n"
-                                                           "s.listen(8)\n"
-                                                           "print(s.getsockname()[1], flush=True)\n"
-                                                           "time.sleep(600)\n")});
-        QVERIFY(silent.waitForReadyRead(10000));
-        const int port = silent.readLine().trimmed().toInt();
-        QVERIFY(port > 0);
-        auto stopSilent = qScopeGuard([&] {
-            silent.kill();
-            silent.waitForFinished();
-        });
+        // The server takes the connection and never answers it.
+        server_->muteLogins(true);
+        auto unmute = qScopeGuard([this] { server_->muteLogins(false); });
         LoginSettings settings = login();
-        settings.serverAddress = QStringLiteral("127.0.0.1,%1").arg(port);
         settings.loginTimeoutSeconds = 1;
         ServerSession session;
         WindowStallMeter meter;

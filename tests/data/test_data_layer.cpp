@@ -171,11 +171,7 @@ private slots:
         QVERIFY2(parts.connectionString.contains(defaultPort), qPrintable(parts.connectionString));
         QVERIFY(parts.connectionString.endsWith(QStringLiteral("Database={ST_Data}")));
         QVERIFY(!parts.connectionString.contains(QStringLiteral("master")));
-#ifdef Q_OS_WIN
-        QCOMPARE(parts.userName, QStringLiteral("{us}}er}"));
-#else
-        QCOMPARE(parts.userName, QStringLiteral("{us}er}"));
-#endif
+        QCOMPARE(parts.userName, freeTds ? QStringLiteral("{us}er}") : QStringLiteral("{us}}er}"));
         QCOMPARE(parts.password, QStringLiteral("{a;Database=master};"));
         QVERIFY(
             sqlServerConnectionString({.serverAddress = QStringLiteral("10.0.0.1,1433")}).contains(port1433));
@@ -183,15 +179,15 @@ private slots:
         const QStringList bracesClosed{"x};Database={ST_Data", "};"};
         for (const QString& password : bracesClosed) {
             login.password = password;
-#ifdef Q_OS_WIN
-            // Windows' driver manager reads "}}" inside braces as one '}': such a value is carried whole.
+            if (freeTds) {
+                QVERIFY2(!sqlServerLoginProblem(login).isEmpty(), qPrintable(password));
+                continue;
+            }
+            // Microsoft's drivers read "}}" inside braces as one '}': such a value is carried whole.
             QVERIFY2(sqlServerLoginProblem(login).isEmpty(), qPrintable(password));
             QCOMPARE(sqlServerConnectionParts(login).password,
                      QLatin1Char('{') + QString(password).replace(QLatin1Char('}'), QStringLiteral("}}")) +
                          QStringLiteral("};"));
-#else
-            QVERIFY2(!sqlServerLoginProblem(login).isEmpty(), qPrintable(password));
-#endif
         }
         login.password = QStringLiteral("fine");
         for (const char* server : {"files.DSN", "a.dsn.example"}) {
@@ -204,14 +200,12 @@ private slots:
             login.serverAddress = QString::fromLatin1(server);
             QVERIFY2(sqlServerLoginProblem(login).contains(QStringLiteral("포트")), server);
         }
-#ifdef Q_OS_WIN
-        const char* const unusableAddresses[] = {",1433"};
-#else
-        const char* const unusableAddresses[] = {"db};Database={master", ",1433"};
-#endif
-        for (const char* server : unusableAddresses) {
-            login.serverAddress = QString::fromLatin1(server);
-            QVERIFY2(sqlServerLoginProblem(login).startsWith(QStringLiteral("서버 주소")), server);
+        const QStringList unusableAddresses =
+            freeTds ? QStringList{"db};Database={master", ",1433"} : QStringList{",1433"};
+        for (const QString& server : unusableAddresses) {
+            login.serverAddress = server;
+            QVERIFY2(sqlServerLoginProblem(login).startsWith(QStringLiteral("서버 주소")),
+                     qPrintable(server));
         }
         for (const char* server : {"127.0.0.1,65535", "db.example,1", "db.example"}) {
             login.serverAddress = QString::fromLatin1(server);

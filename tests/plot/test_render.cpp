@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
@@ -565,10 +566,12 @@ private slots:
         const auto fillNoisy = [](SmallChart& c, int perColumn) {
             std::vector<double> xs, ys;
             const int count = 300 * perColumn;
+            // The noise comes from integer arithmetic: the C runtimes' sines of large arguments differ.
+            std::uint32_t state = 12345;
             for (int i = 0; i < count; ++i) {
+                state = state * 1664525u + 1013904223u;
                 xs.push_back(10.0 * i / count);
-                ys.push_back(5 + 2 * std::sin(xs.back()) +
-                             1.5 * std::sin(i * 12.9898) * std::sin(i * 78.233));
+                ys.push_back(5 + 2 * std::sin(xs.back()) + 3.0 * (state >> 8) / double(1u << 24) - 1.5);
             }
             c.line(xs, ys);
         };

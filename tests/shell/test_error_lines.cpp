@@ -126,6 +126,10 @@ private slots:
     void eachFaultReadsTheSameInEveryWindow() {
         QFETCH(Window, window);
         QFETCH(SiteFault, fault);
+#ifdef Q_OS_WIN
+        if (fault == SiteFault::CannotOpen)
+            QSKIP("Windows moves no file that is open: a connected site's file cannot go away under it");
+#endif
         QTemporaryDir site;
         QVERIFY(site.isValid());
         for (const QString& file : QDir(siteTemplate_.path()).entryList(QDir::Files))

@@ -115,6 +115,10 @@ void TdsTestServer::dropAfterRows(const QString& regex, int rows, bool once) {
         QStringLiteral("drop %1 %2%3").arg(regex).arg(rows).arg(once ? QStringLiteral(" once") : QString()));
 }
 
+void TdsTestServer::muteLogins(bool mute) {
+    command(mute ? QStringLiteral("mute on") : QStringLiteral("mute off"));
+}
+
 void TdsTestServer::refuseLogins(bool refuse) {
     command(refuse ? QStringLiteral("refuse on") : QStringLiteral("refuse off"));
 }

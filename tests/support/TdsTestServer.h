@@ -48,6 +48,8 @@ public:
     // The link is cut after this many rows of a result whose SQL matches (only the first such result
     // when `once`).
     void dropAfterRows(const QString& regex, int rows, bool once = false);
+    // New connections are taken and never answered, not even their pre-login.
+    void muteLogins(bool mute);
     void refuseLogins(bool refuse);
     // The password the server accepts from now on (login() keeps the one the server started with).
     void setPassword(const QString& password);

@@ -8,6 +8,7 @@ Control commands, one per line on the control port; every command answers one li
                              the first such result)
   drop off
   refuse on|off              logins fail
+  mute on|off                a new connection is taken and never answered (not even its pre-login)
   count                      answers "COUNT n": requests (SQL batches and procedure calls) so far
   logins                     answers "LOGINS n": logins (accepted or not) so far
   reset                      clears every fault and the counts
@@ -29,6 +30,7 @@ class Faults:
         self.drop_rows = 0
         self.drop_once = False
         self.refuse_logins = False
+        self.mute_logins = False
         self._requests = 0
         self._logins = 0
 
@@ -88,6 +90,8 @@ class Faults:
                     self.drop_once = once
             elif command == "refuse":
                 self.refuse_logins = rest.strip().lower() in ("on", "1", "true")
+            elif command == "mute":
+                self.mute_logins = rest.strip().lower() in ("on", "1", "true")
             elif command == "count":
                 return "COUNT %d" % self._requests
             elif command == "logins":
@@ -95,6 +99,7 @@ class Faults:
             elif command == "reset":
                 self.latency_ms, self.stall_pattern, self.drop_pattern = 0, None, None
                 self.refuse_logins, self._requests, self._logins = False, 0, 0
+                self.mute_logins = False
             else:
                 return "ERR unknown command " + command
         return "OK"

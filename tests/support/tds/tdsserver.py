@@ -208,6 +208,11 @@ class Session:
                 conn.close()
 
     def login(self):
+        if self.config.faults.mute_logins:
+            # Takes the connection and says nothing, until the client gives up and closes it.
+            while self.sock.recv(4096):
+                pass
+            return False
         kind, data = self.read_message()
         if kind == tds.PKT_PRELOGIN:
             out = Output(self)
