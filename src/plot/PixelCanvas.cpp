@@ -229,6 +229,29 @@ void PixelCanvas::stamp(const Trimmed& sprite, int x, int y) {
     }
 }
 
+bool PixelCanvas::holds(int left, int top, int right, int bottom) const {
+    return left + dx_ >= left_ && right + dx_ <= right_ && top + dy_ >= top_ && bottom + dy_ <= bottom_;
+}
+
+void PixelCanvas::stampCoverage(const std::uint8_t* coverage, int width, int height, int x, int y,
+                                std::uint32_t src) {
+    x += dx_;
+    y += dy_;
+    const int left = std::max(x, left_), right = std::min(x + width, right_);
+    const int top = std::max(y, top_), bottom = std::min(y + height, bottom_);
+    for (int row = top; row < bottom; ++row) {
+        const std::uint8_t* mask = coverage + (row - y) * width - x;
+        std::uint32_t* dst = bits_ + row * stride_;
+        for (int col = left; col < right; ++col) {
+            const std::uint32_t c = mask[col];
+            // The colour scaled by the coverage, then source-over: the raster engine's solid fill of an
+            // antialiased span (full coverage leaves the colour as it is).
+            if (c != 0)
+                sourceOver(dst[col], c == 255 ? src : byteMul(src, c));
+        }
+    }
+}
+
 PixelCanvas::Trimmed PixelCanvas::trim(const QImage& sprite) {
     int left = sprite.width(), top = sprite.height(), right = -1, bottom = -1;
     for (int y = 0; y < sprite.height(); ++y) {

@@ -49,6 +49,15 @@ public:
     void stamp(const Trimmed& sprite, int x, int y);
     static Trimmed trim(const QImage& sprite);
 
+    // Whether every pixel of [left, right) x [top, bottom) (painter coordinates) is writable: the image
+    // holds it and no clip cuts it.
+    bool holds(int left, int top, int right, int bottom) const;
+    // Blends a colour (premultiplied) through a coverage mask of width x height pixels (0-255, row after
+    // row) with its top-left corner at (x, y) (painter coordinates): what the raster engine writes when it
+    // fills a shape it rasterised to that coverage with that colour.
+    void stampCoverage(const std::uint8_t* coverage, int width, int height, int x, int y,
+                       std::uint32_t premultiplied);
+
 private:
     std::uint32_t* bits_ = nullptr;
     qsizetype stride_ = 0;                            // in pixels

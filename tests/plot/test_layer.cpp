@@ -1,5 +1,6 @@
 #include "plot/ChartLayout.h"
 #include "plot/ChartRenderer.h"
+#include "plot/LineStamps.h"
 #include "plot/PixelCanvas.h"
 #include "plot/PlotChart.h"
 #include "plot/SeriesLayer.h"
@@ -226,6 +227,58 @@ private slots:
                 PixelCanvas(painter).stamp(sprite, at.x(), at.y());
             else
                 painter.drawImage(at, sprite);
+            painter.end();
+            return image;
+        };
+        QCOMPARE(largestDifference(draw(true), draw(false)), 0);
+    }
+
+    void stampedLinesEqualPainter_data() {
+        QTest::addColumn<int>("penWidth");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<QRect>("clip");
+        const QColor solid(30, 90, 200), glass(200, 60, 30, 120);
+        QTest::newRow("width 2") << 2 << solid << QRect();
+        QTest::newRow("width 2, translucent") << 2 << glass << QRect();
+        QTest::newRow("width 3") << 3 << solid << QRect();
+        QTest::newRow("width 6, translucent") << 6 << glass << QRect();
+        QTest::newRow("width 1, left to the painter") << 1 << solid << QRect();
+        QTest::newRow("clipped") << 2 << glass << QRect(23, 17, 61, 50);
+    }
+    // Antialiased lines stamped through the masks the raster engine made of them once must be exactly
+    // what it draws, in the same order: joins of every slope between neighbouring columns and rows,
+    // longer lines, lines over each other, and lines at the image's edges or a clip's (which the
+    // painter is left to draw).
+    void stampedLinesEqualPainter() {
+        QFETCH(int, penWidth);
+        QFETCH(QColor, color);
+        QFETCH(QRect, clip);
+        QCOMPARE(LineStamps::find(penWidth, 1, 5) != nullptr, penWidth >= 2);
+        std::mt19937 random{unsigned(penWidth)};
+        std::uniform_int_distribution<int> x(-8, 127), y(-8, 97), length(-80, 80);
+        std::vector<QLine> lines;
+        for (int slope = -40; slope <= 40; ++slope) {
+            const QPoint at(x(random), y(random));
+            lines.emplace_back(at, at + QPoint(slope % 2 ? 1 : -1, slope));
+            lines.emplace_back(at, at + QPoint(slope, slope % 3 ? 1 : -1));
+        }
+        for (int k = 0; k < 60; ++k) {
+            const QPoint at(x(random), y(random));
+            lines.emplace_back(at, at + QPoint(length(random), length(random)));
+        }
+        auto draw = [&](bool stamped) {
+            QImage image = background(QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&image);
+            if (!clip.isNull())
+                painter.setClipRect(clip);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(color, penWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+            if (stamped) {
+                PixelCanvas canvas(painter);
+                LineStamps::drawLines(painter, canvas, lines, penWidth, qPremultiply(color.rgba()));
+            } else {
+                painter.drawLines(lines.data(), int(lines.size()));
+            }
             painter.end();
             return image;
         };
