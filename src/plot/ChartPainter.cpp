@@ -354,8 +354,8 @@ void ChartPainter::paintSeries(int area) {
         SeriesLayer::Drawn& now = layer.drawn();
         now.looks = std::move(looks);
         now.reductions.resize(reduced.size());
-        for (std::size_t k = 0; k < reduced.size(); ++k)
-            now.reductions[k] = *reduced[k];
+        // Hundreds of thousands of markers in a long view: copied series by series on all cores.
+        parallelFor(reduced.size(), [&](std::size_t k) { now.reductions[k] = *reduced[k]; });
     }
     layer.composite(painter_);
 }
