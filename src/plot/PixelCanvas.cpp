@@ -195,14 +195,33 @@ void PixelCanvas::fillAll(const std::vector<QRectF>& rects, std::uint32_t src) {
 }
 
 void PixelCanvas::stamp(const QImage& sprite, int x, int y) {
-    stamp(Trimmed{sprite, 0, 0, reinterpret_cast<const std::uint32_t*>(sprite.constBits()), sprite.width(),
-                  sprite.height(), sprite.bytesPerLine() / 4},
-          x, y);
+    Trimmed whole;
+    whole.image = sprite;
+    whole.pixels = reinterpret_cast<const std::uint32_t*>(sprite.constBits());
+    whole.width = sprite.width();
+    whole.height = sprite.height();
+    whole.stride = sprite.bytesPerLine() / 4;
+    stamp(whole, x, y);
 }
 
 void PixelCanvas::stamp(const Trimmed& sprite, int x, int y) {
     x += dx_;
     y += dy_;
+#ifdef GEO_PIXEL_SSE2
+    // A marker wholly inside the writable pixels, padded to groups of four: no clipping, no pixel left
+    // over for the one-at-a-time blend.
+    if (sprite.padded && sprite.paddedWidth <= 8 && x >= left_ && y >= top_ &&
+        x + sprite.paddedWidth <= right_ && y + sprite.height <= bottom_) {
+        const std::uint32_t* src = sprite.padded;
+        std::uint32_t* dst = bits_ + y * stride_ + x;
+        for (int row = 0; row < sprite.height; ++row, src += sprite.paddedStride, dst += stride_) {
+            sourceOverFour(dst, src);
+            if (sprite.paddedWidth == 8)
+                sourceOverFour(dst + 4, src + 4);
+        }
+        return;
+    }
+#endif
     const int left = std::max(x, left_), right = std::min(x + sprite.width, right_);
     const int top = std::max(y, top_), bottom = std::min(y + sprite.height, bottom_);
     if (left >= right || top >= bottom)
@@ -267,10 +286,21 @@ PixelCanvas::Trimmed PixelCanvas::trim(const QImage& sprite) {
     }
     if (right < 0)
         return {};
-    Trimmed trimmed{sprite.copy(left, top, right - left + 1, bottom - top + 1), left, top};
+    Trimmed trimmed;
+    trimmed.image = sprite.copy(left, top, right - left + 1, bottom - top + 1);
+    trimmed.x = left;
+    trimmed.y = top;
     trimmed.pixels = reinterpret_cast<const std::uint32_t*>(trimmed.image.constBits());
     trimmed.width = trimmed.image.width();
     trimmed.height = trimmed.image.height();
     trimmed.stride = trimmed.image.bytesPerLine() / 4;
+    trimmed.paddedWidth = (trimmed.width + 3) / 4 * 4;
+    trimmed.paddedImage = QImage(trimmed.paddedWidth, trimmed.height, QImage::Format_ARGB32_Premultiplied);
+    trimmed.paddedImage.fill(Qt::transparent);
+    for (int y = 0; y < trimmed.height; ++y)
+        std::copy_n(trimmed.pixels + y * trimmed.stride, trimmed.width,
+                    reinterpret_cast<std::uint32_t*>(trimmed.paddedImage.scanLine(y)));
+    trimmed.padded = reinterpret_cast<const std::uint32_t*>(trimmed.paddedImage.constBits());
+    trimmed.paddedStride = trimmed.paddedImage.bytesPerLine() / 4;
     return trimmed;
 }

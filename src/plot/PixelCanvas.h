@@ -44,6 +44,13 @@ public:
         const std::uint32_t* pixels = nullptr;
         int width = 0, height = 0;
         qsizetype stride = 0; // in pixels
+        // The same pixels with transparent columns added up to a multiple of four (blending a transparent
+        // pixel changes nothing): a small sprite away from the edges is then blended four pixels at a
+        // time with none left over. Null when not made (a sprite stamped once).
+        QImage paddedImage;
+        const std::uint32_t* padded = nullptr;
+        int paddedWidth = 0;
+        qsizetype paddedStride = 0; // in pixels
     };
     // Blends a trimmed sprite with its (trimmed) top-left corner at (x, y) (painter coordinates).
     void stamp(const Trimmed& sprite, int x, int y);

@@ -401,31 +401,38 @@ private slots:
 
     void trimKeepsEveryVisiblePixel_data() {
         QTest::addColumn<QRect>("filled");
-        QTest::newRow("nothing") << QRect();
-        QTest::newRow("whole sprite") << QRect(0, 0, 7, 5);
-        QTest::newRow("inner block") << QRect(2, 1, 3, 2);
-        QTest::newRow("one corner pixel") << QRect(6, 4, 1, 1);
-        QTest::newRow("top row") << QRect(0, 0, 7, 1);
+        QTest::addColumn<QPoint>("at");
+        QTest::newRow("nothing") << QRect() << QPoint(6, 8);
+        QTest::newRow("whole sprite") << QRect(0, 0, 9, 5) << QPoint(6, 8);
+        QTest::newRow("inner block") << QRect(2, 1, 3, 2) << QPoint(6, 8);
+        QTest::newRow("four wide") << QRect(1, 0, 4, 5) << QPoint(6, 8);
+        QTest::newRow("five wide") << QRect(1, 1, 5, 3) << QPoint(6, 8);
+        QTest::newRow("eight wide") << QRect(0, 0, 8, 4) << QPoint(6, 8);
+        QTest::newRow("one corner pixel") << QRect(6, 4, 1, 1) << QPoint(6, 8);
+        QTest::newRow("top row") << QRect(0, 0, 9, 1) << QPoint(6, 8);
+        QTest::newRow("padding beyond the right edge") << QRect(2, 0, 5, 5) << QPoint(11, 3);
+        QTest::newRow("cut by the bottom edge") << QRect(0, 0, 6, 5) << QPoint(2, 17);
     }
-    // Stamping the trimmed part at its offset must blend exactly what the whole sprite blends.
+    // Stamping the trimmed part (blended four pixels at a time where it lies wholly inside) must blend
+    // exactly what the painter draws of the whole sprite.
     void trimKeepsEveryVisiblePixel() {
         QFETCH(QRect, filled);
-        QImage sprite(7, 5, QImage::Format_ARGB32_Premultiplied);
+        QFETCH(QPoint, at);
+        QImage sprite(9, 5, QImage::Format_ARGB32_Premultiplied);
         sprite.fill(Qt::transparent);
         for (int y = filled.top(); y <= filled.bottom(); ++y)
             for (int x = filled.left(); x <= filled.right(); ++x)
-                sprite.setPixel(x, y, qPremultiply(qRgba(200, 40 * x, 50 * y, 100 + 20 * x)));
+                sprite.setPixel(x, y, qPremultiply(qRgba(200, 25 * x, 50 * y, x % 3 ? 100 + 17 * x : 255)));
         const PixelCanvas::Trimmed trimmed = PixelCanvas::trim(sprite);
         QCOMPARE(trimmed.image.isNull(), filled.isEmpty());
         auto draw = [&](bool trim) {
             QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
             image.fill(QColor(10, 120, 90));
             QPainter painter(&image);
-            PixelCanvas canvas(painter);
             if (!trim)
-                canvas.stamp(sprite, 6, 8);
+                painter.drawImage(at, sprite);
             else if (!trimmed.image.isNull())
-                canvas.stamp(trimmed.image, 6 + trimmed.x, 8 + trimmed.y);
+                PixelCanvas(painter).stamp(trimmed, at.x() + trimmed.x, at.y() + trimmed.y);
             painter.end();
             return image;
         };
