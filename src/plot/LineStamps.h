@@ -26,8 +26,8 @@ public:
 
     // The mask of a solid, flat-capped, antialiased line of the given pen width from (0, 0) to
     // (dx, dy); null for lines longer than kLongest or of no length, and for pens narrower than two pixels
-    // (the engine strokes those with another rasteriser, which joins consecutive lines). Masks are kept per
-    // thread (the stripes of a layer are drawn concurrently), so looking one up takes no lock.
+    // (the engine strokes those with a rasteriser of their own). Masks are kept per thread (the stripes
+    // of a layer are drawn concurrently), so looking one up takes no lock.
     static const Mask* find(int penWidth, int dx, int dy);
 
     // The mask of such a line as the raster engine draws it (uncached).
