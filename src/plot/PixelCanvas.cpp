@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <QPainter>
-#include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -76,19 +74,6 @@ inline void sourceOverRow(std::uint32_t* dst, const std::uint32_t* src, int coun
         sourceOver(dst[k], src[k]);
 }
 
-// What fillAll gathers of its rectangles, kept per thread from one batch to the next.
-struct ColumnSpans {
-    std::vector<int> starts;                  // per pixel column, where its spans begin in spans
-    std::vector<std::pair<int, int>> spans;   // rows [top, bottom), grouped by column
-    std::vector<std::pair<int, int>> clipped; // the rectangles' columns and rows, clipped
-    std::vector<std::pair<int, int>> rows;
-};
-
-ColumnSpans& threadSpans() {
-    thread_local ColumnSpans spans;
-    return spans;
-}
-
 } // namespace
 
 bool PixelCanvas::suits(const QPainter& painter) {
@@ -148,49 +133,26 @@ void PixelCanvas::fillAll(const std::vector<QRectF>& rects, std::uint32_t src) {
             fill(int(r.left()), int(r.top()), int(r.right()), int(r.bottom()), src);
         return;
     }
-    // Every rectangle's rows are listed under each of its pixel columns (a counting sort by column),
-    // then each column's rows are merged and written once.
-    ColumnSpans& s = threadSpans();
-    s.clipped.clear();
-    s.rows.clear();
-    int first = right_, last = left_;
+    // An opaque colour leaves the same pixels in any order and however often a pixel is written, so each
+    // rectangle's rows are written straight away. A series' rectangles are two or four pixels wide: a row
+    // is then one or two stores, far cheaper than working out the union to write each pixel once.
     for (const QRectF& r : rects) {
         const int left = std::max(int(r.left()) + dx_, left_), right = std::min(int(r.right()) + dx_, right_);
         const int top = std::max(int(r.top()) + dy_, top_), bottom = std::min(int(r.bottom()) + dy_, bottom_);
         if (left >= right || top >= bottom)
             continue;
-        s.clipped.emplace_back(left, right);
-        s.rows.emplace_back(top, bottom);
-        first = std::min(first, left);
-        last = std::max(last, right);
-    }
-    if (s.clipped.empty())
-        return;
-    const int columns = last - first;
-    s.starts.assign(std::size_t(columns) + 1, 0);
-    for (const auto& [left, right] : s.clipped)
-        for (int x = left; x < right; ++x)
-            ++s.starts[std::size_t(x - first) + 1];
-    for (int c = 0; c < columns; ++c)
-        s.starts[std::size_t(c) + 1] += s.starts[std::size_t(c)];
-    s.spans.resize(std::size_t(s.starts.back()));
-    // starts[c] moves along column c while it is filled, ending at column c + 1's start.
-    for (std::size_t k = 0; k < s.clipped.size(); ++k)
-        for (int x = s.clipped[k].first; x < s.clipped[k].second; ++x)
-            s.spans[std::size_t(s.starts[std::size_t(x - first)]++)] = s.rows[k];
-    int begin = 0;
-    for (int c = 0; c < columns; ++c) {
-        const int end = s.starts[std::size_t(c)];
-        auto* spans = s.spans.data();
-        std::sort(spans + begin, spans + end);
-        std::uint32_t* column = bits_ + first + c;
-        int filled = std::numeric_limits<int>::min();
-        for (int k = begin; k < end; ++k) {
-            for (int y = std::max(spans[k].first, filled); y < spans[k].second; ++y)
-                column[y * stride_] = src;
-            filled = std::max(filled, spans[k].second);
+        std::uint32_t* row = bits_ + top * stride_ + left;
+        const int width = right - left;
+        if (width == 2) {
+            for (int y = top; y < bottom; ++y, row += stride_)
+                row[0] = row[1] = src;
+        } else if (width == 4) {
+            for (int y = top; y < bottom; ++y, row += stride_)
+                row[0] = row[1] = row[2] = row[3] = src;
+        } else {
+            for (int y = top; y < bottom; ++y, row += stride_)
+                std::fill_n(row, width, src);
         }
-        begin = end;
     }
 }
 

@@ -28,9 +28,7 @@ public:
     // rectangles of one colour convert it once.
     void fill(int left, int top, int right, int bottom, std::uint32_t premultiplied);
     // Fills rectangles that lie on whole pixels (painter coordinates), one after the other, with one
-    // premultiplied colour; the same pixels as fill() for each. With an opaque colour the order does not
-    // matter, and the rectangles' union is filled column by column, each pixel written once: the
-    // rectangles of neighbouring pixel columns of a series overlap each other several times.
+    // premultiplied colour; the same pixels as fill() for each.
     void fillAll(const std::vector<QRectF>& rects, std::uint32_t premultiplied);
     // Blends a premultiplied ARGB sprite with its top-left corner at (x, y) (painter coordinates).
     void stamp(const QImage& sprite, int x, int y);
