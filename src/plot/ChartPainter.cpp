@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 
 namespace {
@@ -140,7 +141,18 @@ void ChartPainter::paint() {
 }
 
 void ChartPainter::paintBackgroundAndTitle() {
-    painter_.fillRect(layout_.bounds, chart_.backgroundColor());
+    // An opaque plot background hides the chart's background under the plot areas: only the rest is
+    // filled (the window thread's own memory traffic, millions of pixels a frame).
+    if (chart_.plotBackgroundColor().alpha() == 255 && painter_.opacity() >= 1.0 &&
+        painter_.compositionMode() == QPainter::CompositionMode_SourceOver) {
+        QRegion around(layout_.bounds);
+        for (const QRect& area : layout_.areaRects)
+            around -= area;
+        for (const QRect& part : around)
+            painter_.fillRect(part, chart_.backgroundColor());
+    } else {
+        painter_.fillRect(layout_.bounds, chart_.backgroundColor());
+    }
     if (chart_.title().isEmpty())
         return;
     setFont(chart_.titleFont());
