@@ -4,11 +4,6 @@
 #include <cmath>
 #include <QPainter>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define GEO_PIXEL_SSE2 1
-#endif
-
 namespace {
 
 // x * a / 255 per channel, rounded as the raster engine rounds it.
@@ -29,25 +24,6 @@ inline void sourceOver(std::uint32_t& dst, std::uint32_t src) {
     else if (src != 0)
         dst = src + byteMul(dst, 255 - alpha);
 }
-
-#ifdef GEO_PIXEL_SSE2
-// Source-over of four pixels at once: per channel the same x * a / 255 rounding as byteMul, in 16-bit
-// lanes (255 * 255 plus the rounding terms stays below 65536), and the same 32-bit sum.
-inline void sourceOverFour(std::uint32_t* dst, const std::uint32_t* src) {
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
-    __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24));
-    inverse = _mm_or_si128(inverse, _mm_slli_epi32(inverse, 16));
-    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80);
-    auto scale = [&](__m128i channels, __m128i factor) {
-        const __m128i t = _mm_mullo_epi16(channels, factor);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
-    };
-    const __m128i low = scale(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(inverse, inverse));
-    const __m128i high = scale(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(inverse, inverse));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_add_epi32(s, _mm_packus_epi16(low, high)));
-}
-#endif
 
 // Source-over of one row of pixels. Wide sprites (the series layer blended onto its target) are mostly
 // empty or opaque: groups of four such pixels are skipped or copied whole, which spares a branch per
@@ -166,24 +142,9 @@ void PixelCanvas::stamp(const QImage& sprite, int x, int y) {
     stamp(whole, x, y);
 }
 
-void PixelCanvas::stamp(const Trimmed& sprite, int x, int y) {
+void PixelCanvas::stampClipped(const Trimmed& sprite, int x, int y) {
     x += dx_;
     y += dy_;
-#ifdef GEO_PIXEL_SSE2
-    // A marker wholly inside the writable pixels, padded to groups of four: no clipping, no pixel left
-    // over for the one-at-a-time blend.
-    if (sprite.padded && sprite.paddedWidth <= 8 && x >= left_ && y >= top_ &&
-        x + sprite.paddedWidth <= right_ && y + sprite.height <= bottom_) {
-        const std::uint32_t* src = sprite.padded;
-        std::uint32_t* dst = bits_ + y * stride_ + x;
-        for (int row = 0; row < sprite.height; ++row, src += sprite.paddedStride, dst += stride_) {
-            sourceOverFour(dst, src);
-            if (sprite.paddedWidth == 8)
-                sourceOverFour(dst + 4, src + 4);
-        }
-        return;
-    }
-#endif
     const int left = std::max(x, left_), right = std::min(x + sprite.width, right_);
     const int top = std::max(y, top_), bottom = std::min(y + sprite.height, bottom_);
     if (left >= right || top >= bottom)
