@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 
 namespace {
@@ -140,7 +141,18 @@ void ChartPainter::paint() {
 }
 
 void ChartPainter::paintBackgroundAndTitle() {
-    painter_.fillRect(layout_.bounds, chart_.backgroundColor());
+    // An opaque plot background hides the chart's background under the plot areas: only the rest is
+    // filled (the window thread's own memory traffic, millions of pixels a frame).
+    if (chart_.plotBackgroundColor().alpha() == 255 && painter_.opacity() >= 1.0 &&
+        painter_.compositionMode() == QPainter::CompositionMode_SourceOver) {
+        QRegion around(layout_.bounds);
+        for (const QRect& area : layout_.areaRects)
+            around -= area;
+        for (const QRect& part : around)
+            painter_.fillRect(part, chart_.backgroundColor());
+    } else {
+        painter_.fillRect(layout_.bounds, chart_.backgroundColor());
+    }
     if (chart_.title().isEmpty())
         return;
     setFont(chart_.titleFont());
@@ -359,8 +371,8 @@ void ChartPainter::paintSeries(int area) {
         SeriesLayer::Drawn& now = layer.drawn();
         now.looks = std::move(looks);
         now.reductions.resize(reduced.size());
-        for (std::size_t k = 0; k < reduced.size(); ++k)
-            now.reductions[k] = *reduced[k];
+        // Hundreds of thousands of markers in a long view: copied series by series on all cores.
+        parallelFor(reduced.size(), [&](std::size_t k) { now.reductions[k] = *reduced[k]; });
     }
     layer.composite(painter_);
 }

@@ -2,14 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <QPainter>
-#include <utility>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define GEO_PIXEL_SSE2 1
-#endif
 
 namespace {
 
@@ -31,25 +24,6 @@ inline void sourceOver(std::uint32_t& dst, std::uint32_t src) {
     else if (src != 0)
         dst = src + byteMul(dst, 255 - alpha);
 }
-
-#ifdef GEO_PIXEL_SSE2
-// Source-over of four pixels at once: per channel the same x * a / 255 rounding as byteMul, in 16-bit
-// lanes (255 * 255 plus the rounding terms stays below 65536), and the same 32-bit sum.
-inline void sourceOverFour(std::uint32_t* dst, const std::uint32_t* src) {
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
-    __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24));
-    inverse = _mm_or_si128(inverse, _mm_slli_epi32(inverse, 16));
-    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80);
-    auto scale = [&](__m128i channels, __m128i factor) {
-        const __m128i t = _mm_mullo_epi16(channels, factor);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
-    };
-    const __m128i low = scale(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(inverse, inverse));
-    const __m128i high = scale(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(inverse, inverse));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_add_epi32(s, _mm_packus_epi16(low, high)));
-}
-#endif
 
 // Source-over of one row of pixels. Wide sprites (the series layer blended onto its target) are mostly
 // empty or opaque: groups of four such pixels are skipped or copied whole, which spares a branch per
@@ -74,19 +48,6 @@ inline void sourceOverRow(std::uint32_t* dst, const std::uint32_t* src, int coun
     }
     for (; k < count; ++k)
         sourceOver(dst[k], src[k]);
-}
-
-// What fillAll gathers of its rectangles, kept per thread from one batch to the next.
-struct ColumnSpans {
-    std::vector<int> starts;                  // per pixel column, where its spans begin in spans
-    std::vector<std::pair<int, int>> spans;   // rows [top, bottom), grouped by column
-    std::vector<std::pair<int, int>> clipped; // the rectangles' columns and rows, clipped
-    std::vector<std::pair<int, int>> rows;
-};
-
-ColumnSpans& threadSpans() {
-    thread_local ColumnSpans spans;
-    return spans;
 }
 
 } // namespace
@@ -148,59 +109,40 @@ void PixelCanvas::fillAll(const std::vector<QRectF>& rects, std::uint32_t src) {
             fill(int(r.left()), int(r.top()), int(r.right()), int(r.bottom()), src);
         return;
     }
-    // Every rectangle's rows are listed under each of its pixel columns (a counting sort by column),
-    // then each column's rows are merged and written once.
-    ColumnSpans& s = threadSpans();
-    s.clipped.clear();
-    s.rows.clear();
-    int first = right_, last = left_;
+    // An opaque colour leaves the same pixels in any order and however often a pixel is written, so each
+    // rectangle's rows are written straight away. A series' rectangles are two or four pixels wide: a row
+    // is then one or two stores, far cheaper than working out the union to write each pixel once.
     for (const QRectF& r : rects) {
         const int left = std::max(int(r.left()) + dx_, left_), right = std::min(int(r.right()) + dx_, right_);
         const int top = std::max(int(r.top()) + dy_, top_), bottom = std::min(int(r.bottom()) + dy_, bottom_);
         if (left >= right || top >= bottom)
             continue;
-        s.clipped.emplace_back(left, right);
-        s.rows.emplace_back(top, bottom);
-        first = std::min(first, left);
-        last = std::max(last, right);
-    }
-    if (s.clipped.empty())
-        return;
-    const int columns = last - first;
-    s.starts.assign(std::size_t(columns) + 1, 0);
-    for (const auto& [left, right] : s.clipped)
-        for (int x = left; x < right; ++x)
-            ++s.starts[std::size_t(x - first) + 1];
-    for (int c = 0; c < columns; ++c)
-        s.starts[std::size_t(c) + 1] += s.starts[std::size_t(c)];
-    s.spans.resize(std::size_t(s.starts.back()));
-    // starts[c] moves along column c while it is filled, ending at column c + 1's start.
-    for (std::size_t k = 0; k < s.clipped.size(); ++k)
-        for (int x = s.clipped[k].first; x < s.clipped[k].second; ++x)
-            s.spans[std::size_t(s.starts[std::size_t(x - first)]++)] = s.rows[k];
-    int begin = 0;
-    for (int c = 0; c < columns; ++c) {
-        const int end = s.starts[std::size_t(c)];
-        auto* spans = s.spans.data();
-        std::sort(spans + begin, spans + end);
-        std::uint32_t* column = bits_ + first + c;
-        int filled = std::numeric_limits<int>::min();
-        for (int k = begin; k < end; ++k) {
-            for (int y = std::max(spans[k].first, filled); y < spans[k].second; ++y)
-                column[y * stride_] = src;
-            filled = std::max(filled, spans[k].second);
+        std::uint32_t* row = bits_ + top * stride_ + left;
+        const int width = right - left;
+        if (width == 2) {
+            for (int y = top; y < bottom; ++y, row += stride_)
+                row[0] = row[1] = src;
+        } else if (width == 4) {
+            for (int y = top; y < bottom; ++y, row += stride_)
+                row[0] = row[1] = row[2] = row[3] = src;
+        } else {
+            for (int y = top; y < bottom; ++y, row += stride_)
+                std::fill_n(row, width, src);
         }
-        begin = end;
     }
 }
 
 void PixelCanvas::stamp(const QImage& sprite, int x, int y) {
-    stamp(Trimmed{sprite, 0, 0, reinterpret_cast<const std::uint32_t*>(sprite.constBits()), sprite.width(),
-                  sprite.height(), sprite.bytesPerLine() / 4},
-          x, y);
+    Trimmed whole;
+    whole.image = sprite;
+    whole.pixels = reinterpret_cast<const std::uint32_t*>(sprite.constBits());
+    whole.width = sprite.width();
+    whole.height = sprite.height();
+    whole.stride = sprite.bytesPerLine() / 4;
+    stamp(whole, x, y);
 }
 
-void PixelCanvas::stamp(const Trimmed& sprite, int x, int y) {
+void PixelCanvas::stampClipped(const Trimmed& sprite, int x, int y) {
     x += dx_;
     y += dy_;
     const int left = std::max(x, left_), right = std::min(x + sprite.width, right_);
@@ -229,6 +171,29 @@ void PixelCanvas::stamp(const Trimmed& sprite, int x, int y) {
     }
 }
 
+bool PixelCanvas::holds(int left, int top, int right, int bottom) const {
+    return left + dx_ >= left_ && right + dx_ <= right_ && top + dy_ >= top_ && bottom + dy_ <= bottom_;
+}
+
+void PixelCanvas::stampCoverage(const std::uint8_t* coverage, int width, int height, int x, int y,
+                                std::uint32_t src) {
+    x += dx_;
+    y += dy_;
+    const int left = std::max(x, left_), right = std::min(x + width, right_);
+    const int top = std::max(y, top_), bottom = std::min(y + height, bottom_);
+    for (int row = top; row < bottom; ++row) {
+        const std::uint8_t* mask = coverage + (row - y) * width - x;
+        std::uint32_t* dst = bits_ + row * stride_;
+        for (int col = left; col < right; ++col) {
+            const std::uint32_t c = mask[col];
+            // The colour scaled by the coverage, then source-over: the raster engine's solid fill of an
+            // antialiased span (full coverage leaves the colour as it is).
+            if (c != 0)
+                sourceOver(dst[col], c == 255 ? src : byteMul(src, c));
+        }
+    }
+}
+
 PixelCanvas::Trimmed PixelCanvas::trim(const QImage& sprite) {
     int left = sprite.width(), top = sprite.height(), right = -1, bottom = -1;
     for (int y = 0; y < sprite.height(); ++y) {
@@ -244,10 +209,21 @@ PixelCanvas::Trimmed PixelCanvas::trim(const QImage& sprite) {
     }
     if (right < 0)
         return {};
-    Trimmed trimmed{sprite.copy(left, top, right - left + 1, bottom - top + 1), left, top};
+    Trimmed trimmed;
+    trimmed.image = sprite.copy(left, top, right - left + 1, bottom - top + 1);
+    trimmed.x = left;
+    trimmed.y = top;
     trimmed.pixels = reinterpret_cast<const std::uint32_t*>(trimmed.image.constBits());
     trimmed.width = trimmed.image.width();
     trimmed.height = trimmed.image.height();
     trimmed.stride = trimmed.image.bytesPerLine() / 4;
+    trimmed.paddedWidth = (trimmed.width + 3) / 4 * 4;
+    trimmed.paddedImage = QImage(trimmed.paddedWidth, trimmed.height, QImage::Format_ARGB32_Premultiplied);
+    trimmed.paddedImage.fill(Qt::transparent);
+    for (int y = 0; y < trimmed.height; ++y)
+        std::copy_n(trimmed.pixels + y * trimmed.stride, trimmed.width,
+                    reinterpret_cast<std::uint32_t*>(trimmed.paddedImage.scanLine(y)));
+    trimmed.padded = reinterpret_cast<const std::uint32_t*>(trimmed.paddedImage.constBits());
+    trimmed.paddedStride = trimmed.paddedImage.bytesPerLine() / 4;
     return trimmed;
 }

@@ -281,6 +281,7 @@ public:
         gap_ = std::lower_bound(gaps().begin(), gaps().end(), std::uint32_t(begin));
         for (std::size_t i = begin; i < end;) {
             const std::size_t next = columnEnd(i);
+            lastWidth_ = next - i;
             prefetchColumnAfter(i, next);
             const int column = pixelAt(i);
             out.columns.push_back({std::uint32_t(i), std::uint32_t(next), std::uint32_t(out.runs.size()),
@@ -329,6 +330,11 @@ private:
     // little.
     std::size_t columnEnd(std::size_t i) const {
         const int column = pixelAt(i);
+        // Evenly spaced readings fill columns alike: the previous column's width is tried first, and a
+        // column that ends exactly there takes two lookups instead of a search.
+        const std::size_t guess = i + lastWidth_;
+        if (lastWidth_ > 0 && guess < hi_ && pixelAt(guess - 1) == column && pixelAt(guess) != column)
+            return guess;
         std::size_t known = i, probe = i + 1, step = 1;
         while (probe < hi_ && pixelAt(probe) == column) {
             known = probe;
@@ -493,6 +499,7 @@ private:
     int markerExtent_;
     double jump_; // a step between consecutive values wider than this leaves a hole between markers
     std::size_t lo_ = 0, hi_ = 0;
+    std::size_t lastWidth_ = 0; // points of the column reduced last
     ReducedSeries* out_ = nullptr;
     std::vector<std::uint32_t>::const_iterator gap_;
     int coverageColumn_ = std::numeric_limits<int>::min();

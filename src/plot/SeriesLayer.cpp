@@ -19,6 +19,9 @@ constexpr int kStripeMargin = 8;
 // more than the columns it brings in, wide enough that the setup of a cell (walking to the runs near
 // it) stays small.
 constexpr int kCellWidth = 100;
+// The cells of a layer painted whole (a first draw, a zoom): two pan cells each, on the same anchor, so
+// that a later pan's cells are halves of them; half as many cells paint half as many margin columns.
+constexpr int kWholeCellWidth = 2 * kCellWidth;
 // Bands of fewer rows are not worth a thread when the layer is blended onto its target.
 constexpr int kMinBandRows = 64;
 
@@ -43,7 +46,7 @@ bool SeriesLayer::suits(const QPainter& target) {
 }
 
 int SeriesLayer::cellWidth(const Key& key, int stripes) {
-    return stripes > 0 ? std::max(1, (key.area.width() + stripes - 1) / stripes) : kCellWidth;
+    return stripes > 0 ? std::max(1, (key.area.width() + stripes - 1) / stripes) : kWholeCellWidth;
 }
 
 int SeriesLayer::cellAnchor(const Key& key) {
@@ -133,7 +136,7 @@ void SeriesLayer::scroll(const Key& key, int shift, int keepLeft, int keepRight,
     // Image columns [from, to) are kept, taken from shift columns to their left (right when negative).
     const int from = std::max({keepLeft - area.left(), 0, shift});
     const int to = std::min({keepRight - area.left() + 1, area.width(), area.width() + shift});
-    if (!valid_ || !key.antialiased || key.area != key_.area || cellWidth_ != kCellWidth ||
+    if (!valid_ || !key.antialiased || key.area != key_.area || cellWidth_ % kCellWidth != 0 ||
         cellAnchor(key) != cellAnchor(key_) + shift || from >= to) {
         this->paint(key, paint);
         return;

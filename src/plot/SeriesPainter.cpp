@@ -1,5 +1,6 @@
 #include "plot/SeriesPainter.h"
 
+#include "plot/LineStamps.h"
 #include "plot/PixelCanvas.h"
 
 #include <algorithm>
@@ -370,7 +371,10 @@ private:
         if (lines_.empty())
             return;
         painter_.setPen(linePen(style_));
-        painter_.drawLines(lines_.data(), int(lines_.size()));
+        if (canvas_ && antialiased_)
+            LineStamps::drawLines(painter_, *canvas_, lines_, style_.lineWidth, premultiplied_);
+        else
+            painter_.drawLines(lines_.data(), int(lines_.size()));
         painter_.setPen(Qt::NoPen);
         lines_.clear();
     }

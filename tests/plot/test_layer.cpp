@@ -1,5 +1,6 @@
 #include "plot/ChartLayout.h"
 #include "plot/ChartRenderer.h"
+#include "plot/LineStamps.h"
 #include "plot/PixelCanvas.h"
 #include "plot/PlotChart.h"
 #include "plot/SeriesLayer.h"
@@ -232,6 +233,58 @@ private slots:
         QCOMPARE(largestDifference(draw(true), draw(false)), 0);
     }
 
+    void stampedLinesEqualPainter_data() {
+        QTest::addColumn<int>("penWidth");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<QRect>("clip");
+        const QColor solid(30, 90, 200), glass(200, 60, 30, 120);
+        QTest::newRow("width 2") << 2 << solid << QRect();
+        QTest::newRow("width 2, translucent") << 2 << glass << QRect();
+        QTest::newRow("width 3") << 3 << solid << QRect();
+        QTest::newRow("width 6, translucent") << 6 << glass << QRect();
+        QTest::newRow("width 1, left to the painter") << 1 << solid << QRect();
+        QTest::newRow("clipped") << 2 << glass << QRect(23, 17, 61, 50);
+    }
+    // Antialiased lines stamped through the masks the raster engine made of them once must be exactly
+    // what it draws, in the same order: joins of every slope between neighbouring columns and rows,
+    // longer lines, lines over each other, and lines at the image's edges or a clip's (which the
+    // painter is left to draw).
+    void stampedLinesEqualPainter() {
+        QFETCH(int, penWidth);
+        QFETCH(QColor, color);
+        QFETCH(QRect, clip);
+        QCOMPARE(LineStamps::find(penWidth, 1, 5) != nullptr, penWidth >= 2);
+        std::mt19937 random{unsigned(penWidth)};
+        std::uniform_int_distribution<int> x(-8, 127), y(-8, 97), length(-80, 80);
+        std::vector<QLine> lines;
+        for (int slope = -40; slope <= 40; ++slope) {
+            const QPoint at(x(random), y(random));
+            lines.emplace_back(at, at + QPoint(slope % 2 ? 1 : -1, slope));
+            lines.emplace_back(at, at + QPoint(slope, slope % 3 ? 1 : -1));
+        }
+        for (int k = 0; k < 60; ++k) {
+            const QPoint at(x(random), y(random));
+            lines.emplace_back(at, at + QPoint(length(random), length(random)));
+        }
+        auto draw = [&](bool stamped) {
+            QImage image = background(QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&image);
+            if (!clip.isNull())
+                painter.setClipRect(clip);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(color, penWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+            if (stamped) {
+                PixelCanvas canvas(painter);
+                LineStamps::drawLines(painter, canvas, lines, penWidth, qPremultiply(color.rgba()));
+            } else {
+                painter.drawLines(lines.data(), int(lines.size()));
+            }
+            painter.end();
+            return image;
+        };
+        QCOMPARE(largestDifference(draw(true), draw(false)), 0);
+    }
+
     void canvasOnlyWhereItIsExact_data() {
         QTest::addColumn<int>("format");
         QTest::addColumn<bool>("scaled");
@@ -348,31 +401,38 @@ private slots:
 
     void trimKeepsEveryVisiblePixel_data() {
         QTest::addColumn<QRect>("filled");
-        QTest::newRow("nothing") << QRect();
-        QTest::newRow("whole sprite") << QRect(0, 0, 7, 5);
-        QTest::newRow("inner block") << QRect(2, 1, 3, 2);
-        QTest::newRow("one corner pixel") << QRect(6, 4, 1, 1);
-        QTest::newRow("top row") << QRect(0, 0, 7, 1);
+        QTest::addColumn<QPoint>("at");
+        QTest::newRow("nothing") << QRect() << QPoint(6, 8);
+        QTest::newRow("whole sprite") << QRect(0, 0, 9, 5) << QPoint(6, 8);
+        QTest::newRow("inner block") << QRect(2, 1, 3, 2) << QPoint(6, 8);
+        QTest::newRow("four wide") << QRect(1, 0, 4, 5) << QPoint(6, 8);
+        QTest::newRow("five wide") << QRect(1, 1, 5, 3) << QPoint(6, 8);
+        QTest::newRow("eight wide") << QRect(0, 0, 8, 4) << QPoint(6, 8);
+        QTest::newRow("one corner pixel") << QRect(6, 4, 1, 1) << QPoint(6, 8);
+        QTest::newRow("top row") << QRect(0, 0, 9, 1) << QPoint(6, 8);
+        QTest::newRow("padding beyond the right edge") << QRect(2, 0, 5, 5) << QPoint(11, 3);
+        QTest::newRow("cut by the bottom edge") << QRect(0, 0, 6, 5) << QPoint(2, 17);
     }
-    // Stamping the trimmed part at its offset must blend exactly what the whole sprite blends.
+    // Stamping the trimmed part (blended four pixels at a time where it lies wholly inside) must blend
+    // exactly what the painter draws of the whole sprite.
     void trimKeepsEveryVisiblePixel() {
         QFETCH(QRect, filled);
-        QImage sprite(7, 5, QImage::Format_ARGB32_Premultiplied);
+        QFETCH(QPoint, at);
+        QImage sprite(9, 5, QImage::Format_ARGB32_Premultiplied);
         sprite.fill(Qt::transparent);
         for (int y = filled.top(); y <= filled.bottom(); ++y)
             for (int x = filled.left(); x <= filled.right(); ++x)
-                sprite.setPixel(x, y, qPremultiply(qRgba(200, 40 * x, 50 * y, 100 + 20 * x)));
+                sprite.setPixel(x, y, qPremultiply(qRgba(200, 25 * x, 50 * y, x % 3 ? 100 + 17 * x : 255)));
         const PixelCanvas::Trimmed trimmed = PixelCanvas::trim(sprite);
         QCOMPARE(trimmed.image.isNull(), filled.isEmpty());
         auto draw = [&](bool trim) {
             QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
             image.fill(QColor(10, 120, 90));
             QPainter painter(&image);
-            PixelCanvas canvas(painter);
             if (!trim)
-                canvas.stamp(sprite, 6, 8);
+                painter.drawImage(at, sprite);
             else if (!trimmed.image.isNull())
-                canvas.stamp(trimmed.image, 6 + trimmed.x, 8 + trimmed.y);
+                PixelCanvas(painter).stamp(trimmed, at.x() + trimmed.x, at.y() + trimmed.y);
             painter.end();
             return image;
         };
