@@ -152,10 +152,6 @@ std::unique_ptr<SiteBackend> siteBackendFor(const QString& serverAddress) {
     return std::make_unique<SqlServerBackend>();
 }
 
-namespace {
-
-// The SQL Server driver of this machine: on Windows the best one installed, looked up in the registry once
-// per run; elsewhere FreeTDS.
 const SqlServerDriver& chosenSqlServerDriver() {
 #ifdef Q_OS_WIN
     static const SqlServerDriver chosen = [] {
@@ -169,8 +165,6 @@ const SqlServerDriver& chosenSqlServerDriver() {
 #endif
     return chosen;
 }
-
-} // namespace
 
 std::optional<QString> odbcBraced(const QString& value) {
     // Microsoft's drivers read "}}" inside braces as one '}'; FreeTDS does not undo it, so with FreeTDS a

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/SqlServerDriver.h"
+
 #include <memory>
 #include <optional>
 #include <QSqlDatabase>
@@ -52,6 +54,10 @@ struct SqlServerConnectionParts {
     QString userName;
     QString password;
 };
+
+// The SQL Server driver this machine connects through: on Windows the best one installed, looked up in
+// the registry once per run; elsewhere FreeTDS.
+const SqlServerDriver& chosenSqlServerDriver();
 
 // An ODBC attribute value in braces, so that no value can add attributes of its own. Microsoft's drivers
 // undo a doubled '}'; FreeTDS (the driver on Linux, and on Windows where no driver of Microsoft's is

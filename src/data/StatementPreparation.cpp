@@ -1,5 +1,7 @@
 #include "data/StatementPreparation.h"
 
+#include "data/SiteBackend.h"
+
 #include <algorithm>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -45,14 +47,12 @@ bool prepareStatement(QSqlQuery& query, const QString& statement) {
 
 bool runStatement(QSqlQuery& query, const QSqlDatabase& db, const QString& statement,
                   const QList<QueryParameter>& values) {
-#ifndef Q_OS_WIN
     // FreeTDS takes the query timeout from the connection string, so a statement without values needs no
-    // handle of its own before it runs.
-    if (values.isEmpty()) {
+    // handle of its own before it runs (a prepared one would cost a request more).
+    if (values.isEmpty() && chosenSqlServerDriver().freeTds) {
         query.setForwardOnly(true);
         return query.exec(statement);
     }
-#endif
     if (!prepareStatement(query, db, statement))
         return false;
     bindParameters(query, values);

@@ -592,7 +592,9 @@ private slots:
         fillNoisy(dense, 60);
         const qsizetype sparseBytes = pdfSize(sparse);
         const qsizetype denseBytes = pdfSize(dense);
-        QVERIFY2(sparseBytes <= denseBytes * 21 / 20,
+        // Within a tenth: the PDF writer's compression and numbers differ a few percent between platforms,
+        // while drawing the joins of the sparse series as lines would make it several times larger.
+        QVERIFY2(sparseBytes <= denseBytes * 11 / 10,
                  qPrintable(QStringLiteral("%1 %2").arg(sparseBytes).arg(denseBytes)));
 
         // Every column the screen inks from one extreme to the other is inked on the page as well.

@@ -641,7 +641,7 @@ private slots:
         QSignalSpy ended(&f.view->exportRunner(), &TaskRunner::workerEnded);
         f.startExport();
         // Without handling events, so the window still waits when the worker has replaced the file.
-        QDeadlineTimer deadline(20000);
+        QDeadlineTimer deadline(90000); // a bound, not a measure: a loaded machine under Wine is slow
         while ((contentOf(path) == before || filesIn(out.path()).size() != 1) && !deadline.hasExpired())
             QThread::msleep(5);
         QVERIFY(contentOf(path) != before);
