@@ -14,11 +14,22 @@ void ClientSettings::load(const SettingsFeedback& feedback) {
 }
 
 bool ClientSettings::saveLimits(QString* error) {
-    return store_.saveLimits(values_, error);
+    return sayFailureOnce(store_.saveLimits(values_, error), error);
 }
 
 bool ClientSettings::saveConnection(QString* error) {
-    return store_.saveConnection(values_, error);
+    return sayFailureOnce(store_.saveConnection(values_, error), error);
+}
+
+bool ClientSettings::sayFailureOnce(bool saved, QString* error) {
+    if (saved) {
+        failureSaid_ = false;
+        return true;
+    }
+    if (failureSaid_ && error)
+        error->clear();
+    failureSaid_ = true;
+    return false;
 }
 
 ServerState ClientContext::serverState() const {
@@ -31,7 +42,7 @@ ServerState ClientContext::serverState() const {
 
 void ClientContext::saveLimits(QWidget* parent) const {
     QString error;
-    if (!settings_.saveLimits(&error))
+    if (!settings_.saveLimits(&error) && !error.isEmpty())
         dialogs_.error(parent, error);
 }
 

@@ -43,13 +43,18 @@ public:
 
     void load(const SettingsFeedback& feedback);
     // Writes Limit, VLimitX, VLimitY and VLimitZ; false and a reason when they could not be written.
+    // A store that cannot be written (a key the user may only read) is said once: a later failure gives
+    // false with no reason, until a save works again.
     bool saveLimits(QString* error);
     bool saveConnection(QString* error);
 
 private:
+    bool sayFailureOnce(bool saved, QString* error);
+
     std::unique_ptr<RegistryStore> registry_;
     SettingsStore store_;
     StoredSettings values_;
+    bool failureSaid_ = false;
 };
 
 // Where the session stands, the one check a window makes before it reads.

@@ -344,7 +344,7 @@ void MainWindow::connectToServer() {
     }
     if (session_->connected()) {
         QString error;
-        if (!settings_.saveConnection(&error))
+        if (!settings_.saveConnection(&error) && !error.isEmpty())
             dialogs_.error(this, error);
         // The board opens on the catalogue of this login, unless another connect or a disconnect came
         // first.

@@ -143,6 +143,23 @@ private slots:
         QVERIFY(!error.contains(QStringLiteral("secret")));
     }
 
+    // Settings that cannot be saved (a key the user may only read) are said once, not at every save.
+    void unsavableSettingsAreSaidOnce() {
+        QTemporaryDir place;
+        QFile blocker(place.filePath(QStringLiteral("settings")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the store's folder should be
+        RecordingDialogs dialogs;
+        MainWindow main(fileRegistryStore(place.filePath(QStringLiteral("settings/registry.json"))),
+                        QStringLiteral("dflt"), dialogs, place.filePath(QStringLiteral("Client.INI")));
+        dialogs.clear();
+        main.context().saveLimits(nullptr);
+        main.context().saveLimits(nullptr);
+        main.context().saveLimits(nullptr);
+        QCOMPARE(dialogs.errors.size(), 1);
+        QVERIFY2(dialogs.errors.first().startsWith(QStringLiteral("한계값 설정을")),
+                 qPrintable(dialogs.errors.first()));
+    }
+
     // A damaged key file (wrong size) is replaced when a password is next protected.
     void damagedKeyFileIsReplaced() {
 #ifdef Q_OS_WIN
