@@ -102,6 +102,23 @@ bool keptByPan(const SeriesLayer& layer, const SeriesLayer::Key& key, const std:
     return keepRight - keepLeft + 1 >= key.area.width() / 2;
 }
 
+// Where an active band's two edges fall in an area, in pixels along its axis; nothing for a band on
+// neither of the area's axes.
+struct BandEdges {
+    bool horizontal;
+    int a;
+    int b;
+};
+std::optional<BandEdges> bandEdges(const PlotChart& chart, const PlotLayout& layout, int area,
+                                   const ColorBand& band) {
+    const bool horizontal = band.axis() == chart.horizontalAxis(area);
+    if (!horizontal && band.axis() != chart.verticalAxis())
+        return std::nullopt;
+    const PixelMapping map =
+        horizontal ? horizontalMapping(chart, layout, area) : verticalMapping(chart, layout);
+    return BandEdges{horizontal, map.toPixel(band.start()), map.toPixel(band.end())};
+}
+
 } // namespace
 
 ChartPainter::ChartPainter(const PlotChart& chart, QPainter& painter, const PlotLayout& layout,
@@ -199,17 +216,12 @@ void ChartPainter::paintGrid(int area) {
 // Colour bands of this area's axis and of the shared vertical axis.
 void ChartPainter::paintBands(int area) {
     const QRect r = layout_.areaRects[std::size_t(area)];
-    const PlotAxis* haxis = chart_.horizontalAxis(area);
-    const PixelMapping hmap = horizontalMapping(chart_, layout_, area);
-    const PixelMapping vmap = verticalMapping(chart_, layout_);
     for (const ColorBand* band : chart_.bands()) {
-        if (!band->isActive())
+        const std::optional<BandEdges> edges =
+            band->isActive() ? bandEdges(chart_, layout_, area, *band) : std::nullopt;
+        if (!edges)
             continue;
-        const bool horizontal = band->axis() == haxis;
-        if (!horizontal && band->axis() != chart_.verticalAxis())
-            continue;
-        const PixelMapping& map = horizontal ? hmap : vmap;
-        const int a = map.toPixel(band->start()), b = map.toPixel(band->end());
+        const auto [horizontal, a, b] = *edges;
         const QRect fill = horizontal
                                ? QRect(QPoint(std::min(a, b), r.top()), QPoint(std::max(a, b), r.bottom()))
                                : QRect(QPoint(r.left(), std::min(a, b)), QPoint(r.right(), std::max(a, b)));
@@ -227,20 +239,16 @@ void ChartPainter::paintBands(int area) {
 // The texts of band edges, over the series so that none hides them.
 void ChartPainter::paintBandLabels(int area) {
     const QRect r = layout_.areaRects[std::size_t(area)];
-    const PlotAxis* haxis = chart_.horizontalAxis(area);
-    const PixelMapping hmap = horizontalMapping(chart_, layout_, area);
-    const PixelMapping vmap = verticalMapping(chart_, layout_);
     setFont(chart_.verticalAxis()->labelFont());
     const QFontMetrics fm(painter_.font());
     std::vector<QRect> drawn;
     for (const ColorBand* band : chart_.bands()) {
         if (!band->isActive() || (band->startLabel().isEmpty() && band->endLabel().isEmpty()))
             continue;
-        const bool horizontal = band->axis() == haxis;
-        if (!horizontal && band->axis() != chart_.verticalAxis())
+        const std::optional<BandEdges> edges = bandEdges(chart_, layout_, area, *band);
+        if (!edges)
             continue;
-        const PixelMapping& map = horizontal ? hmap : vmap;
-        const int a = map.toPixel(band->start()), b = map.toPixel(band->end());
+        const auto [horizontal, a, b] = *edges;
         for (const auto& [p, text] : {std::pair{a, band->startLabel()}, std::pair{b, band->endLabel()}}) {
             if (text.isEmpty() ||
                 (horizontal ? p < r.left() || p > r.right() : p < r.top() || p > r.bottom()))

@@ -20,6 +20,18 @@
 #include <QToolBar>
 #include <QtTest>
 
+namespace {
+
+// The main window shown as a normal window of the given size.
+bool shownAt(MainWindow& main, QSize size) {
+    main.setWindowState(Qt::WindowNoState);
+    main.show();
+    main.resize(size);
+    return QTest::qWaitForWindowExposed(&main);
+}
+
+} // namespace
+
 class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
@@ -29,10 +41,7 @@ private slots:
         site.addEmptyDatabases();
         TestMainWindow window;
         MainWindow& main = window.main();
-        main.setWindowState(Qt::WindowNoState);
-        main.show();
-        main.resize(1366, 768);
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(shownAt(main, QSize(1366, 768)));
         window.connect(site.folder());
         main.openSensorChart();
         main.openDataSearch();
@@ -76,10 +85,7 @@ private slots:
         site.addEmptyDatabases();
         TestMainWindow window;
         MainWindow& main = window.main();
-        main.setWindowState(Qt::WindowNoState);
-        main.show();
-        main.resize(1600, 1000);
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(shownAt(main, QSize(1600, 1000)));
         auto* progress = main.findChild<QProgressBar*>(QStringLiteral("StatusPanel2"));
         QCOMPARE(progress->text(), QString());
         window.connect(site.folder());
