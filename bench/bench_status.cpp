@@ -9,6 +9,7 @@
 #include "data/Statements.h"
 #include "levels/AlarmLevels.h"
 #include "levels/Freshness.h"
+#include "levels/LevelSettings.h"
 #include "platform/RegistryStore.h"
 #include "shell/MainWindow.h"
 #include "status/StatusBoardWindow.h"
@@ -20,6 +21,7 @@
 
 #include "core/DateTimeText.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QLabel>
@@ -92,7 +94,11 @@ void benchStatusRefresh(const BenchContext& context) {
     // The catalogue comes in on a task of its own after the login.
     waitUntil([&] { return !main.session().catalogueReading(); });
 
+    // Shown at its own size, as a user has it: a refresh's figure includes drawing the new values.
     StatusBoardWindow board(main.context());
+    board.start();
+    board.show();
+    QCoreApplication::processEvents();
     refreshAndWait(
         board); // warms the file cache and the worker's connection as the baseline's first run does
     const double refresh = medianMilliseconds(7, [&] { refreshAndWait(board); });
@@ -117,6 +123,28 @@ void benchStatusRefresh(const BenchContext& context) {
         }
         return longest;
     });
+
+    // Every cell's mark turns at once (an edit of the freshness rule here; a site whose data stops, or a
+    // refresh that fails, does the same), and the page is drawn again.
+    LevelBook& levels = main.context().levelBook();
+    const LevelSettings kept = levels.settings();
+    LevelSettings allFresh = kept;
+    allFresh.freshness.fixedMinutes = 1e9;
+    printStallFigures(QStringLiteral("stall: every cell of the board changes its mark"), [&] {
+        StallFigure longest;
+        StallProbe probe;
+        const LevelSettings* const turns[] = {&allFresh, &kept, &allFresh, &kept};
+        for (const LevelSettings* next : turns) {
+            probe.start();
+            levels.replace(*next, nullptr);
+            QCoreApplication::processEvents();
+            const StallFigure f = probe.stop();
+            if (f.longestMs >= longest.longestMs)
+                longest = f;
+        }
+        return longest;
+    });
+    printNote(QStringLiteral("status: %1 cells stale").arg(board.levelSummary().stale));
 
     const QSqlDatabase db = main.session().dbConnection();
     // What the levels and the freshness add: the recent reading times in the same read, then marking every

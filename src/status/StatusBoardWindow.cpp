@@ -45,7 +45,7 @@ const QString kNoTime = QStringLiteral("없음");
 constexpr int kRefreshLineHeight = 18;
 constexpr int kStaleIconSize = 11;
 
-// The marks of the cells as the style sheet names them, and how the legend names them.
+// The marks of the cells, and how the legend names them.
 struct MarkLook {
     const char* property;
     QString caption;
@@ -101,33 +101,8 @@ QString boardStyleSheet() {
                "QLabel[statusTime=\"true\"] { color: #404040; font: 12px NanumGothic; }"
                "QLabel[statusCaption=\"true\"] { color: black; font: 13px Tahoma; }"
                "QLabel[statusCaption=\"bold\"] { color: black; font: bold 13px Tahoma; }"
-               // The value cells' font is set by the cells themselves, which shrink it for long values.
-               "QLabel[statusCell=\"true\"] { color: black; background: white; border: 1px solid #9C9C9C;"
-               " padding-right: 1px; }"
-               "QLabel[statusCell=\"combined\"] { color: black; background: %2; border: 1px solid #9C9C9C;"
-               " padding-right: 1px; }"
-               // Levels and freshness differ in lightness, not only in hue, so they read in grey print too:
-               // alert a mid-light amber, alarm a dark red under white bold digits, a stopped area light
-               // grey under grey italic digits, a missing value a dashed frame.
-               "QLabel[statusMark=\"alert\"] { background: #F2B33D; color: black; border: 1px solid #8C6200; "
-               "}"
-               "QLabel[statusMark=\"alarm\"] { background: #A3001B; color: white; font-weight: bold;"
-               " border: 1px solid #4D000C; }"
-               "QLabel[statusMark=\"stale\"] { background: #E4E4E4; color: #7A7A7A; font-style: italic;"
-               " border: 1px solid #B8B8B8; }"
-               "QLabel[statusMark=\"novalue\"] { color: #6A6A6A; border: 1px dashed #505050; }"
-               // An old value over a level keeps its level's colour, striped with a darker shade of it,
-               // under the italic digits of a stopped area: the alarm stays in sight as not current.
-               "QLabel[statusMark=\"staleAlarm\"] { color: white; font-weight: bold; font-style: italic;"
-               " border: 1px dashed #4D000C; background: qlineargradient(spread:repeat, x1:0, y1:0, x2:0.12,"
-               " y2:0.5, stop:0 #A3001B, stop:0.6 #A3001B, stop:0.61 #6A0012, stop:1 #6A0012); }"
-               "QLabel[statusMark=\"staleAlert\"] { color: black; font-style: italic; border: 1px dashed "
-               "#8C6200;"
-               " background: qlineargradient(spread:repeat, x1:0, y1:0, x2:0.12, y2:0.5, stop:0 #F2B33D,"
-               " stop:0.6 #F2B33D, stop:0.61 #D19420, stop:1 #D19420); }"
-               "QLabel[statusTime=\"stale\"] { color: #8C2A00; font: bold 12px NanumGothic; }"
-               "QLabel[statusLegend=\"true\"] { padding: 0 4px; }")
-        .arg(palette.color(QPalette::Highlight).name(), palette.color(QPalette::ToolTipBase).name());
+               "QLabel[statusTime=\"stale\"] { color: #8C2A00; font: bold 12px NanumGothic; }")
+        .arg(palette.color(QPalette::Highlight).name());
 }
 
 } // namespace
@@ -175,13 +150,12 @@ QWidget* StatusBoardWindow::buildLegendLine() {
     row->setContentsMargins(6, 1, 0, 1);
     row->setSpacing(3);
     for (const MarkLook& look : markLooks()) {
-        auto* swatch = new QLabel(look.caption, line);
+        auto* swatch = new StatusMarkLabel(look.caption, Qt::white, line);
         swatch->setObjectName(
             QStringLiteral("legend_%1")
                 .arg(*look.property ? QString::fromLatin1(look.property) : QStringLiteral("normal")));
-        swatch->setProperty("statusCell", true);
-        swatch->setProperty("statusMark", QString::fromLatin1(look.property));
-        swatch->setProperty("statusLegend", true);
+        swatch->setMark(QString::fromLatin1(look.property));
+        swatch->setContentsMargins(5, 1, 5, 1); // the frame and four pixels either side of the caption
         swatch->setAlignment(Qt::AlignCenter);
         swatch->setFixedHeight(kRefreshLineHeight);
         row->addWidget(swatch);

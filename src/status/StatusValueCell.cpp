@@ -1,7 +1,7 @@
 #include "status/StatusValueCell.h"
 
+#include <QApplication>
 #include <QFontMetrics>
-#include <QStyle>
 
 namespace {
 
@@ -10,44 +10,51 @@ namespace {
 const QString kCellFontFamily = QStringLiteral("NanumGothic");
 constexpr int kCellPixelSize = 13;
 
+// Cells that show a value made of two readings have the tool tip's colour, as the board always had.
+QColor cellBackground(bool combined) {
+    return combined ? QApplication::palette().color(QPalette::ToolTipBase) : QColor(Qt::white);
+}
+
 } // namespace
 
 StatusValueCell::StatusValueCell(const QString& code, bool combined, const QRect& geometry, QWidget* parent)
-    : QLabel(parent) {
+    : StatusMarkLabel(QStringLiteral("0"), cellBackground(combined), parent) {
     setObjectName(code);
-    setProperty("statusCell", combined ? QStringLiteral("combined") : QStringLiteral("true"));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The frame, and a pixel between the last digit and the frame.
+    setContentsMargins(1, 1, 2, 1);
     setGeometry(geometry);
     setFixedSize(geometry.size());
     normalFont_ = QFont(kCellFontFamily);
     normalFont_.setPixelSize(kCellPixelSize);
     setFont(normalFont_);
-    setProperty("statusMark", QString());
-    setText(QStringLiteral("0"));
 }
 
 void StatusValueCell::showText(const QString& text) {
-    // The style sheet's border and padding decide the room for the text.
-    ensurePolished();
-    const int size = fittingPixelSize(normalFont_, text, contentsRect().width());
-    QFont font = normalFont_;
-    font.setPixelSize(size);
-    if (font != this->font())
-        setFont(font);
     setText(text);
-    valueTip_ = size < normalFont_.pixelSize() ? text : QString();
-    updateToolTip();
+    fitText();
 }
 
 void StatusValueCell::showMark(const QString& mark, const QString& toolTip) {
     markTip_ = toolTip;
     updateToolTip();
-    if (property("statusMark").toString() == mark)
-        return;
-    setProperty("statusMark", mark);
-    // The style sheet picks the look by the property; it is read again only on a new polish.
-    style()->unpolish(this);
-    style()->polish(this);
+    setMark(mark);
+}
+
+void StatusValueCell::markChanged() {
+    // Bold digits are wider: the size is chosen again in the new look.
+    fitText();
+}
+
+void StatusValueCell::fitText() {
+    const QFont look = styled(normalFont_);
+    const int size = fittingPixelSize(look, text(), contentsRect().width());
+    QFont font = look;
+    font.setPixelSize(size);
+    if (font != this->font())
+        setFont(font);
+    valueTip_ = size < normalFont_.pixelSize() ? text() : QString();
+    updateToolTip();
 }
 
 void StatusValueCell::updateToolTip() {

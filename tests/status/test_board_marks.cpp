@@ -159,11 +159,15 @@ private slots:
                      qPrintable(QStringLiteral("%1: %2").arg(c.code, cell->toolTip())));
         }
 
-        // The look differs: the style sheet colours the marked cells.
+        // The look differs by the mark...
         const QColor normal = board->cell("A2011022")->palette().color(QPalette::Window);
         QVERIFY(board->cell("A2011012")->palette().color(QPalette::Window) != normal);
         QVERIFY(board->cell("A2011012")->palette().color(QPalette::Window).lightness() <
                 board->cell("A2011021")->palette().color(QPalette::Window).lightness());
+        // ...and the cell draws it: the fill left of the digits, the frame at the edge.
+        const QImage alarm = board->cell("A2011012")->grab().toImage();
+        QCOMPARE(alarm.pixelColor(3, alarm.height() / 2), QColor(0xA3, 0x00, 0x1B));
+        QCOMPARE(alarm.pixelColor(0, alarm.height() / 2), QColor(0x4D, 0x00, 0x0C));
 
         // Stale pages carry a mark on their tab and say so on their reading line; fresh ones do not.
         QTabWidget* pages = board->areaPages();
