@@ -10,9 +10,10 @@ struct BenchContext {
 
 // A ratio with three significant digits (whole numbers from 100 on).
 QString ratioText(double ratio);
-// Prints one figure beside its baseline measured in the same run, and their ratio.
+// Prints one figure beside its baseline measured in the same run, and their ratio; with the budget of that
+// ratio where the house has one (marked OVER when it is exceeded).
 void printFigure(const QString& figure, double milliseconds, const QString& baseline,
-                 double baselineMilliseconds);
+                 double baselineMilliseconds, double ratioBudget = 0);
 // Prints a figure that has a fixed budget rather than a baseline.
 void printBudgetFigure(const QString& figure, double milliseconds, double budgetMilliseconds);
 // Prints a figure measured against a server with the requests it sent and their target.

@@ -196,10 +196,13 @@ void benchCharts(const BenchContext& c) {
         // The catalogue comes in on a task of its own after the login.
         waitUntil([&] { return !main.session().catalogueReading(); });
         const QString ini = dir.filePath(QStringLiteral("bench.INI"));
-        // The main window as a user has it, maximised on a full-HD screen.
-        main.resize(1920, 1080);
+        // The main window as a user has it, maximised on a full-HD screen. Sized once shown: a window
+        // first shown is fitted to the (small, offscreen) screen.
         main.show();
         QCoreApplication::processEvents();
+        main.resize(1920, 1080);
+        QCoreApplication::processEvents();
+        printNote(QStringLiteral("main window %1 x %2").arg(main.width()).arg(main.height()));
         // The first window of the session also reads the catalogue.
         printStallFigure(QStringLiteral("stall: open the chart window, first of the session"),
                          openStall(main));

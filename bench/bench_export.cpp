@@ -212,7 +212,7 @@ void benchExport(const BenchContext& context) {
     }
     const QString plainName = QStringLiteral("plain libxlsxwriter loop, same cells");
     printFigure(QStringLiteral("export 1 year x 70 channels to .xlsx"), median(ours), plainName,
-                median(baseline));
+                median(baseline), 1.3);
     // No other writer of the older format exists to compare with: the line only says how the .xls
     // writer stands against the .xlsx limit on the same cells.
     printFigure(QStringLiteral("export 1 year x 70 channels to .xls (BIFF8)"), median(legacy),

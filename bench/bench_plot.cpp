@@ -219,8 +219,10 @@ double measureQtCharts(const Channels& data) {
     // draws an empty scene.
     QChartView view(chart);
     view.setRenderHint(QPainter::Antialiasing);
-    view.resize(kPlotSize);
     view.show();
+    QCoreApplication::processEvents();
+    // Sized once shown: a window first shown is fitted to the (small, offscreen) screen.
+    view.resize(kPlotSize);
     QCoreApplication::processEvents();
     chart->layout()->activate();
     QCoreApplication::processEvents();

@@ -91,13 +91,15 @@ void run(const BenchContext& context) {
         return stallOf(
             [&] {
                 opened = std::make_unique<DisplacementProfileWindow>(main.context());
-                opened->resize(1600, 1000);
                 opened->start();
                 opened->show();
+                // Sized once shown: a window first shown is fitted to the (small, offscreen) screen.
+                opened->resize(1600, 1000);
             },
             [&] { return opened->isIdle(); });
     });
     DisplacementProfileWindow& view = *opened;
+    printNote(QStringLiteral("profiles: window %1 x %2").arg(view.width()).arg(view.height()));
     const auto [start, end] = readingDays(main.session().dbConnection());
     view.findChild<QDateEdit*>(QStringLiteral("startDateEdit"))->setDate(start);
     view.findChild<QDateEdit*>(QStringLiteral("endDateEdit"))->setDate(end);
@@ -120,7 +122,22 @@ void run(const BenchContext& context) {
                   .arg(sensors.size()));
     printFigure(QStringLiteral("profiles: whole-site load into the grid"), load,
                 QStringLiteral("raw sqlite3 loop, same rows"), raw);
-    printBudgetFigure(QStringLiteral("profiles: whole-site load into the grid"), load, 1000);
+
+    // The site's last year, the period the house budget is set for; then the whole site again.
+    auto* startEdit = view.findChild<QDateEdit*>(QStringLiteral("startDateEdit"));
+    const QDate yearStart = end.addYears(-1).addDays(1);
+    startEdit->setDate(yearStart);
+    loadAndWait();
+    const PreparedRead year =
+        ProfileQueries::periodReadings(main.session().dialect(), inclinometer, sensors, yearStart, end);
+    std::size_t yearRows = 0;
+    const double rawYear = rawSqliteRead(main.session().dbConnection().databaseName(), year.statement,
+                                         year.parameters, 3, &yearRows);
+    const double yearLoad = medianMilliseconds(3, loadAndWait);
+    printFigure(QStringLiteral("profiles: one-year load into the grid (%1 readings)").arg(yearRows), yearLoad,
+                QStringLiteral("raw sqlite3 loop, same rows"), rawYear, 1.2);
+    startEdit->setDate(start);
+    loadAndWait();
     printStallFigures(QStringLiteral("profiles: stall: displacement load, whole site"),
                       [&] { return stallOf([&] { view.loadProfiles(); }, [&] { return view.isIdle(); }); });
 

@@ -13,6 +13,13 @@
 
 namespace {
 
+// The house budget of a column read against the plain loop; tighter for the Windows build.
+#ifdef Q_OS_WIN
+constexpr double kColumnReadBudget = 1.1;
+#else
+constexpr double kColumnReadBudget = 1.5;
+#endif
+
 double rawSqliteLoop(const QString& file, const QString& statement, const QString& from, const QString& to,
                      size_t* rows) {
     sqlite3* db = nullptr;
@@ -59,7 +66,7 @@ const BenchRegistration registration("read", [](const BenchContext& context) {
         rows = columns.rowCount();
     });
     printFigure(QStringLiteral("one channel full history (%1 rows), column reader").arg(rows), ours,
-                QStringLiteral("raw sqlite3 loop (%1 rows)").arg(rawRows), raw);
+                QStringLiteral("raw sqlite3 loop (%1 rows)").arg(rawRows), raw, kColumnReadBudget);
     db.close();
 });
 

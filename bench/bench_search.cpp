@@ -182,7 +182,7 @@ void measure(const BenchContext& context, const QSqlDatabase& catalogue, const Q
         const double reader = median(readerRounds);
         const double searched = median(searchRounds);
         printFigure(QStringLiteral("search 1 year x 70 channels into the model"), searched,
-                    QStringLiteral("raw sqlite3 loop, same statement"), baseline);
+                    QStringLiteral("raw sqlite3 loop, same statement"), baseline, 1.5);
         printFigure(QStringLiteral("of which the column reader alone"), reader,
                     QStringLiteral("raw sqlite3 loop, same statement"), baseline);
 

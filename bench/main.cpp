@@ -31,10 +31,15 @@ QString ratioText(double ratio) {
 }
 
 void printFigure(const QString& figure, double milliseconds, const QString& baseline,
-                 double baselineMilliseconds) {
+                 double baselineMilliseconds, double ratioBudget) {
     const double ratio = baselineMilliseconds > 0 ? milliseconds / baselineMilliseconds : 0.0;
-    std::printf("%-58s %10.3f ms | baseline %-44s %10.3f ms | ratio %s\n", qPrintable(figure), milliseconds,
-                qPrintable(baseline), baselineMilliseconds, qPrintable(ratioText(ratio)));
+    const QString budget = ratioBudget > 0
+                               ? QStringLiteral(" (budget %1 x)%2")
+                                     .arg(ratioText(ratioBudget))
+                                     .arg(ratio > ratioBudget ? QStringLiteral(" OVER") : QString())
+                               : QString();
+    std::printf("%-58s %10.3f ms | baseline %-44s %10.3f ms | ratio %s%s\n", qPrintable(figure), milliseconds,
+                qPrintable(baseline), baselineMilliseconds, qPrintable(ratioText(ratio)), qPrintable(budget));
     std::fflush(stdout);
 }
 

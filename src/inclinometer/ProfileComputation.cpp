@@ -21,11 +21,16 @@ DisplacementTable computeDisplacements(const std::vector<double>& times,
     const int levels = int(sensors / 2);
     table.gaps.assign(std::size_t(levels), std::vector<std::uint8_t>(rows, 0));
     table.emptyReadings.assign(sensors, std::vector<std::uint8_t>(rows, 0));
+    table.emptyByRow.assign(rows, 0);
     table.baseMissing.assign(sensors, 0);
     for (std::size_t s = 0; s < sensors; ++s) {
         table.baseMissing[s] = s >= base.size() || !std::isfinite(base[s]);
-        for (std::size_t r = 0; r < rows; ++r)
-            table.emptyReadings[s][r] = !std::isfinite(readings[s][r]);
+        for (std::size_t r = 0; r < rows; ++r) {
+            const bool empty = !std::isfinite(readings[s][r]);
+            table.emptyReadings[s][r] = empty;
+            table.emptyByRow[r] = std::uint16_t(table.emptyByRow[r] + (empty ? 1 : 0));
+            table.emptyTotal += empty ? 1 : 0;
+        }
     }
     auto baseOf = [&](std::size_t sensor) { return sensor < base.size() ? orZero(base[sensor]) : 0.0; };
 
@@ -59,18 +64,9 @@ DisplacementTable computeDisplacements(const std::vector<double>& times,
     return table;
 }
 
-int DisplacementTable::emptyReadingsOf(std::size_t row) const {
-    int count = 0;
-    for (const auto& sensor : emptyReadings)
-        count += sensor[row];
-    return count;
-}
-
-std::size_t DisplacementTable::emptyReadingCount() const {
-    std::size_t count = 0;
-    for (const auto& sensor : emptyReadings)
-        count += std::size_t(std::count(sensor.begin(), sensor.end(), std::uint8_t(1)));
-    return count;
+std::size_t DisplacementTable::rowsWithEmptyReadings() const {
+    return std::size_t(
+        std::count_if(emptyByRow.begin(), emptyByRow.end(), [](std::uint16_t count) { return count > 0; }));
 }
 
 ProfilePoints profilePoints(const DisplacementTable& table, std::size_t row, int direction,

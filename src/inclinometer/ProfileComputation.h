@@ -34,6 +34,10 @@ struct DisplacementTable {
     // emptyReadings[sensor][row] is 1 where the reading itself was empty; baseMissing[sensor] where the
     // base value was.
     std::vector<std::vector<std::uint8_t>> emptyReadings;
+    // The empty readings of each row, and of the whole table, counted with the table (off the window
+    // thread): the grid asks for a row's count at every paint, and a site has years of rows.
+    std::vector<std::uint16_t> emptyByRow;
+    std::size_t emptyTotal = 0;
     std::vector<std::uint8_t> baseMissing;
     DisplacementMode mode = DisplacementMode::Simple;
 
@@ -49,8 +53,10 @@ struct DisplacementTable {
         return sensor < baseMissing.size() && baseMissing[sensor];
     }
     // The empty readings of a row, and of the whole table.
-    int emptyReadingsOf(std::size_t row) const;
-    std::size_t emptyReadingCount() const;
+    int emptyReadingsOf(std::size_t row) const { return row < emptyByRow.size() ? emptyByRow[row] : 0; }
+    std::size_t emptyReadingCount() const { return emptyTotal; }
+    // The rows that have at least one empty reading.
+    std::size_t rowsWithEmptyReadings() const;
 };
 
 // The displacement of every sensor from its base reading, computed from the bottom level up. In

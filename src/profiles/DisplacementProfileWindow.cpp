@@ -463,11 +463,12 @@ void DisplacementProfileWindow::showResult(ProfileResult result, const Inclinome
     model_->setResult(std::move(result));
     movement_->setResult(model_->sharedResult(), geometry);
     // The column fits the longest date text, not only the rows in sight: a date with its time further
-    // down would be cut when it is scrolled to or focused.
-    ui_->resultGrid->resizeColumnToContents(0);
+    // down would be cut when it is scrolled to or focused. Measured from the text's form rather than
+    // from the rows, which are years of them.
     const int dateWidth =
         QFontMetrics(ui_->resultGrid->font()).horizontalAdvance(QStringLiteral("0000-00-00 00:00:00"));
-    ui_->resultGrid->setColumnWidth(0, std::max(ui_->resultGrid->columnWidth(0), dateWidth + 16));
+    ui_->resultGrid->setColumnWidth(
+        0, std::max(ui_->resultGrid->horizontalHeader()->sectionSizeHint(0), dateWidth + 16));
     const QString emptyNote = ProfileRules::emptyValuesNote(model_->result().table);
     emptyValuesNote_->setText(emptyNote);
     emptyValuesNote_->setVisible(!emptyNote.isEmpty());

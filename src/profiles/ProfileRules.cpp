@@ -39,12 +39,8 @@ QString displacementText(double value) {
 QString emptyValuesNote(const DisplacementTable& table) {
     QStringList parts;
     const std::size_t empty = table.emptyReadingCount();
-    if (empty > 0) {
-        int dates = 0;
-        for (std::size_t row = 0; row < table.rowCount(); ++row)
-            dates += table.emptyReadingsOf(row) > 0 ? 1 : 0;
-        parts << QStringLiteral("빈 측정값 %1개(%2개 날짜)").arg(empty).arg(dates);
-    }
+    if (empty > 0)
+        parts << QStringLiteral("빈 측정값 %1개(%2개 날짜)").arg(empty).arg(table.rowsWithEmptyReadings());
     const auto bases = std::count(table.baseMissing.begin(), table.baseMissing.end(), std::uint8_t(1));
     if (bases > 0)
         parts << QStringLiteral("빈 기준값 %1개").arg(bases);
