@@ -20,6 +20,7 @@
 #include "profiles/ProfileQueries.h"
 #include "profiles/ProfileRules.h"
 #include "ui/BusyIndicator.h"
+#include "ui/GridSelection.h"
 #include "ui/UserDialogs.h"
 #include "ui/WindowPlacement.h"
 #include "ui_DisplacementProfileWindow.h"
@@ -139,6 +140,7 @@ DisplacementProfileWindow::DisplacementProfileWindow(ClientContext& context, QWi
     font.setPixelSize(13);
     grid->setFont(font);
     grid->verticalHeader()->setDefaultSectionSize(20);
+    keepColumnHeaderOutOfSelection(*grid);
 
     ProfileChart::setUp(ui_->profilePlot->chart(), xBand_, yBand_);
     // The profiles by depth and the movement over time are two pages over the same controls and result.

@@ -14,6 +14,7 @@
 #include "search/SensorInfoLookup.h"
 #include "search/WorkbookFileName.h"
 #include "ui/BusyIndicator.h"
+#include "ui/GridSelection.h"
 #include "ui/UserDialogs.h"
 #include "ui_DataSearchWindow.h"
 #include "work/TaskRunner.h"
@@ -127,7 +128,7 @@ void DataSearchWindow::setUpGrid() {
     heading->setDefaultSectionSize(115);
     heading->setSectionsMovable(true);
     heading->setSectionResizeMode(QHeaderView::Interactive);
-    heading->setHighlightSections(false);
+    keepColumnHeaderOutOfSelection(*grid);
 
     // The row header is the fixed indicator column; fixed row heights keep a long result cheap to lay out.
     QHeaderView* indicator = grid->verticalHeader();
