@@ -23,12 +23,19 @@ SharedProgressBar::Look SharedProgressBar::current() const {
 }
 
 void SharedProgressBar::show(const Look& look) {
+    // A progress bar repaints at once on a new range or value, and a repaint at once paints every pending
+    // region of its window there and then: a window that opens and starts its first read was drawn
+    // whole inside the click that opened it, and every progress step drew what else had changed. With
+    // updates held, the new look is drawn on the next turn of the event loop with the rest.
+    const bool updatesWereEnabled = bar_->updatesEnabled();
+    bar_->setUpdatesEnabled(false);
     bar_->setRange(look.minimum, look.maximum);
     if (look.value < look.minimum)
         bar_->reset();
     else
         bar_->setValue(look.value);
     bar_->setHidden(look.hidden);
+    bar_->setUpdatesEnabled(updatesWereEnabled);
 }
 
 quint64 SharedProgressBar::acquire() {

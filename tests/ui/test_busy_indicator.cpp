@@ -42,6 +42,15 @@ struct HeldTask {
     }
 };
 
+// A widget that counts how often it is drawn.
+class PaintCounter : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
 } // namespace
 
 class BusyIndicatorTest : public QObject {
@@ -172,6 +181,34 @@ private slots:
     }
 
     // The meter must see a stall of the window thread at least as long as the stall really was.
+    // Starting a wait draws nothing inside the call that starts it: whatever else is pending in the
+    // window (a window just opened, say) is drawn on the next turn of the event loop, not inside the click.
+    void startingAWaitLeavesTheDrawingToTheEventLoop() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* bar = new QProgressBar;
+        auto* content = new PaintCounter;
+        content->setMinimumSize(200, 100);
+        layout->addWidget(bar);
+        layout->addWidget(content);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(content->paints > 0);
+
+        TaskRunner runner(QStringLiteral("자료 검색"));
+        BusyIndicator indicator(runner, &window, bar);
+        const int before = content->paints;
+        content->update();
+        HeldTask task;
+        task.startOn(runner, 1, 4);
+        QCOMPARE(lookOf(*bar), QStringLiteral("busy"));
+        QCOMPARE(content->paints, before);
+        QTRY_VERIFY(content->paints > before);
+        runner.cancel();
+        task.release->release();
+        QTRY_VERIFY(!runner.isBusy());
+    }
+
     void stallMeterSeesABlockedWindowThread() {
         WindowStallMeter meter;
         meter.start();
