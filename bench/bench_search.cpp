@@ -16,12 +16,15 @@
 #include "search/ReadingExportSource.h"
 #include "search/ReadingTableModel.h"
 #include "support/WindowStallMeter.h"
+#include "ui/GridSelection.h"
 #include "work/TaskRunner.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
@@ -87,6 +90,17 @@ void measureStalls(const SiteCatalogue& catalogue, const QSqlDatabase& catalogue
     QObject::connect(&runner, &TaskRunner::failed, [&](const TaskError& e) { failure = e.text; });
 
     ReadingTableModel model;
+    // The result as the user sees it: in a shown grid of the search window's size, with its fixed rows
+    // and a column header kept out of the selection, so the stalls include what the view does with it.
+    QTableView grid;
+    grid.setModel(&model);
+    grid.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid.verticalHeader()->setDefaultSectionSize(20);
+    keepColumnHeaderOutOfSelection(grid);
+    grid.show();
+    grid.resize(1600, 900); // once shown: a window first shown is fitted to the offscreen screen
+    QCoreApplication::processEvents();
     request.start = request.end.addDays(-5 * 365);
     const SearchPlan plan = DataSearch::plan(catalogue, request, dialect);
     printStallFigures(QStringLiteral("stall: five-year search"), [&] {
@@ -98,6 +112,21 @@ void measureStalls(const SiteCatalogue& catalogue, const QSqlDatabase& catalogue
             [&](SearchResult result) { model.setReadings(std::move(result.readings)); });
     });
     printNote(QStringLiteral("five-year search: %1 rows %2").arg(model.rowCount()).arg(failure));
+    // Scrolling the grid redraws a screen of cells: one screen, drawn as a scroll step draws it.
+    grid.scrollToBottom();
+    QCoreApplication::processEvents();
+    const double screen = medianMilliseconds(5, [&] { grid.viewport()->repaint(); });
+    printBudgetFigure(QStringLiteral("grid drawing of one screen, shown 1600 x 900"), screen, 16);
+    printStallFigures(QStringLiteral("stall: Ctrl+A in the five-year result grid"), [&] {
+        grid.clearSelection();
+        QCoreApplication::processEvents();
+        StallProbe meter;
+        meter.start();
+        grid.selectAll();
+        QCoreApplication::processEvents();
+        return meter.stop();
+    });
+    grid.clearSelection();
 
     request.start = request.end.addDays(-364);
     model.setReadings(DataSearch::run(DataSearch::plan(catalogue, request, dialect), readings).readings);

@@ -772,6 +772,27 @@ private slots:
         QVERIFY(!note->isVisible());
     }
 
+    // A new result is shown from its first date, whatever the grid showed before: reset while scrolled
+    // further down than a shorter result reaches, the row header's next frame would start past its end
+    // and draw every row of the result.
+    void aNewResultIsShownFromItsFirstRow() {
+        Fixture f;
+        f.site.exec("ST_Data",
+                    {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                    "WHERE i < 1400) INSERT INTO Area_A SELECT datetime('2026-03-02 "
+                                    "00:00:00', '+' || i || ' minutes'), i, i, i, i FROM n")});
+        f.load(false);
+        auto* grid = child<QTableView>(*f.view, "resultGrid");
+        for (const QDate first : {QDate(2026, 3, 2), QDate(2026, 3, 3)}) {
+            grid->scrollToBottom();
+            QVERIFY(grid->verticalScrollBar()->value() > 0);
+            f.setPeriod(first, QDate(2026, 3, 3));
+            f.showData();
+            QCOMPARE(grid->verticalScrollBar()->value(), 0);
+            QCOMPARE(grid->verticalHeader()->offset(), 0);
+        }
+    }
+
     void exportNamesTheSheetByMode() {
         Fixture f;
         f.load(true);
