@@ -129,6 +129,9 @@ void measureStalls(const SiteCatalogue& catalogue, const QSqlDatabase& catalogue
     grid.clearSelection();
 
     request.start = request.end.addDays(-364);
+    // A search empties the window's grid when it starts, so its result is shown from the top.
+    model.clear();
+    QCoreApplication::processEvents();
     model.setReadings(DataSearch::run(DataSearch::plan(catalogue, request, dialect), readings).readings);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("year.xlsx"));
