@@ -109,6 +109,32 @@ struct BandEdges {
     int a;
     int b;
 };
+
+// The series an area draws, in drawing order, and their points in all.
+std::vector<const PlotSeries*> seriesDrawnIn(const PlotChart& chart, int area, std::size_t& points) {
+    std::vector<const PlotSeries*> drawn;
+    points = 0;
+    for (const PlotSeries* s : chart.series()) {
+        if (s->area() == area && s->isActive() && s->size() > 0) {
+            drawn.push_back(s);
+            points += s->size();
+        }
+    }
+    return drawn;
+}
+
+// A series reduced for the area r at the mappings, with a margin of the shapes' reach beyond the area;
+// the series keeps it for the next call with the same view.
+const ReducedSeries& reductionOf(const PlotSeries& s, const QRect& r, const PixelMapping& hmap,
+                                 const PixelMapping& vmap) {
+    const bool keyIsHorizontal = s.kind() == SeriesKind::Time;
+    const int margin = s.lineWidth() + std::max(s.markerSize().width(), s.markerSize().height()) + 2;
+    const int from = (keyIsHorizontal ? r.left() : r.top()) - margin;
+    const int to = (keyIsHorizontal ? r.right() : r.bottom()) + margin;
+    return s.reduced(keyIsHorizontal ? hmap : vmap, keyIsHorizontal ? vmap : hmap, from, to,
+                     keyIsHorizontal ? s.markerSize().height() : s.markerSize().width());
+}
+
 std::optional<BandEdges> bandEdges(const PlotChart& chart, const PlotLayout& layout, int area,
                                    const ColorBand& band) {
     const bool horizontal = band.axis() == chart.horizontalAxis(area);
@@ -141,6 +167,7 @@ void ChartPainter::setFont(const QFont& font) {
 }
 
 void ChartPainter::paint() {
+    startReductions();
     painter_.save();
     painter_.setRenderHint(QPainter::Antialiasing, false);
     paintBackgroundAndTitle();
@@ -155,6 +182,35 @@ void ChartPainter::paint() {
     }
     paintLegend();
     painter_.restore();
+}
+
+// The reductions a zoom or a pan needs are most of the series' work and need nothing painted: they run
+// on idle threads while the window thread paints the background, grid and bands beneath the series,
+// which otherwise have the processor to themselves. Only for the layers that paintSeries redraws, and
+// only where it would reduce the series concurrently (it then takes them over, finished).
+void ChartPainter::startReductions() {
+    if (!chart_.dataReduction() || !SeriesLayer::suits(painter_))
+        return;
+    for (int area = 0; area < chart_.areaCount(); ++area) {
+        const QRect r = layout_.areaRects[std::size_t(area)];
+        if (r.isEmpty())
+            continue;
+        std::size_t points = 0;
+        const std::vector<const PlotSeries*> drawn = seriesDrawnIn(chart_, area, points);
+        const PixelMapping hmap = horizontalMapping(chart_, layout_, area);
+        const PixelMapping vmap = verticalMapping(chart_, layout_);
+        const SeriesLayer::Key key{generation_, r, hmap, vmap, chart_.antialiased()};
+        const bool held = std::size_t(area) < layers_.size() && layers_[std::size_t(area)].holds(key);
+        if (points < kConcurrentReduction || held)
+            continue;
+        for (const PlotSeries* s : drawn)
+            reductionsAhead_.push_back({s, r, hmap, vmap});
+    }
+    if (!reductionsAhead_.empty())
+        reducingAhead_.emplace(reductionsAhead_.size(), [this](std::size_t k) {
+            const Reduction& item = reductionsAhead_[k];
+            reductionOf(*item.series, item.area, item.horizontal, item.vertical);
+        });
 }
 
 void ChartPainter::paintBackgroundAndTitle() {
@@ -287,25 +343,15 @@ void ChartPainter::paintSeries(int area) {
     const PixelMapping vmap = verticalMapping(chart_, layout_);
     const bool antialiased = chart_.antialiased();
     painter_.setRenderHint(QPainter::Antialiasing, antialiased);
-    std::vector<const PlotSeries*> drawn;
     std::size_t points = 0;
-    for (const PlotSeries* s : chart_.series()) {
-        if (s->area() == area && s->isActive() && s->size() > 0) {
-            drawn.push_back(s);
-            points += s->size();
-        }
-    }
-    auto reduce = [&](const PlotSeries* s) -> const ReducedSeries& {
-        const bool keyIsHorizontal = s->kind() == SeriesKind::Time;
-        const int margin = s->lineWidth() + std::max(s->markerSize().width(), s->markerSize().height()) + 2;
-        const int from = (keyIsHorizontal ? r.left() : r.top()) - margin;
-        const int to = (keyIsHorizontal ? r.right() : r.bottom()) + margin;
-        return s->reduced(keyIsHorizontal ? hmap : vmap, keyIsHorizontal ? vmap : hmap, from, to,
-                          keyIsHorizontal ? s->markerSize().height() : s->markerSize().width());
-    };
+    const std::vector<const PlotSeries*> drawn = seriesDrawnIn(chart_, area, points);
+    auto reduce = [&](const PlotSeries* s) -> const ReducedSeries& { return reductionOf(*s, r, hmap, vmap); };
     // Each series owns its reduction cache and only reads its shared columns: series are independent.
+    // Reductions started with the frame are finished first (the series then hand them out as kept).
     auto reduceAll = [&] {
-        if (points >= kConcurrentReduction)
+        if (reducingAhead_)
+            reducingAhead_->finish();
+        else if (points >= kConcurrentReduction)
             parallelFor(drawn.size(), [&](std::size_t k) { reduce(drawn[k]); });
     };
     // Off the screen (a printer, a PDF or SVG file, a scaled painter) a column of the reduction becomes a

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/ParallelFor.h"
 #include "plot/ChartLayout.h"
 #include "plot/SeriesLayer.h"
 
 #include <cstdint>
+#include <optional>
 #include <QFont>
 #include <vector>
 
@@ -30,6 +32,14 @@ public:
     static QFont screenSizedFont(const QFont& font, const QPaintDevice* device);
 
 private:
+    // A series reduced for an area's view: what paintSeries asks the series for.
+    struct Reduction {
+        const PlotSeries* series;
+        QRect area;
+        PixelMapping horizontal;
+        PixelMapping vertical;
+    };
+    void startReductions();
     void paintBackgroundAndTitle();
     void paintArea(int area);
     void paintGrid(int area);
@@ -47,4 +57,8 @@ private:
     const PlotLayout& layout_;
     std::vector<SeriesLayer>& layers_;
     std::uint64_t generation_;
+    // The reductions of the areas whose layers are redrawn, running on idle threads from the start of
+    // the frame (declared after what they read, so that they end first).
+    std::vector<Reduction> reductionsAhead_;
+    std::optional<ParallelJob> reducingAhead_;
 };

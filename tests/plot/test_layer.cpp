@@ -570,6 +570,52 @@ private slots:
         QCOMPARE(largestDifference(after, expected), 0);
     }
 
+    void zoomOfLongSeriesDrawsWhatAFreshChartDraws_data() {
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("to");
+        QTest::newRow("into a part") << 30.0 << 45.0;
+        QTest::newRow("out to the whole") << -5.0 << 105.0;
+        QTest::newRow("into a few points") << 50.0 << 50.05;
+    }
+    // Series long enough that a frame reduces them on other threads while the window thread paints
+    // what lies beneath them: every view draws the picture a chart opened at that view draws.
+    void zoomOfLongSeriesDrawsWhatAFreshChartDraws() {
+        QFETCH(double, from);
+        QFETCH(double, to);
+        const auto fill = [](PlotChart& chart) {
+            chart.legend()->setVisible(false);
+            chart.verticalAxis()->setRange(-12, 12);
+            std::mt19937 random(5);
+            std::normal_distribution<double> noise(0, 2);
+            const int points = 90'000;
+            for (int k = 0; k < 3; ++k) {
+                std::vector<double> x, y;
+                for (int i = 0; i < points; ++i) {
+                    x.push_back(i * 100.0 / points);
+                    y.push_back(i % 7919 < 5 ? NAN : std::sin(i * 9.0 / points + k) * 5 + noise(random));
+                }
+                PlotSeries* s = chart.addSeries(SeriesKind::Time);
+                s->setColor(QColor::fromHsv(k * 100, 200, 190, k == 1 ? 170 : 255));
+                s->setMarkerShape(MarkerShape(k + 1));
+                s->setData(x, y);
+            }
+            chart.addBand(chart.verticalAxis())->setRange(-3, 3);
+        };
+        PlotChart zoomed;
+        fill(zoomed);
+        zoomed.horizontalAxis(0)->setRange(10, 80);
+        ChartRenderer renderer;
+        const QImage before = picture(zoomed, renderer);
+        zoomed.horizontalAxis(0)->setRange(from, to);
+        const QImage after = picture(zoomed, renderer);
+        PlotChart fresh;
+        fill(fresh);
+        fresh.horizontalAxis(0)->setRange(from, to);
+        const QImage expected = picture(fresh);
+        QVERIFY(largestDifference(before, expected) > 0);
+        QCOMPARE(largestDifference(after, expected), 0);
+    }
+
     // Repainting an unchanged chart (as hover does) shows the same picture, from the cache.
     void unchangedChartRepaintsTheSame() {
         PlotChart chart;
