@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <QPaintEngine>
 #include <QPainter>
 
 namespace {
@@ -52,27 +53,54 @@ inline void sourceOverRow(std::uint32_t* dst, const std::uint32_t* src, int coun
 
 } // namespace
 
-bool PixelCanvas::suits(const QPainter& painter) {
-    const QPaintDevice* device = painter.device();
-    if (!device || device->devType() != QInternal::Image || !painter.isActive())
+namespace {
+
+// The image the painter's engine writes into: the painter's own device, or the image it is redirected to.
+const QImage* targetImage(const QPainter& painter) {
+    const QPaintEngine* engine = painter.isActive() ? painter.paintEngine() : nullptr;
+    const QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    return device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
+}
+
+bool suitsWith(const QPainter& painter, bool opaqueImages) {
+    const QImage* image = targetImage(painter);
+    if (!image)
         return false;
-    const auto* image = static_cast<const QImage*>(device);
-    const QTransform& t = painter.transform();
-    return image->format() == QImage::Format_ARGB32_Premultiplied && t.type() <= QTransform::TxTranslate &&
-           t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy()) &&
-           (!painter.hasClipping() || painter.clipRegion().rectCount() == 1) && painter.opacity() >= 1.0 &&
+    const QImage::Format format = image->format();
+    const QTransform t = painter.deviceTransform();
+    return (format == QImage::Format_ARGB32_Premultiplied ||
+            (opaqueImages && format == QImage::Format_RGB32)) &&
+           t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx()) &&
+           t.dy() == std::round(t.dy()) &&
+           (!painter.hasClipping() || painter.clipRegion().rectCount() == 1) &&
+           painter.paintEngine()->systemClip().rectCount() <= 1 && painter.opacity() >= 1.0 &&
            painter.compositionMode() == QPainter::CompositionMode_SourceOver;
 }
 
+} // namespace
+
+bool PixelCanvas::suits(const QPainter& painter) {
+    return suitsWith(painter, false);
+}
+
+bool PixelCanvas::suitsStamping(const QPainter& painter) {
+    return suitsWith(painter, true);
+}
+
 PixelCanvas::PixelCanvas(QPainter& painter) {
-    auto* image = static_cast<QImage*>(painter.device());
+    const QImage* image = targetImage(painter);
     // The painter already writes into this very buffer; taking it through constBits avoids a detach
     // that would leave the painter and the canvas on different copies.
     bits_ = reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(image->constBits()));
     stride_ = image->bytesPerLine() / 4;
-    dx_ = int(painter.transform().dx());
-    dy_ = int(painter.transform().dy());
+    // The device transform holds the offset of a redirected painter (a widget in its backing store).
+    const QTransform t = painter.deviceTransform();
+    dx_ = int(t.dx());
+    dy_ = int(t.dy());
     QRect writable = image->rect();
+    const QRegion system = painter.paintEngine()->systemClip();
+    if (!system.isEmpty())
+        writable &= system.boundingRect();
     if (painter.hasClipping())
         writable &= painter.clipRegion().boundingRect().translated(dx_, dy_);
     left_ = writable.left();

@@ -22,9 +22,14 @@ class PixelCanvas {
 public:
     // Whether the painter draws straight onto such an image without scaling, clipping other than to one
     // rectangle, or a blend mode other than source-over, so that writes here land exactly where the
-    // painter would put them.
+    // painter would put them. The image may be one the painter is redirected to (a widget's backing
+    // store), at an offset and within the system clip the window system gave it.
     static bool suits(const QPainter& painter);
-    // The canvas of the painter's image; only when suits(painter).
+    // The same, also for an image of opaque pixels (QImage::Format_RGB32, the usual backing store), for
+    // stamping sprites only: the raster engine blends a premultiplied picture onto such pixels with the
+    // same arithmetic as onto premultiplied ones.
+    static bool suitsStamping(const QPainter& painter);
+    // The canvas of the painter's image; only when suits(painter) or suitsStamping(painter).
     explicit PixelCanvas(QPainter& painter);
 
     // Fills the pixels [left, right) x [top, bottom) (painter coordinates) with a colour.

@@ -164,12 +164,13 @@ void SeriesLayer::scroll(const Key& key, int shift, int keepLeft, int keepRight,
 void SeriesLayer::composite(QPainter& target) const {
     if (!valid_)
         return;
-    if (!PixelCanvas::suits(target)) {
+    if (!PixelCanvas::suitsStamping(target)) {
         target.drawImage(key_.area.topLeft(), image_);
         return;
     }
-    // Onto a plain image the layer is blended directly, in bands of rows on several cores: the same
-    // source-over as drawImage, which would blend the whole plot on the window thread alone.
+    // Onto a plain image or a widget's backing store the layer is blended directly, in bands of rows on
+    // several cores: the same source-over as drawImage, which would blend the whole plot on the window
+    // thread alone.
     const PixelCanvas canvas(target);
     const int rows = image_.height();
     const int bands = std::clamp(rows / kMinBandRows, 1, std::clamp(parallelWorkers(), 1, 8));

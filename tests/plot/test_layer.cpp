@@ -196,20 +196,27 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<QPoint>("at");
         QTest::addColumn<QRect>("clip");
-        QTest::newRow("inside") << 53 << QPoint(3, 5) << QRect();
-        QTest::newRow("cut by the left edge") << 53 << QPoint(-6, 20) << QRect();
-        QTest::newRow("cut by the right edge") << 53 << QPoint(85, 40) << QRect();
-        QTest::newRow("clipped mid-group") << 53 << QPoint(10, 10) << QRect(13, 0, 27, 90);
-        QTest::newRow("marker, group and rest") << 7 << QPoint(3, 5) << QRect();
-        QTest::newRow("marker, clipped") << 9 << QPoint(30, 5) << QRect(31, 0, 5, 90);
+        QTest::addColumn<int>("format");
+        const int premultiplied = QImage::Format_ARGB32_Premultiplied, opaque = QImage::Format_RGB32;
+        QTest::newRow("inside") << 53 << QPoint(3, 5) << QRect() << premultiplied;
+        QTest::newRow("cut by the left edge") << 53 << QPoint(-6, 20) << QRect() << premultiplied;
+        QTest::newRow("cut by the right edge") << 53 << QPoint(85, 40) << QRect() << premultiplied;
+        QTest::newRow("clipped mid-group") << 53 << QPoint(10, 10) << QRect(13, 0, 27, 90) << premultiplied;
+        QTest::newRow("marker, group and rest") << 7 << QPoint(3, 5) << QRect() << premultiplied;
+        QTest::newRow("marker, clipped") << 9 << QPoint(30, 5) << QRect(31, 0, 5, 90) << premultiplied;
+        // A backing store of opaque pixels, as widgets paint into.
+        QTest::newRow("opaque image, inside") << 53 << QPoint(3, 5) << QRect() << opaque;
+        QTest::newRow("opaque image, clipped") << 53 << QPoint(-6, 10) << QRect(13, 0, 27, 90) << opaque;
+        QTest::newRow("opaque image, marker") << 7 << QPoint(3, 5) << QRect() << opaque;
     }
     // Sprites blend in groups of pixels: a wide one (the series layer onto its target) skips empty and
     // copies opaque groups, a marker blends four pixels at once. Every kind of group, and groups cut by
-    // an edge or a clip, must give QPainter's pixels.
+    // an edge or a clip, must give QPainter's pixels, on premultiplied and on opaque images.
     void stampEqualsPainter() {
         QFETCH(int, width);
         QFETCH(QPoint, at);
         QFETCH(QRect, clip);
+        QFETCH(int, format);
         QImage sprite(width, 6, QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < sprite.height(); ++y)
             for (int x = 0; x < sprite.width(); ++x) {
@@ -219,7 +226,7 @@ private slots:
                 sprite.setPixel(x, y, qPremultiply(qRgba(200, (x * 9) % 256, 40 * y, alpha)));
             }
         auto draw = [&](bool direct) {
-            QImage image = background(QImage::Format_ARGB32_Premultiplied);
+            QImage image = background(QImage::Format(format));
             QPainter painter(&image);
             if (!clip.isNull())
                 painter.setClipRect(clip);
@@ -289,19 +296,24 @@ private slots:
         QTest::addColumn<int>("format");
         QTest::addColumn<bool>("scaled");
         QTest::addColumn<bool>("suits");
-        QTest::newRow("premultiplied") << int(QImage::Format_ARGB32_Premultiplied) << false << true;
-        QTest::newRow("scaled") << int(QImage::Format_ARGB32_Premultiplied) << true << false;
-        QTest::newRow("other format") << int(QImage::Format_RGB32) << false << false;
+        QTest::addColumn<bool>("suitsStamping");
+        QTest::newRow("premultiplied") << int(QImage::Format_ARGB32_Premultiplied) << false << true << true;
+        QTest::newRow("scaled") << int(QImage::Format_ARGB32_Premultiplied) << true << false << false;
+        QTest::newRow("opaque") << int(QImage::Format_RGB32) << false << false << true;
+        QTest::newRow("opaque, scaled") << int(QImage::Format_RGB32) << true << false << false;
+        QTest::newRow("not premultiplied") << int(QImage::Format_ARGB32) << false << false << false;
     }
     void canvasOnlyWhereItIsExact() {
         QFETCH(int, format);
         QFETCH(bool, scaled);
         QFETCH(bool, suits);
+        QFETCH(bool, suitsStamping);
         QImage image(10, 10, QImage::Format(format));
         QPainter painter(&image);
         if (scaled)
             painter.scale(2, 2);
         QCOMPARE(PixelCanvas::suits(painter), suits);
+        QCOMPARE(PixelCanvas::suitsStamping(painter), suitsStamping);
     }
 
     void reducedSeriesEqualsPainterPath_data() {
