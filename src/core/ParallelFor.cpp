@@ -100,10 +100,10 @@ ParallelJob::ParallelJob(std::size_t count, std::function<void(std::size_t)> bod
     shared_->count = count;
     shared_->ownBody = std::move(body);
     shared_->body = &shared_->ownBody;
-    // Unlike parallelFor, the calling thread takes no item before finish(): every worker allowed may
-    // be a helper.
+    // As many helpers as parallelFor would start: the calling thread keeps a core for its own work
+    // meanwhile (one helper more would only take turns with it), and joins in at finish().
     const int allowed = maxWorkers > 0 ? std::min(maxWorkers, parallelWorkers()) : parallelWorkers();
-    startHelpers(shared_, int(std::min<std::size_t>(count, std::size_t(allowed))));
+    startHelpers(shared_, std::max(1, int(std::min<std::size_t>(count, std::size_t(allowed))) - 1));
 }
 
 ParallelJob::~ParallelJob() {
