@@ -19,9 +19,10 @@ void parallelFor(std::size_t count, const std::function<void(std::size_t)>& body
 int parallelWorkers();
 
 // A parallelFor whose calling thread does something else first: the job hands its items to idle threads
-// of the pool (as many as parallelFor would start beside the calling thread) and returns at once; finish() (or the destructor) runs the items no thread has
-// taken on the calling thread and returns when every call has returned. Threads are taken as
-// parallelFor takes them, never queued, so finish() never waits for a thread that is busy elsewhere.
+// of the pool (as many as parallelFor would start beside the calling thread) and returns at once;
+// finish() (or the destructor) runs the items no thread has taken on the calling thread and returns
+// when every call has returned. Threads are taken as parallelFor takes them, never queued, so finish()
+// never waits for a thread that is busy elsewhere.
 class ParallelJob {
 public:
     ParallelJob(std::size_t count, std::function<void(std::size_t)> body, int maxWorkers = 0);
