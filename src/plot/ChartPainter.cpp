@@ -2,7 +2,6 @@
 
 #include "core/ParallelFor.h"
 #include "plot/AxisLabels.h"
-#include "plot/PixelCanvas.h"
 #include "plot/PlotChart.h"
 #include "plot/SeriesPainter.h"
 
@@ -223,9 +222,9 @@ void ChartPainter::paintBackgroundAndTitle() {
         for (const QRect& area : layout_.areaRects)
             around -= area;
         for (const QRect& part : around)
-            PixelCanvas::fillRect(painter_, part, chart_.backgroundColor());
+            painter_.fillRect(part, chart_.backgroundColor());
     } else {
-        PixelCanvas::fillRect(painter_, layout_.bounds, chart_.backgroundColor());
+        painter_.fillRect(layout_.bounds, chart_.backgroundColor());
     }
     if (chart_.title().isEmpty())
         return;
@@ -236,7 +235,7 @@ void ChartPainter::paintBackgroundAndTitle() {
 
 void ChartPainter::paintArea(int area) {
     const QRect r = layout_.areaRects[std::size_t(area)];
-    PixelCanvas::fillRect(painter_, r, chart_.plotBackgroundColor());
+    painter_.fillRect(r, chart_.plotBackgroundColor());
     painter_.save();
     painter_.setClipRect(r);
     paintGrid(area);
@@ -282,7 +281,7 @@ void ChartPainter::paintBands(int area) {
         const QRect fill = horizontal
                                ? QRect(QPoint(std::min(a, b), r.top()), QPoint(std::max(a, b), r.bottom()))
                                : QRect(QPoint(r.left(), std::min(a, b)), QPoint(r.right(), std::max(a, b)));
-        PixelCanvas::fillRect(painter_, fill, band->fillColor());
+        painter_.fillRect(fill, band->fillColor());
         painter_.setPen(QPen(band->edgeColor(), band->edgeWidth(), band->edgeStyle(), Qt::FlatCap));
         for (const int p : {a, b}) {
             if (horizontal)

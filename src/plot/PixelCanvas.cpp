@@ -1,7 +1,5 @@
 #include "plot/PixelCanvas.h"
 
-#include "core/ParallelFor.h"
-
 #include <algorithm>
 #include <cmath>
 #include <QPaintEngine>
@@ -85,7 +83,7 @@ bool PixelCanvas::suits(const QPainter& painter) {
     return suitsWith(painter, false);
 }
 
-bool PixelCanvas::suitsFillsAndStamps(const QPainter& painter) {
+bool PixelCanvas::suitsStamping(const QPainter& painter) {
     return suitsWith(painter, true);
 }
 
@@ -109,25 +107,6 @@ PixelCanvas::PixelCanvas(QPainter& painter) {
     top_ = writable.top();
     right_ = writable.right() + 1;
     bottom_ = writable.bottom() + 1;
-}
-
-void PixelCanvas::fillRect(QPainter& painter, const QRect& rect, const QColor& color) {
-    // Smaller fills are not worth a thread; bands of fewer rows neither.
-    constexpr qint64 kConcurrentPixels = qint64(1) << 16;
-    constexpr int kMinBandRows = 32;
-    if (qint64(rect.width()) * rect.height() < kConcurrentPixels ||
-        painter.testRenderHint(QPainter::Antialiasing) || !suitsFillsAndStamps(painter)) {
-        painter.fillRect(rect, color);
-        return;
-    }
-    const PixelCanvas canvas(painter);
-    const auto premultiplied = std::uint32_t(qPremultiply(color.rgba()));
-    const int bands = std::clamp(rect.height() / kMinBandRows, 1, std::clamp(parallelWorkers(), 1, 8));
-    parallelFor(std::size_t(bands), [&](std::size_t band) {
-        const int top = rect.top() + int(qint64(rect.height()) * qint64(band) / bands);
-        const int bottom = rect.top() + int(qint64(rect.height()) * qint64(band + 1) / bands);
-        PixelCanvas(canvas).fill(rect.left(), top, rect.right() + 1, bottom, premultiplied);
-    });
 }
 
 void PixelCanvas::fill(int left, int top, int right, int bottom, QColor color) {

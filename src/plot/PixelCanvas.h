@@ -26,16 +26,11 @@ public:
     // store), at an offset and within the system clip the window system gave it.
     static bool suits(const QPainter& painter);
     // The same, also for an image of opaque pixels (QImage::Format_RGB32, the usual backing store), for
-    // fill() and stamping sprites only: the raster engine fills and blends onto such pixels with the same
-    // arithmetic as onto premultiplied ones.
-    static bool suitsFillsAndStamps(const QPainter& painter);
-    // The canvas of the painter's image; only when suits(painter) or suitsFillsAndStamps(painter).
+    // stamping sprites only: the raster engine blends a premultiplied picture onto such pixels with the
+    // same arithmetic as onto premultiplied ones.
+    static bool suitsStamping(const QPainter& painter);
+    // The canvas of the painter's image; only when suits(painter) or suitsStamping(painter).
     explicit PixelCanvas(QPainter& painter);
-
-    // Fills a rectangle (painter coordinates) as painter.fillRect does. A large one is written directly, in
-    // bands of rows on several cores, where the painter allows (suitsFillsAndStamps, no antialiasing): a
-    // chart's background and colour bands are millions of pixels a frame, on the window thread otherwise.
-    static void fillRect(QPainter& painter, const QRect& rect, const QColor& color);
 
     // Fills the pixels [left, right) x [top, bottom) (painter coordinates) with a colour.
     void fill(int left, int top, int right, int bottom, QColor color);

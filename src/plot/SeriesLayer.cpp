@@ -164,7 +164,7 @@ void SeriesLayer::scroll(const Key& key, int shift, int keepLeft, int keepRight,
 void SeriesLayer::composite(QPainter& target) const {
     if (!valid_)
         return;
-    if (!PixelCanvas::suitsFillsAndStamps(target)) {
+    if (!PixelCanvas::suitsStamping(target)) {
         target.drawImage(key_.area.topLeft(), image_);
         return;
     }

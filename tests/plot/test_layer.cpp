@@ -89,37 +89,24 @@ private slots:
         QTest::addColumn<QColor>("color");
         QTest::addColumn<QPoint>("translation");
         QTest::addColumn<QRect>("clip");
-        QTest::addColumn<int>("format");
         const QColor solid(30, 90, 200), glass(30, 90, 200, 120);
-        const int premultiplied = QImage::Format_ARGB32_Premultiplied, opaque = QImage::Format_RGB32;
-        QTest::newRow("inside") << QRect(10, 10, 2, 40) << solid << QPoint(0, 0) << QRect() << premultiplied;
-        QTest::newRow("translucent") << QRect(10, 10, 30, 5) << glass << QPoint(0, 0) << QRect()
-                                     << premultiplied;
-        QTest::newRow("off the edges")
-            << QRect(-5, 80, 200, 30) << solid << QPoint(0, 0) << QRect() << premultiplied;
-        QTest::newRow("translated") << QRect(10, 10, 4, 4) << glass << QPoint(50, -3) << QRect()
-                                    << premultiplied;
-        QTest::newRow("clipped") << QRect(0, 0, 120, 90) << glass << QPoint(5, 5) << QRect(20, 10, 30, 40)
-                                 << premultiplied;
-        // A backing store of opaque pixels, as widgets paint into.
-        QTest::newRow("opaque image") << QRect(-5, 80, 200, 30) << solid << QPoint(0, 0) << QRect() << opaque;
-        QTest::newRow("opaque image, translucent, clipped")
-            << QRect(0, 0, 120, 90) << glass << QPoint(5, 5) << QRect(20, 10, 30, 40) << opaque;
-        QTest::newRow("opaque image, faint")
-            << QRect(3, 4, 100, 70) << QColor(250, 10, 90, 7) << QPoint(0, 0) << QRect() << opaque;
+        QTest::newRow("inside") << QRect(10, 10, 2, 40) << solid << QPoint(0, 0) << QRect();
+        QTest::newRow("translucent") << QRect(10, 10, 30, 5) << glass << QPoint(0, 0) << QRect();
+        QTest::newRow("off the edges") << QRect(-5, 80, 200, 30) << solid << QPoint(0, 0) << QRect();
+        QTest::newRow("translated") << QRect(10, 10, 4, 4) << glass << QPoint(50, -3) << QRect();
+        QTest::newRow("clipped") << QRect(0, 0, 120, 90) << glass << QPoint(5, 5) << QRect(20, 10, 30, 40);
     }
     // Fills and stamps written directly must give the pixels QPainter gives: same places, same clip,
-    // same source-over rounding, on premultiplied and on opaque images.
+    // same source-over rounding.
     void canvasEqualsPainter() {
         QFETCH(QRect, rect);
         QFETCH(QColor, color);
         QFETCH(QPoint, translation);
         QFETCH(QRect, clip);
-        QFETCH(int, format);
         SeriesStyle style{color, 2, true, MarkerShape::Circle, {5, 5}, true};
         const QImage sprite = markerSprite(style);
         auto draw = [&](bool direct) {
-            QImage image = background(QImage::Format(format));
+            QImage image = background(QImage::Format_ARGB32_Premultiplied);
             QPainter painter(&image);
             painter.translate(translation);
             if (!clip.isNull())
@@ -138,56 +125,13 @@ private slots:
             return image;
         };
         {
-            QImage probe(1, 1, QImage::Format(format));
+            QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
             QPainter painter(&probe);
             painter.translate(translation);
             if (!clip.isNull())
                 painter.setClipRect(clip);
-            QVERIFY(PixelCanvas::suitsFillsAndStamps(painter));
+            QVERIFY(PixelCanvas::suits(painter));
         }
-        QCOMPARE(largestDifference(draw(true), draw(false)), 0);
-    }
-
-    void fillRectEqualsPainter_data() {
-        QTest::addColumn<QRect>("rect");
-        QTest::addColumn<QColor>("color");
-        QTest::addColumn<QPoint>("translation");
-        QTest::addColumn<QRect>("clip");
-        QTest::addColumn<int>("format");
-        const QColor solid(30, 90, 200), glass(200, 30, 90, 60);
-        const int premultiplied = QImage::Format_ARGB32_Premultiplied, opaque = QImage::Format_RGB32;
-        QTest::newRow("opaque image, solid")
-            << QRect(-20, 7, 500, 291) << solid << QPoint(0, 0) << QRect() << opaque;
-        QTest::newRow("opaque image, translucent, translated and clipped")
-            << QRect(5, 5, 380, 280) << glass << QPoint(9, -4) << QRect(30, 2, 333, 251) << opaque;
-        QTest::newRow("premultiplied, translucent")
-            << QRect(0, 0, 400, 300) << glass << QPoint(0, 0) << QRect() << premultiplied;
-        QTest::newRow("few rows") << QRect(0, 100, 400, 3) << glass << QPoint(0, 0) << QRect() << opaque;
-    }
-    // A large rectangle filled in bands of rows on several cores gives the pixels of QPainter's fill:
-    // every row once, none beyond the rectangle, the clip or the image.
-    void fillRectEqualsPainter() {
-        QFETCH(QRect, rect);
-        QFETCH(QColor, color);
-        QFETCH(QPoint, translation);
-        QFETCH(QRect, clip);
-        QFETCH(int, format);
-        auto draw = [&](bool direct) {
-            QImage image(400, 300, QImage::Format(format));
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    image.setPixel(x, y, qRgb((x * 7) % 256, (y * 11) % 256, ((x + y) * 5) % 256));
-            QPainter painter(&image);
-            painter.translate(translation);
-            if (!clip.isNull())
-                painter.setClipRect(clip);
-            if (direct)
-                PixelCanvas::fillRect(painter, rect, color);
-            else
-                painter.fillRect(rect, color);
-            painter.end();
-            return image;
-        };
         QCOMPARE(largestDifference(draw(true), draw(false)), 0);
     }
 
@@ -352,7 +296,7 @@ private slots:
         QTest::addColumn<int>("format");
         QTest::addColumn<bool>("scaled");
         QTest::addColumn<bool>("suits");
-        QTest::addColumn<bool>("suitsFillsAndStamps");
+        QTest::addColumn<bool>("suitsStamping");
         QTest::newRow("premultiplied") << int(QImage::Format_ARGB32_Premultiplied) << false << true << true;
         QTest::newRow("scaled") << int(QImage::Format_ARGB32_Premultiplied) << true << false << false;
         QTest::newRow("opaque") << int(QImage::Format_RGB32) << false << false << true;
@@ -363,13 +307,13 @@ private slots:
         QFETCH(int, format);
         QFETCH(bool, scaled);
         QFETCH(bool, suits);
-        QFETCH(bool, suitsFillsAndStamps);
+        QFETCH(bool, suitsStamping);
         QImage image(10, 10, QImage::Format(format));
         QPainter painter(&image);
         if (scaled)
             painter.scale(2, 2);
         QCOMPARE(PixelCanvas::suits(painter), suits);
-        QCOMPARE(PixelCanvas::suitsFillsAndStamps(painter), suitsFillsAndStamps);
+        QCOMPARE(PixelCanvas::suitsStamping(painter), suitsStamping);
     }
 
     void reducedSeriesEqualsPainterPath_data() {
