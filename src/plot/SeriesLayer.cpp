@@ -54,8 +54,28 @@ int SeriesLayer::cellAnchor(const Key& key) {
     return int(std::lround(std::clamp(key.horizontal.offset, -1.0e9, 1.0e9)));
 }
 
-void SeriesLayer::paintCells(const Key& key, int width, int from, int to,
-                             const std::function<void(QPainter&)>& paint) {
+SeriesLayer::SeriesLayer() = default;
+SeriesLayer::~SeriesLayer() {
+    finish();
+}
+
+// A layer moves (its chart's list of layers grows) only between frames, with nothing being painted.
+SeriesLayer::SeriesLayer(SeriesLayer&& other) noexcept {
+    *this = std::move(other);
+}
+
+SeriesLayer& SeriesLayer::operator=(SeriesLayer&& other) noexcept {
+    finish();
+    other.finish();
+    image_ = std::move(other.image_);
+    key_ = other.key_;
+    valid_ = other.valid_;
+    cellWidth_ = other.cellWidth_;
+    drawn_ = std::move(other.drawn_);
+    return *this;
+}
+
+void SeriesLayer::addCells(const Key& key, int width, int from, int to) {
     const QRect area = key.area;
     const int anchor = cellAnchor(key);
     // Cells that hold image columns [from, to): k * width + anchor is the device x where cell k starts.
@@ -63,22 +83,40 @@ void SeriesLayer::paintCells(const Key& key, int width, int from, int to,
         const long long d = (long long)(area.left() + x) - anchor;
         return d >= 0 ? d / width : -((-d + width - 1) / width);
     };
-    const long long first = cellOf(from), last = cellOf(to - 1);
-    parallelFor(std::size_t(last - first + 1), [&](std::size_t k) {
-        const long long cellLeft = anchor + (first + (long long)k) * width; // device x
+    for (long long k = cellOf(from); k <= cellOf(to - 1); ++k) {
+        const long long cellLeft = anchor + k * width; // device x
         const int x0 = int(std::max<long long>(cellLeft - area.left(), from));
         const int x1 = int(std::min<long long>(cellLeft + width - area.left(), to));
         if (x0 < x1)
-            paintColumns(x0, x1, int(cellLeft), width, key, paint);
-    });
+            cells_.push_back({x0, x1, int(cellLeft), width});
+    }
+}
+
+void SeriesLayer::startCells(const Key& key, const std::function<void(QPainter&)>& paint) {
+    if (cells_.empty())
+        return;
+    cellsKey_ = key;
+    cellsPaint_ = paint;
+    painting_ = std::make_unique<ParallelJob>(
+        cells_.size(), [this](std::size_t k) { paintColumns(cells_[k], cellsKey_, cellsPaint_); });
+}
+
+void SeriesLayer::finish() {
+    if (painting_)
+        painting_->finish();
+    painting_.reset();
+    cells_.clear();
+    cellsPaint_ = nullptr;
 }
 
 void SeriesLayer::paint(const Key& key, const std::function<void(QPainter&)>& paint, int stripes) {
+    finish();
     const QRect area = key.area;
     if (image_.size() != area.size())
         image_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
     if (key.antialiased) {
-        paintCells(key, cellWidth(key, stripes), 0, area.width(), paint);
+        addCells(key, cellWidth(key, stripes), 0, area.width());
+        startCells(key, paint);
     } else {
         uchar* bits = image_.bits();
         const qsizetype stride = image_.bytesPerLine();
@@ -94,8 +132,9 @@ void SeriesLayer::paint(const Key& key, const std::function<void(QPainter&)>& pa
     valid_ = true;
 }
 
-void SeriesLayer::paintColumns(int x0, int x1, int cellLeft, int width, const Key& key,
+void SeriesLayer::paintColumns(const Cell& cell, const Key& key,
                                const std::function<void(QPainter&)>& paint) {
+    const auto [x0, x1, cellLeft, width] = cell;
     const QRect area = key.area;
     // A cell is painted into an image of its own reaching kStripeMargin columns beyond it on either
     // side, and only its columns are copied into the layer. Antialiased coverage rounds differently next
@@ -132,6 +171,7 @@ void SeriesLayer::paintColumns(int x0, int x1, int cellLeft, int width, const Ke
 
 void SeriesLayer::scroll(const Key& key, int shift, int keepLeft, int keepRight,
                          const std::function<void(QPainter&)>& paint) {
+    finish();
     const QRect area = key.area;
     // Image columns [from, to) are kept, taken from shift columns to their left (right when negative).
     const int from = std::max({keepLeft - area.left(), 0, shift});
@@ -154,14 +194,16 @@ void SeriesLayer::scroll(const Key& key, int shift, int keepLeft, int keepRight,
     });
     // The columns on either side of the kept ones, painted afresh as whole cells would paint them.
     if (from > 0)
-        paintCells(key, kCellWidth, 0, from, paint);
+        addCells(key, kCellWidth, 0, from);
     if (to < area.width())
-        paintCells(key, kCellWidth, to, area.width(), paint);
+        addCells(key, kCellWidth, to, area.width());
+    startCells(key, paint);
     key_ = key;
     valid_ = true;
 }
 
-void SeriesLayer::composite(QPainter& target) const {
+void SeriesLayer::composite(QPainter& target) {
+    finish();
     if (!valid_)
         return;
     if (!PixelCanvas::suitsStamping(target)) {
