@@ -183,7 +183,7 @@ void ChartPainter::paint() {
     paintBackgroundAndTitle();
     // Series drawn into layers are painted on idle threads: meanwhile the window thread draws the axes'
     // texts, which lie beside the plot areas and touch nothing drawn later (the axis lines and ticks
-    // touch the areas' edges and are drawn after the areas, as always).
+    // touch the areas' edges and are drawn after the areas, as always), and a legend beside the plot.
     const bool textsMeanwhile = chart_.dataReduction() && SeriesLayer::suits(painter_);
     for (int area = 0; area < chart_.areaCount(); ++area) {
         if (!layout_.areaRects[std::size_t(area)].isEmpty())
@@ -191,15 +191,21 @@ void ChartPainter::paint() {
     }
     if (textsMeanwhile) {
         paintAxes(AxisParts::Texts);
+        // A legend beside the plot (not over it) touches nothing drawn later either.
+        const bool legendBeside = !chart_.legend()->isOverlay();
+        if (legendBeside)
+            paintLegend();
         for (int area = 0; area < chart_.areaCount(); ++area) {
             if (!layout_.areaRects[std::size_t(area)].isEmpty())
                 finishArea(area);
         }
         paintAxes(AxisParts::LinesAndTicks);
+        if (!legendBeside)
+            paintLegend();
     } else {
         paintAxes(AxisParts::All);
+        paintLegend();
     }
-    paintLegend();
     painter_.restore();
 }
 
