@@ -473,6 +473,9 @@ bool ChartPainter::paintSeries(int area) {
         for (std::size_t k = 0; k < drawn.size(); ++k)
             looks.push_back(lookOf(*drawn[k], styles[k]));
         int shift = 0, keepLeft = 0, keepRight = -1;
+        // Each stripe is blended in as soon as it is painted: nothing is drawn over the area until the
+        // layer is composited, and the axes' texts drawn meanwhile lie beside it.
+        layer.blendInto(painter_);
         // A pan moves what it keeps of the picture and paints only the columns it brings in.
         if (keptByPan(layer, key, looks, reduced, styles, drawn, shift, keepLeft, keepRight))
             layer.scroll(key, shift, keepLeft, keepRight, paintAll);

@@ -92,16 +92,39 @@ void SeriesLayer::addCells(const Key& key, int width, int from, int to) {
     }
 }
 
+void SeriesLayer::blendInto(QPainter& target) {
+    if (PixelCanvas::suitsStamping(target))
+        blendTarget_.emplace(target);
+}
+
 void SeriesLayer::startCells(const Key& key, const std::function<void(QPainter&)>& paint) {
+    blendedByCells_ = blendTarget_.has_value();
+    if (!blendedByCells_)
+        cells_.erase(std::remove_if(cells_.begin(), cells_.end(), [](const Cell& c) { return !c.paint; }),
+                     cells_.end());
     if (cells_.empty())
         return;
     cellsKey_ = key;
     cellsPaint_ = paint;
-    painting_ = std::make_unique<ParallelJob>(
-        cells_.size(), [this](std::size_t k) { paintColumns(cells_[k], cellsKey_, cellsPaint_); });
+    painting_ = std::make_unique<ParallelJob>(cells_.size(), [this](std::size_t k) {
+        const Cell& cell = cells_[k];
+        if (cell.paint)
+            paintColumns(cell, cellsKey_, cellsPaint_);
+        if (blendedByCells_)
+            blendColumns(cell.x0, cell.x1);
+    });
 }
 
-void SeriesLayer::finish() {
+void SeriesLayer::blendColumns(int x0, int x1) const {
+    PixelCanvas::Trimmed part;
+    part.pixels = reinterpret_cast<const std::uint32_t*>(image_.constBits()) + x0;
+    part.width = x1 - x0;
+    part.height = image_.height();
+    part.stride = image_.bytesPerLine() / 4;
+    PixelCanvas(*blendTarget_).stamp(part, key_.area.left() + x0, key_.area.top());
+}
+
+void SeriesLayer::finishCells() {
     if (painting_)
         painting_->finish();
     painting_.reset();
@@ -109,32 +132,38 @@ void SeriesLayer::finish() {
     cellsPaint_ = nullptr;
 }
 
+void SeriesLayer::finish() {
+    finishCells();
+    blendTarget_.reset();
+}
+
 void SeriesLayer::paint(const Key& key, const std::function<void(QPainter&)>& paint, int stripes) {
-    finish();
+    finishCells();
+    blendedByCells_ = false;
     const QRect area = key.area;
     if (image_.size() != area.size())
         image_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
-    if (key.antialiased) {
-        addCells(key, cellWidth(key, stripes), 0, area.width());
-        startCells(key, paint);
-    } else {
-        uchar* bits = image_.bits();
-        const qsizetype stride = image_.bytesPerLine();
-        for (int y = 0; y < area.height(); ++y)
-            std::memset(bits + y * stride, 0, std::size_t(area.width()) * 4);
-        QImage view(bits, area.width(), area.height(), stride, QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&view);
-        painter.translate(-area.left(), -area.top());
-        paint(painter);
-    }
     key_ = key;
     cellWidth_ = cellWidth(key, stripes);
     valid_ = true;
+    if (key.antialiased) {
+        addCells(key, cellWidth_, 0, area.width());
+        startCells(key, paint);
+        return;
+    }
+    uchar* bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    for (int y = 0; y < area.height(); ++y)
+        std::memset(bits + y * stride, 0, std::size_t(area.width()) * 4);
+    QImage view(bits, area.width(), area.height(), stride, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&view);
+    painter.translate(-area.left(), -area.top());
+    paint(painter);
 }
 
 void SeriesLayer::paintColumns(const Cell& cell, const Key& key,
                                const std::function<void(QPainter&)>& paint) {
-    const auto [x0, x1, cellLeft, width] = cell;
+    const int x0 = cell.x0, x1 = cell.x1, cellLeft = cell.cellLeft, width = cell.width;
     const QRect area = key.area;
     // A cell is painted into an image of its own reaching kStripeMargin columns beyond it on either
     // side, and only its columns are copied into the layer. Antialiased coverage rounds differently next
@@ -171,7 +200,8 @@ void SeriesLayer::paintColumns(const Cell& cell, const Key& key,
 
 void SeriesLayer::scroll(const Key& key, int shift, int keepLeft, int keepRight,
                          const std::function<void(QPainter&)>& paint) {
-    finish();
+    finishCells();
+    blendedByCells_ = false;
     const QRect area = key.area;
     // Image columns [from, to) are kept, taken from shift columns to their left (right when negative).
     const int from = std::max({keepLeft - area.left(), 0, shift});
@@ -197,15 +227,22 @@ void SeriesLayer::scroll(const Key& key, int shift, int keepLeft, int keepRight,
         addCells(key, kCellWidth, 0, from);
     if (to < area.width())
         addCells(key, kCellWidth, to, area.width());
-    startCells(key, paint);
+    // The kept columns are blended with them, in pieces as wide as a cell.
+    for (int x = from; x < to; x += kCellWidth)
+        cells_.push_back({x, std::min(to, x + kCellWidth), 0, 0, false});
     key_ = key;
     valid_ = true;
+    startCells(key, paint);
 }
 
 void SeriesLayer::composite(QPainter& target) {
     finish();
     if (!valid_)
         return;
+    if (blendedByCells_) {
+        blendedByCells_ = false;
+        return;
+    }
     if (!PixelCanvas::suitsStamping(target)) {
         target.drawImage(key_.area.topLeft(), image_);
         return;

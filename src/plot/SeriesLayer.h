@@ -1,10 +1,12 @@
 #pragma once
 
+#include "plot/PixelCanvas.h"
 #include "plot/PixelReduction.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <QImage>
 #include <QRect>
 #include <vector>
@@ -57,7 +59,12 @@ public:
     // Waits until the cells started by paint() or scroll() are painted (painting the ones no thread has
     // taken on the calling thread).
     void finish();
-    // Blends the layer onto the target; finishes it first.
+    // The next antialiased paint() or scroll() also blends each cell onto target as soon as it is
+    // painted (and the columns a scroll keeps), on the cell's thread, where the target allows it
+    // (PixelCanvas::suitsStamping): the composite() that follows has nothing left to blend. The target
+    // must not be drawn on where the layer lies until then; elsewhere it may, as the cells are painted.
+    void blendInto(QPainter& target);
+    // Blends the layer onto the target (unless its cells did); finishes it first.
     void composite(QPainter& target);
 
     // What the picture was drawn from, kept by the caller to tell what a later view keeps of it: the
@@ -77,13 +84,18 @@ private:
     // The image columns [x0, x1) of the cell of `width` columns starting at device x cellLeft.
     struct Cell {
         int x0, x1, cellLeft, width;
+        bool paint = true; // false: columns kept by a scroll, only blended
     };
     // Adds the cells that hold the image columns [from, to) of an antialiased layer: cells of `width`
     // columns, starting at the device x where the horizontal mapping puts zero.
     void addCells(const Key& key, int width, int from, int to);
     // Starts painting the cells added, concurrently, with paint (kept until finish()).
     void startCells(const Key& key, const std::function<void(QPainter&)>& paint);
+    // Waits for the cells being painted, keeping the target given to blendInto().
+    void finishCells();
     void paintColumns(const Cell& cell, const Key& key, const std::function<void(QPainter&)>& paint);
+    // Blends the image columns [x0, x1) onto the target given to blendInto().
+    void blendColumns(int x0, int x1) const;
 
     QImage image_;
     Key key_;
@@ -94,5 +106,7 @@ private:
     std::vector<Cell> cells_;
     Key cellsKey_;
     std::function<void(QPainter&)> cellsPaint_;
-    std::unique_ptr<ParallelJob> painting_; // last: ends (finishing its cells) before what they use
+    std::optional<PixelCanvas> blendTarget_; // given to blendInto(), for the next cells
+    bool blendedByCells_ = false;            // the cells blend the picture: composite() has done
+    std::unique_ptr<ParallelJob> painting_;  // last: ends (finishing its cells) before what they use
 };
