@@ -26,35 +26,6 @@ inline void sourceOver(std::uint32_t& dst, std::uint32_t src) {
         dst = src + byteMul(dst, 255 - alpha);
 }
 
-// Source-over of one row of pixels. Wide sprites (the series layer blended onto its target) are mostly
-// empty or opaque: groups of four such pixels are skipped or copied whole, which spares a branch per
-// pixel that the mixed edges would make hard to predict.
-inline void sourceOverRow(std::uint32_t* dst, const std::uint32_t* src, int count) {
-    int k = 0;
-    for (; k + 4 <= count; k += 4) {
-        const std::uint32_t a = src[k], b = src[k + 1], c = src[k + 2], d = src[k + 3];
-        if ((a | b | c | d) == 0)
-            continue;
-        if ((a & b & c & d) >= 0xff000000u) {
-            dst[k] = a;
-            dst[k + 1] = b;
-            dst[k + 2] = c;
-            dst[k + 3] = d;
-            continue;
-        }
-        sourceOver(dst[k], a);
-        sourceOver(dst[k + 1], b);
-        sourceOver(dst[k + 2], c);
-        sourceOver(dst[k + 3], d);
-    }
-    for (; k < count; ++k)
-        sourceOver(dst[k], src[k]);
-}
-
-} // namespace
-
-namespace {
-
 // The image the painter's engine writes into: the painter's own device, or the image it is redirected to.
 const QImage* targetImage(const QPainter& painter) {
     const QPaintEngine* engine = painter.isActive() ? painter.paintEngine() : nullptr;
@@ -168,6 +139,35 @@ void PixelCanvas::stamp(const QImage& sprite, int x, int y) {
     whole.height = sprite.height();
     whole.stride = sprite.bytesPerLine() / 4;
     stamp(whole, x, y);
+}
+
+// Source-over of one row of pixels. Wide sprites (the series layer blended onto its target) are mostly
+// empty or opaque: groups of four such pixels are skipped or copied whole, which spares a branch per
+// pixel that the mixed edges would make hard to predict; mixed groups are blended four at a time.
+void PixelCanvas::sourceOverRow(std::uint32_t* dst, const std::uint32_t* src, int count) {
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const std::uint32_t a = src[k], b = src[k + 1], c = src[k + 2], d = src[k + 3];
+        if ((a | b | c | d) == 0)
+            continue;
+        if ((a & b & c & d) >= 0xff000000u) {
+            dst[k] = a;
+            dst[k + 1] = b;
+            dst[k + 2] = c;
+            dst[k + 3] = d;
+            continue;
+        }
+#ifdef GEO_PIXEL_SSE2
+        sourceOverFour(dst + k, src + k);
+#else
+        sourceOver(dst[k], a);
+        sourceOver(dst[k + 1], b);
+        sourceOver(dst[k + 2], c);
+        sourceOver(dst[k + 3], d);
+#endif
+    }
+    for (; k < count; ++k)
+        sourceOver(dst[k], src[k]);
 }
 
 void PixelCanvas::stampClipped(const Trimmed& sprite, int x, int y) {

@@ -93,6 +93,7 @@ public:
 
 private:
     void stampClipped(const Trimmed& sprite, int x, int y);
+    static void sourceOverRow(std::uint32_t* dst, const std::uint32_t* src, int count);
 #ifdef GEO_PIXEL_SSE2
     // Source-over of four pixels at once: per channel the same x * a / 255 rounding as byteMul, in 16-bit
     // lanes (255 * 255 plus the rounding terms stays below 65536), and the same 32-bit sum.
