@@ -143,9 +143,23 @@ void PixelCanvas::stamp(const QImage& sprite, int x, int y) {
 
 // Source-over of one row of pixels. Wide sprites (the series layer blended onto its target) are mostly
 // empty or opaque: groups of four such pixels are skipped or copied whole, which spares a branch per
-// pixel that the mixed edges would make hard to predict; mixed groups are blended four at a time.
+// pixel that the mixed edges would make hard to predict; mixed groups are blended four at a time where
+// the processor can.
 void PixelCanvas::sourceOverRow(std::uint32_t* dst, const std::uint32_t* src, int count) {
     int k = 0;
+#ifdef GEO_PIXEL_SSE2
+    // The same three cases told apart with one load and compare per group instead of four of each.
+    const __m128i zero = _mm_setzero_si128(), alpha = _mm_set1_epi32(int(0xff000000u));
+    for (; k + 4 <= count; k += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xffff)
+            continue;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alpha), alpha)) == 0xffff)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), s);
+        else
+            sourceOverFour(dst + k, src + k);
+    }
+#endif
     for (; k + 4 <= count; k += 4) {
         const std::uint32_t a = src[k], b = src[k + 1], c = src[k + 2], d = src[k + 3];
         if ((a | b | c | d) == 0)
@@ -157,14 +171,10 @@ void PixelCanvas::sourceOverRow(std::uint32_t* dst, const std::uint32_t* src, in
             dst[k + 3] = d;
             continue;
         }
-#ifdef GEO_PIXEL_SSE2
-        sourceOverFour(dst + k, src + k);
-#else
         sourceOver(dst[k], a);
         sourceOver(dst[k + 1], b);
         sourceOver(dst[k + 2], c);
         sourceOver(dst[k + 3], d);
-#endif
     }
     for (; k < count; ++k)
         sourceOver(dst[k], src[k]);
