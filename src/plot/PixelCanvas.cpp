@@ -142,22 +142,21 @@ void PixelCanvas::stamp(const QImage& sprite, int x, int y) {
 }
 
 // Source-over of one row of pixels. Wide sprites (the series layer blended onto its target) are mostly
-// empty or opaque: groups of four such pixels are skipped or copied whole, which spares a branch per
-// pixel that the mixed edges would make hard to predict; mixed groups are blended four at a time where
-// the processor can.
+// empty: groups of pixels that are all transparent are skipped. Where the processor can, the rest is
+// blended eight pixels at a time without looking at them one by one (an opaque pixel keeps nothing of
+// the destination, a transparent one all of it): the branches that the antialiased edges of the lines
+// would make hard to predict cost more than the arithmetic they spare.
 void PixelCanvas::sourceOverRow(std::uint32_t* dst, const std::uint32_t* src, int count) {
     int k = 0;
 #ifdef GEO_PIXEL_SSE2
-    // The same three cases told apart with one load and compare per group instead of four of each.
-    const __m128i zero = _mm_setzero_si128(), alpha = _mm_set1_epi32(int(0xff000000u));
-    for (; k + 4 <= count; k += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xffff)
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 8 <= count; k += 8) {
+        const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+        const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k + 4));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(s0, s1), zero)) == 0xffff)
             continue;
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alpha), alpha)) == 0xffff)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), s);
-        else
-            sourceOverFour(dst + k, src + k);
+        sourceOverFour(dst + k, src + k);
+        sourceOverFour(dst + k + 4, src + k + 4);
     }
 #endif
     for (; k + 4 <= count; k += 4) {
