@@ -108,20 +108,23 @@ void SeriesLayer::startCells(const Key& key, const std::function<void(QPainter&)
     cellsPaint_ = paint;
     painting_ = std::make_unique<ParallelJob>(cells_.size(), [this](std::size_t k) {
         const Cell& cell = cells_[k];
-        if (cell.paint)
-            paintColumns(cell, cellsKey_, cellsPaint_);
+        if (!cell.paint) {
+            blendPart(cell.x0, cell.x1, cell.top, cell.bottom);
+            return;
+        }
+        paintColumns(cell, cellsKey_, cellsPaint_);
         if (blendedByCells_)
-            blendColumns(cell.x0, cell.x1);
+            blendPart(cell.x0, cell.x1, 0, image_.height());
     });
 }
 
-void SeriesLayer::blendColumns(int x0, int x1) const {
+void SeriesLayer::blendPart(int x0, int x1, int top, int bottom) const {
     PixelCanvas::Trimmed part;
-    part.pixels = reinterpret_cast<const std::uint32_t*>(image_.constBits()) + x0;
-    part.width = x1 - x0;
-    part.height = image_.height();
     part.stride = image_.bytesPerLine() / 4;
-    PixelCanvas(*blendTarget_).stamp(part, key_.area.left() + x0, key_.area.top());
+    part.pixels = reinterpret_cast<const std::uint32_t*>(image_.constBits()) + top * part.stride + x0;
+    part.width = x1 - x0;
+    part.height = bottom - top;
+    PixelCanvas(*blendTarget_).stamp(part, key_.area.left() + x0, key_.area.top() + top);
 }
 
 void SeriesLayer::finishCells() {
@@ -227,9 +230,11 @@ void SeriesLayer::scroll(const Key& key, int shift, int keepLeft, int keepRight,
         addCells(key, kCellWidth, 0, from);
     if (to < area.width())
         addCells(key, kCellWidth, to, area.width());
-    // The kept columns are blended with them, in pieces as wide as a cell.
-    for (int x = from; x < to; x += kCellWidth)
-        cells_.push_back({x, std::min(to, x + kCellWidth), 0, 0, false});
+    // The kept columns are blended with them, in bands of rows: long rows are what the processor
+    // reads ahead best.
+    const int keptBands = std::clamp(rows / kMinBandRows, 1, std::clamp(parallelWorkers(), 1, 8));
+    for (int band = 0; band < keptBands; ++band)
+        cells_.push_back({from, to, 0, 0, false, rows * band / keptBands, rows * (band + 1) / keptBands});
     key_ = key;
     valid_ = true;
     startCells(key, paint);

@@ -84,7 +84,8 @@ private:
     // The image columns [x0, x1) of the cell of `width` columns starting at device x cellLeft.
     struct Cell {
         int x0, x1, cellLeft, width;
-        bool paint = true; // false: columns kept by a scroll, only blended
+        bool paint = true; // false: columns a scroll kept, only blended, rows [top, bottom)
+        int top = 0, bottom = 0;
     };
     // Adds the cells that hold the image columns [from, to) of an antialiased layer: cells of `width`
     // columns, starting at the device x where the horizontal mapping puts zero.
@@ -94,8 +95,9 @@ private:
     // Waits for the cells being painted, keeping the target given to blendInto().
     void finishCells();
     void paintColumns(const Cell& cell, const Key& key, const std::function<void(QPainter&)>& paint);
-    // Blends the image columns [x0, x1) onto the target given to blendInto().
-    void blendColumns(int x0, int x1) const;
+    // Blends the image columns [x0, x1) of the image rows [top, bottom) onto the target given to
+    // blendInto().
+    void blendPart(int x0, int x1, int top, int bottom) const;
 
     QImage image_;
     Key key_;
