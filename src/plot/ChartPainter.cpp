@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -109,6 +110,32 @@ struct BandEdges {
     int a;
     int b;
 };
+
+// The series an area draws, in drawing order, and their points in all.
+std::vector<const PlotSeries*> seriesDrawnIn(const PlotChart& chart, int area, std::size_t& points) {
+    std::vector<const PlotSeries*> drawn;
+    points = 0;
+    for (const PlotSeries* s : chart.series()) {
+        if (s->area() == area && s->isActive() && s->size() > 0) {
+            drawn.push_back(s);
+            points += s->size();
+        }
+    }
+    return drawn;
+}
+
+// A series reduced for the area r at the mappings, with a margin of the shapes' reach beyond the area;
+// the series keeps it for the next call with the same view.
+const ReducedSeries& reductionOf(const PlotSeries& s, const QRect& r, const PixelMapping& hmap,
+                                 const PixelMapping& vmap) {
+    const bool keyIsHorizontal = s.kind() == SeriesKind::Time;
+    const int margin = s.lineWidth() + std::max(s.markerSize().width(), s.markerSize().height()) + 2;
+    const int from = (keyIsHorizontal ? r.left() : r.top()) - margin;
+    const int to = (keyIsHorizontal ? r.right() : r.bottom()) + margin;
+    return s.reduced(keyIsHorizontal ? hmap : vmap, keyIsHorizontal ? vmap : hmap, from, to,
+                     keyIsHorizontal ? s.markerSize().height() : s.markerSize().width());
+}
+
 std::optional<BandEdges> bandEdges(const PlotChart& chart, const PlotLayout& layout, int area,
                                    const ColorBand& band) {
     const bool horizontal = band.axis() == chart.horizontalAxis(area);
@@ -124,6 +151,12 @@ std::optional<BandEdges> bandEdges(const PlotChart& chart, const PlotLayout& lay
 ChartPainter::ChartPainter(const PlotChart& chart, QPainter& painter, const PlotLayout& layout,
                            std::vector<SeriesLayer>& layers, std::uint64_t generation)
     : chart_(chart), painter_(painter), layout_(layout), layers_(layers), generation_(generation) {}
+
+ChartPainter::~ChartPainter() {
+    // The layers' stripes paint from what this painter keeps (layerSeries_): they end first.
+    for (SeriesLayer& layer : layers_)
+        layer.finish();
+}
 
 QFont ChartPainter::screenSizedFont(const QFont& font, const QPaintDevice* device) {
     const int deviceDpi = device ? device->logicalDpiY() : 0;
@@ -141,20 +174,76 @@ void ChartPainter::setFont(const QFont& font) {
 }
 
 void ChartPainter::paint() {
+    startReductions();
+    // Layers move only between frames: the list is sized before any of them starts painting.
+    if (layers_.size() != std::size_t(chart_.areaCount()))
+        layers_.resize(std::size_t(chart_.areaCount()));
     painter_.save();
     painter_.setRenderHint(QPainter::Antialiasing, false);
     paintBackgroundAndTitle();
+    // Series drawn into layers are painted on idle threads: meanwhile the window thread draws the axes'
+    // texts, which lie beside the plot areas and touch nothing drawn later (the axis lines and ticks
+    // touch the areas' edges and are drawn after the areas, as always), and a legend beside the plot.
+    const bool textsMeanwhile = chart_.dataReduction() && SeriesLayer::suits(painter_);
     for (int area = 0; area < chart_.areaCount(); ++area) {
         if (!layout_.areaRects[std::size_t(area)].isEmpty())
-            paintArea(area);
+            paintArea(area, !textsMeanwhile);
     }
-    paintVerticalAxis();
-    for (int area = 0; area < chart_.areaCount(); ++area) {
-        if (!layout_.areaRects[std::size_t(area)].isEmpty())
-            paintHorizontalAxis(area);
+    if (textsMeanwhile) {
+        paintAxes(AxisParts::Texts);
+        // A legend beside the plot (not over it) touches nothing drawn later either.
+        const bool legendBeside = !chart_.legend()->isOverlay();
+        if (legendBeside)
+            paintLegend();
+        for (int area = 0; area < chart_.areaCount(); ++area) {
+            if (!layout_.areaRects[std::size_t(area)].isEmpty())
+                finishArea(area);
+        }
+        paintAxes(AxisParts::LinesAndTicks);
+        if (!legendBeside)
+            paintLegend();
+    } else {
+        paintAxes(AxisParts::All);
+        paintLegend();
     }
-    paintLegend();
     painter_.restore();
+}
+
+void ChartPainter::paintAxes(AxisParts parts) {
+    paintVerticalAxis(parts);
+    for (int area = 0; area < chart_.areaCount(); ++area) {
+        if (!layout_.areaRects[std::size_t(area)].isEmpty())
+            paintHorizontalAxis(area, parts);
+    }
+}
+
+// The reductions a zoom or a pan needs are most of the series' work and need nothing painted: they run
+// on idle threads while the window thread paints the background, grid and bands beneath the series,
+// which otherwise have the processor to themselves. Only for the layers that paintSeries redraws, and
+// only where it would reduce the series concurrently (it then takes them over, finished).
+void ChartPainter::startReductions() {
+    if (!chart_.dataReduction() || !SeriesLayer::suits(painter_))
+        return;
+    for (int area = 0; area < chart_.areaCount(); ++area) {
+        const QRect r = layout_.areaRects[std::size_t(area)];
+        if (r.isEmpty())
+            continue;
+        std::size_t points = 0;
+        const std::vector<const PlotSeries*> drawn = seriesDrawnIn(chart_, area, points);
+        const PixelMapping hmap = horizontalMapping(chart_, layout_, area);
+        const PixelMapping vmap = verticalMapping(chart_, layout_);
+        const SeriesLayer::Key key{generation_, r, hmap, vmap, chart_.antialiased()};
+        const bool held = std::size_t(area) < layers_.size() && layers_[std::size_t(area)].holds(key);
+        if (points < kConcurrentReduction || held)
+            continue;
+        for (const PlotSeries* s : drawn)
+            reductionsAhead_.push_back({s, r, hmap, vmap});
+    }
+    if (!reductionsAhead_.empty())
+        reducingAhead_.emplace(reductionsAhead_.size(), [this](std::size_t k) {
+            const Reduction& item = reductionsAhead_[k];
+            reductionOf(*item.series, item.area, item.horizontal, item.vertical);
+        });
 }
 
 void ChartPainter::paintBackgroundAndTitle() {
@@ -177,19 +266,41 @@ void ChartPainter::paintBackgroundAndTitle() {
     painter_.drawText(layout_.titleRect, Qt::AlignCenter, chart_.title());
 }
 
-void ChartPainter::paintArea(int area) {
+void ChartPainter::paintArea(int area, bool whole) {
     const QRect r = layout_.areaRects[std::size_t(area)];
     painter_.fillRect(r, chart_.plotBackgroundColor());
     painter_.save();
     painter_.setClipRect(r);
     paintGrid(area);
     paintBands(area);
-    paintSeries(area);
+    const bool layered = paintSeries(area);
+    if (layered && whole)
+        layers_[std::size_t(area)].composite(painter_);
+    if (!layered || whole) {
+        paintBandLabels(area);
+        painter_.restore();
+        paintFrame(area);
+        return;
+    }
+    painter_.restore();
+}
+
+void ChartPainter::finishArea(int area) {
+    painter_.save();
+    painter_.setClipRect(layout_.areaRects[std::size_t(area)]);
+    // As paintSeries left the painter for the band labels.
+    painter_.setRenderHint(QPainter::Antialiasing, chart_.antialiased());
+    if (SeriesLayer::suits(painter_))
+        layers_[std::size_t(area)].composite(painter_);
     paintBandLabels(area);
     painter_.restore();
+    paintFrame(area);
+}
+
+void ChartPainter::paintFrame(int area) {
     painter_.setPen(QPen(kFrameColor, 1));
     painter_.setBrush(Qt::NoBrush);
-    painter_.drawRect(r.adjusted(0, 0, -1, -1));
+    painter_.drawRect(layout_.areaRects[std::size_t(area)].adjusted(0, 0, -1, -1));
 }
 
 void ChartPainter::paintGrid(int area) {
@@ -281,31 +392,21 @@ void ChartPainter::paintBandLabels(int area) {
 
 // The series of one area: reduced per pixel (concurrently, series by series) and drawn into the
 // area's cached layer on raster targets, straight onto the painter elsewhere; or every point.
-void ChartPainter::paintSeries(int area) {
+bool ChartPainter::paintSeries(int area) {
     const QRect r = layout_.areaRects[std::size_t(area)];
     const PixelMapping hmap = horizontalMapping(chart_, layout_, area);
     const PixelMapping vmap = verticalMapping(chart_, layout_);
     const bool antialiased = chart_.antialiased();
     painter_.setRenderHint(QPainter::Antialiasing, antialiased);
-    std::vector<const PlotSeries*> drawn;
     std::size_t points = 0;
-    for (const PlotSeries* s : chart_.series()) {
-        if (s->area() == area && s->isActive() && s->size() > 0) {
-            drawn.push_back(s);
-            points += s->size();
-        }
-    }
-    auto reduce = [&](const PlotSeries* s) -> const ReducedSeries& {
-        const bool keyIsHorizontal = s->kind() == SeriesKind::Time;
-        const int margin = s->lineWidth() + std::max(s->markerSize().width(), s->markerSize().height()) + 2;
-        const int from = (keyIsHorizontal ? r.left() : r.top()) - margin;
-        const int to = (keyIsHorizontal ? r.right() : r.bottom()) + margin;
-        return s->reduced(keyIsHorizontal ? hmap : vmap, keyIsHorizontal ? vmap : hmap, from, to,
-                          keyIsHorizontal ? s->markerSize().height() : s->markerSize().width());
-    };
+    const std::vector<const PlotSeries*> drawn = seriesDrawnIn(chart_, area, points);
+    auto reduce = [&](const PlotSeries* s) -> const ReducedSeries& { return reductionOf(*s, r, hmap, vmap); };
     // Each series owns its reduction cache and only reads its shared columns: series are independent.
+    // Reductions started with the frame are finished first (the series then hand them out as kept).
     auto reduceAll = [&] {
-        if (points >= kConcurrentReduction)
+        if (reducingAhead_)
+            reducingAhead_->finish();
+        else if (points >= kConcurrentReduction)
             parallelFor(drawn.size(), [&](std::size_t k) { reduce(drawn[k]); });
     };
     // Off the screen (a printer, a PDF or SVG file, a scaled painter) a column of the reduction becomes a
@@ -333,7 +434,7 @@ void ChartPainter::paintSeries(int area) {
                             keyIsHorizontal ? fineV : fineH, keyIsHorizontal, style);
         }
         painter_.restore();
-        return;
+        return false;
     }
     if (onPaper) {
         reduceAll();
@@ -344,33 +445,37 @@ void ChartPainter::paintSeries(int area) {
             else
                 paintReducedAsBars(painter_, reduce(s), s->kind() == SeriesKind::Time, style);
         }
-        return;
+        return false;
     }
-    if (layers_.size() != std::size_t(chart_.areaCount()))
-        layers_.resize(std::size_t(chart_.areaCount()));
     SeriesLayer& layer = layers_[std::size_t(area)];
     const SeriesLayer::Key key{generation_, r, hmap, vmap, antialiased};
     if (!layer.holds(key)) {
         reduceAll();
-        // What every stripe needs of a series is made once, before the stripes.
-        std::vector<const ReducedSeries*> reduced;
-        std::vector<SeriesStyle> styles;
-        std::vector<std::optional<MarkerSprites>> sprites(drawn.size());
+        // What every stripe needs of a series is made once, before the stripes, and kept while they
+        // are painted (after this returns).
+        LayerSeries& series = *layerSeries_.emplace_back(std::make_unique<LayerSeries>());
+        series.drawn = drawn;
+        std::vector<const ReducedSeries*>& reduced = series.reduced;
+        std::vector<SeriesStyle>& styles = series.styles;
+        series.sprites.resize(drawn.size());
         for (std::size_t k = 0; k < drawn.size(); ++k) {
             reduced.push_back(&reduce(drawn[k]));
             styles.push_back(styleOf(*drawn[k], antialiased));
             if (styles.back().markers)
-                sprites[k].emplace(styles.back());
+                series.sprites[k].emplace(styles.back());
         }
-        const auto paintAll = [&](QPainter& p) {
-            for (std::size_t k = 0; k < drawn.size(); ++k)
-                paintReduced(p, *reduced[k], drawn[k]->kind() == SeriesKind::Time, styles[k], true,
-                             sprites[k] ? &*sprites[k] : nullptr);
+        const auto paintAll = [&series](QPainter& p) {
+            for (std::size_t k = 0; k < series.drawn.size(); ++k)
+                paintReduced(p, *series.reduced[k], series.drawn[k]->kind() == SeriesKind::Time,
+                             series.styles[k], true, series.sprites[k] ? &*series.sprites[k] : nullptr);
         };
         std::vector<std::uint64_t> looks;
         for (std::size_t k = 0; k < drawn.size(); ++k)
             looks.push_back(lookOf(*drawn[k], styles[k]));
         int shift = 0, keepLeft = 0, keepRight = -1;
+        // Each stripe is blended in as soon as it is painted: nothing is drawn over the area until the
+        // layer is composited, and the axes' texts drawn meanwhile lie beside it.
+        layer.blendInto(painter_);
         // A pan moves what it keeps of the picture and paints only the columns it brings in.
         if (keptByPan(layer, key, looks, reduced, styles, drawn, shift, keepLeft, keepRight))
             layer.scroll(key, shift, keepLeft, keepRight, paintAll);
@@ -382,37 +487,44 @@ void ChartPainter::paintSeries(int area) {
         // Hundreds of thousands of markers in a long view: copied series by series on all cores.
         parallelFor(reduced.size(), [&](std::size_t k) { now.reductions[k] = *reduced[k]; });
     }
-    layer.composite(painter_);
+    return true;
 }
 
-void ChartPainter::paintVerticalAxis() {
+void ChartPainter::paintVerticalAxis(AxisParts parts) {
     const PlotAxis& axis = *chart_.verticalAxis();
     if (!axis.isVisible())
         return;
+    const bool lines = parts != AxisParts::Texts, texts = parts != AxisParts::LinesAndTicks;
     const QRect r = layout_.plotRect;
     const PixelMapping map = verticalMapping(chart_, layout_);
     const AxisMarks& marks = layout_.verticalMarks;
     const int x = r.left();
     const int tick = axis.tickLength();
-    painter_.setPen(QPen(axis.lineColor(), 2, Qt::SolidLine, Qt::FlatCap));
-    painter_.drawLine(x, r.top(), x, r.bottom() + 1);
+    if (lines) {
+        painter_.setPen(QPen(axis.lineColor(), 2, Qt::SolidLine, Qt::FlatCap));
+        painter_.drawLine(x, r.top(), x, r.bottom() + 1);
+    }
     painter_.setPen(QPen(Qt::black, 1));
-    for (const double v : marks.ticks.minor) {
-        const int y = map.toPixel(v);
-        painter_.drawLine(x - 1 - tick / 2, y, x - 1, y);
+    if (lines) {
+        for (const double v : marks.ticks.minor) {
+            const int y = map.toPixel(v);
+            painter_.drawLine(x - 1 - tick / 2, y, x - 1, y);
+        }
     }
     setFont(axis.labelFont());
     const QFontMetrics fm(axis.labelFont());
     int labelsLeft = x;
     for (std::size_t k = 0; k < marks.ticks.major.size(); ++k) {
         const int y = map.toPixel(marks.ticks.major[k]);
-        painter_.drawLine(x - 1 - tick, y, x - 1, y);
+        if (lines)
+            painter_.drawLine(x - 1 - tick, y, x - 1, y);
         const int w = marks.widths[k];
         const QRect box(x - tick - 4 - w, y - fm.height(), w, 2 * fm.height());
-        painter_.drawText(box, Qt::AlignRight | Qt::AlignVCenter, marks.labels[k]);
+        if (texts)
+            painter_.drawText(box, Qt::AlignRight | Qt::AlignVCenter, marks.labels[k]);
         labelsLeft = std::min(labelsLeft, box.left());
     }
-    if (axis.title().isEmpty())
+    if (axis.title().isEmpty() || !texts)
         return;
     painter_.save();
     setFont(axis.titleFont());
@@ -424,19 +536,24 @@ void ChartPainter::paintVerticalAxis() {
     painter_.restore();
 }
 
-void ChartPainter::paintHorizontalAxis(int area) {
+void ChartPainter::paintHorizontalAxis(int area, AxisParts parts) {
     const PlotAxis& axis = *chart_.horizontalAxis(area);
+    const bool marksToo = parts != AxisParts::Texts, texts = parts != AxisParts::LinesAndTicks;
     const QRect r = layout_.areaRects[std::size_t(area)];
     const PixelMapping map = horizontalMapping(chart_, layout_, area);
     const AxisMarks& marks = layout_.horizontalMarks[std::size_t(area)];
     const int y = r.bottom() + 1;
     const int tick = axis.tickLength();
-    painter_.setPen(QPen(axis.lineColor(), 2, Qt::SolidLine, Qt::FlatCap));
-    painter_.drawLine(r.left(), y, r.right() + 1, y);
+    if (marksToo) {
+        painter_.setPen(QPen(axis.lineColor(), 2, Qt::SolidLine, Qt::FlatCap));
+        painter_.drawLine(r.left(), y, r.right() + 1, y);
+    }
     painter_.setPen(QPen(Qt::black, 1));
-    for (const double v : marks.ticks.minor) {
-        const int x = map.toPixel(v);
-        painter_.drawLine(x, y + 1, x, y + 1 + tick / 2);
+    if (marksToo) {
+        for (const double v : marks.ticks.minor) {
+            const int x = map.toPixel(v);
+            painter_.drawLine(x, y + 1, x, y + 1 + tick / 2);
+        }
     }
     setFont(axis.labelFont());
     const QFontMetrics fm(axis.labelFont());
@@ -444,15 +561,17 @@ void ChartPainter::paintHorizontalAxis(int area) {
     int lastRight = std::numeric_limits<int>::min();
     for (std::size_t k = 0; k < marks.ticks.major.size(); ++k) {
         const int x = map.toPixel(marks.ticks.major[k]);
-        painter_.drawLine(x, y + 1, x, y + 1 + tick);
+        if (marksToo)
+            painter_.drawLine(x, y + 1, x, y + 1 + tick);
         const int w = marks.widths[k];
         const QRect box(x - w / 2 - 1, y + tick + 3, w + 2, lines * fm.height());
         if (box.left() <= lastRight + 4)
             continue; // never let two labels touch
-        painter_.drawText(box, Qt::AlignHCenter | Qt::AlignTop, marks.labels[k]);
+        if (texts)
+            painter_.drawText(box, Qt::AlignHCenter | Qt::AlignTop, marks.labels[k]);
         lastRight = box.right();
     }
-    if (axis.title().isEmpty())
+    if (axis.title().isEmpty() || !texts)
         return;
     setFont(axis.titleFont());
     const QFontMetrics tfm(axis.titleFont());

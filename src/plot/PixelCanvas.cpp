@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <QPaintEngine>
 #include <QPainter>
 
 namespace {
@@ -25,54 +26,52 @@ inline void sourceOver(std::uint32_t& dst, std::uint32_t src) {
         dst = src + byteMul(dst, 255 - alpha);
 }
 
-// Source-over of one row of pixels. Wide sprites (the series layer blended onto its target) are mostly
-// empty or opaque: groups of four such pixels are skipped or copied whole, which spares a branch per
-// pixel that the mixed edges would make hard to predict.
-inline void sourceOverRow(std::uint32_t* dst, const std::uint32_t* src, int count) {
-    int k = 0;
-    for (; k + 4 <= count; k += 4) {
-        const std::uint32_t a = src[k], b = src[k + 1], c = src[k + 2], d = src[k + 3];
-        if ((a | b | c | d) == 0)
-            continue;
-        if ((a & b & c & d) >= 0xff000000u) {
-            dst[k] = a;
-            dst[k + 1] = b;
-            dst[k + 2] = c;
-            dst[k + 3] = d;
-            continue;
-        }
-        sourceOver(dst[k], a);
-        sourceOver(dst[k + 1], b);
-        sourceOver(dst[k + 2], c);
-        sourceOver(dst[k + 3], d);
-    }
-    for (; k < count; ++k)
-        sourceOver(dst[k], src[k]);
+// The image the painter's engine writes into: the painter's own device, or the image it is redirected to.
+const QImage* targetImage(const QPainter& painter) {
+    const QPaintEngine* engine = painter.isActive() ? painter.paintEngine() : nullptr;
+    const QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    return device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
+}
+
+bool suitsWith(const QPainter& painter, bool opaqueImages) {
+    const QImage* image = targetImage(painter);
+    if (!image)
+        return false;
+    const QImage::Format format = image->format();
+    const QTransform t = painter.deviceTransform();
+    return (format == QImage::Format_ARGB32_Premultiplied ||
+            (opaqueImages && format == QImage::Format_RGB32)) &&
+           t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx()) &&
+           t.dy() == std::round(t.dy()) &&
+           (!painter.hasClipping() || painter.clipRegion().rectCount() == 1) &&
+           painter.paintEngine()->systemClip().rectCount() <= 1 && painter.opacity() >= 1.0 &&
+           painter.compositionMode() == QPainter::CompositionMode_SourceOver;
 }
 
 } // namespace
 
 bool PixelCanvas::suits(const QPainter& painter) {
-    const QPaintDevice* device = painter.device();
-    if (!device || device->devType() != QInternal::Image || !painter.isActive())
-        return false;
-    const auto* image = static_cast<const QImage*>(device);
-    const QTransform& t = painter.transform();
-    return image->format() == QImage::Format_ARGB32_Premultiplied && t.type() <= QTransform::TxTranslate &&
-           t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy()) &&
-           (!painter.hasClipping() || painter.clipRegion().rectCount() == 1) && painter.opacity() >= 1.0 &&
-           painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    return suitsWith(painter, false);
+}
+
+bool PixelCanvas::suitsStamping(const QPainter& painter) {
+    return suitsWith(painter, true);
 }
 
 PixelCanvas::PixelCanvas(QPainter& painter) {
-    auto* image = static_cast<QImage*>(painter.device());
+    const QImage* image = targetImage(painter);
     // The painter already writes into this very buffer; taking it through constBits avoids a detach
     // that would leave the painter and the canvas on different copies.
     bits_ = reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(image->constBits()));
     stride_ = image->bytesPerLine() / 4;
-    dx_ = int(painter.transform().dx());
-    dy_ = int(painter.transform().dy());
+    // The device transform holds the offset of a redirected painter (a widget in its backing store).
+    const QTransform t = painter.deviceTransform();
+    dx_ = int(t.dx());
+    dy_ = int(t.dy());
     QRect writable = image->rect();
+    const QRegion system = painter.paintEngine()->systemClip();
+    if (!system.isEmpty())
+        writable &= system.boundingRect();
     if (painter.hasClipping())
         writable &= painter.clipRegion().boundingRect().translated(dx_, dy_);
     left_ = writable.left();
@@ -140,6 +139,44 @@ void PixelCanvas::stamp(const QImage& sprite, int x, int y) {
     whole.height = sprite.height();
     whole.stride = sprite.bytesPerLine() / 4;
     stamp(whole, x, y);
+}
+
+// Source-over of one row of pixels. Wide sprites (the series layer blended onto its target) are mostly
+// empty: groups of pixels that are all transparent are skipped. Where the processor can, the rest is
+// blended eight pixels at a time without looking at them one by one (an opaque pixel keeps nothing of
+// the destination, a transparent one all of it): the branches that the antialiased edges of the lines
+// would make hard to predict cost more than the arithmetic they spare.
+void PixelCanvas::sourceOverRow(std::uint32_t* dst, const std::uint32_t* src, int count) {
+    int k = 0;
+#ifdef GEO_PIXEL_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 8 <= count; k += 8) {
+        const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+        const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k + 4));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(s0, s1), zero)) == 0xffff)
+            continue;
+        sourceOverFour(dst + k, src + k);
+        sourceOverFour(dst + k + 4, src + k + 4);
+    }
+#endif
+    for (; k + 4 <= count; k += 4) {
+        const std::uint32_t a = src[k], b = src[k + 1], c = src[k + 2], d = src[k + 3];
+        if ((a | b | c | d) == 0)
+            continue;
+        if ((a & b & c & d) >= 0xff000000u) {
+            dst[k] = a;
+            dst[k + 1] = b;
+            dst[k + 2] = c;
+            dst[k + 3] = d;
+            continue;
+        }
+        sourceOver(dst[k], a);
+        sourceOver(dst[k + 1], b);
+        sourceOver(dst[k + 2], c);
+        sourceOver(dst[k + 3], d);
+    }
+    for (; k < count; ++k)
+        sourceOver(dst[k], src[k]);
 }
 
 void PixelCanvas::stampClipped(const Trimmed& sprite, int x, int y) {

@@ -22,9 +22,14 @@ class PixelCanvas {
 public:
     // Whether the painter draws straight onto such an image without scaling, clipping other than to one
     // rectangle, or a blend mode other than source-over, so that writes here land exactly where the
-    // painter would put them.
+    // painter would put them. The image may be one the painter is redirected to (a widget's backing
+    // store), at an offset and within the system clip the window system gave it.
     static bool suits(const QPainter& painter);
-    // The canvas of the painter's image; only when suits(painter).
+    // The same, also for an image of opaque pixels (QImage::Format_RGB32, the usual backing store), for
+    // stamping sprites only: the raster engine blends a premultiplied picture onto such pixels with the
+    // same arithmetic as onto premultiplied ones.
+    static bool suitsStamping(const QPainter& painter);
+    // The canvas of the painter's image; only when suits(painter) or suitsStamping(painter).
     explicit PixelCanvas(QPainter& painter);
 
     // Fills the pixels [left, right) x [top, bottom) (painter coordinates) with a colour.
@@ -88,6 +93,7 @@ public:
 
 private:
     void stampClipped(const Trimmed& sprite, int x, int y);
+    static void sourceOverRow(std::uint32_t* dst, const std::uint32_t* src, int count);
 #ifdef GEO_PIXEL_SSE2
     // Source-over of four pixels at once: per channel the same x * a / 255 rounding as byteMul, in 16-bit
     // lanes (255 * 255 plus the rounding terms stays below 65536), and the same 32-bit sum.

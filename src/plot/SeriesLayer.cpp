@@ -54,8 +54,28 @@ int SeriesLayer::cellAnchor(const Key& key) {
     return int(std::lround(std::clamp(key.horizontal.offset, -1.0e9, 1.0e9)));
 }
 
-void SeriesLayer::paintCells(const Key& key, int width, int from, int to,
-                             const std::function<void(QPainter&)>& paint) {
+SeriesLayer::SeriesLayer() = default;
+SeriesLayer::~SeriesLayer() {
+    finish();
+}
+
+// A layer moves (its chart's list of layers grows) only between frames, with nothing being painted.
+SeriesLayer::SeriesLayer(SeriesLayer&& other) noexcept {
+    *this = std::move(other);
+}
+
+SeriesLayer& SeriesLayer::operator=(SeriesLayer&& other) noexcept {
+    finish();
+    other.finish();
+    image_ = std::move(other.image_);
+    key_ = other.key_;
+    valid_ = other.valid_;
+    cellWidth_ = other.cellWidth_;
+    drawn_ = std::move(other.drawn_);
+    return *this;
+}
+
+void SeriesLayer::addCells(const Key& key, int width, int from, int to) {
     const QRect area = key.area;
     const int anchor = cellAnchor(key);
     // Cells that hold image columns [from, to): k * width + anchor is the device x where cell k starts.
@@ -63,39 +83,90 @@ void SeriesLayer::paintCells(const Key& key, int width, int from, int to,
         const long long d = (long long)(area.left() + x) - anchor;
         return d >= 0 ? d / width : -((-d + width - 1) / width);
     };
-    const long long first = cellOf(from), last = cellOf(to - 1);
-    parallelFor(std::size_t(last - first + 1), [&](std::size_t k) {
-        const long long cellLeft = anchor + (first + (long long)k) * width; // device x
+    for (long long k = cellOf(from); k <= cellOf(to - 1); ++k) {
+        const long long cellLeft = anchor + k * width; // device x
         const int x0 = int(std::max<long long>(cellLeft - area.left(), from));
         const int x1 = int(std::min<long long>(cellLeft + width - area.left(), to));
         if (x0 < x1)
-            paintColumns(x0, x1, int(cellLeft), width, key, paint);
+            cells_.push_back({x0, x1, int(cellLeft), width});
+    }
+}
+
+void SeriesLayer::blendInto(QPainter& target) {
+    if (PixelCanvas::suitsStamping(target))
+        blendTarget_.emplace(target);
+}
+
+void SeriesLayer::startCells(const Key& key, const std::function<void(QPainter&)>& paint) {
+    blendedByCells_ = blendTarget_.has_value();
+    if (!blendedByCells_)
+        cells_.erase(std::remove_if(cells_.begin(), cells_.end(), [](const Cell& c) { return !c.paint; }),
+                     cells_.end());
+    if (cells_.empty())
+        return;
+    cellsKey_ = key;
+    cellsPaint_ = paint;
+    painting_ = std::make_unique<ParallelJob>(cells_.size(), [this](std::size_t k) {
+        const Cell& cell = cells_[k];
+        if (!cell.paint) {
+            blendPart(cell.x0, cell.x1, cell.top, cell.bottom);
+            return;
+        }
+        paintColumns(cell, cellsKey_, cellsPaint_);
+        if (blendedByCells_)
+            blendPart(cell.x0, cell.x1, 0, image_.height());
     });
 }
 
+void SeriesLayer::blendPart(int x0, int x1, int top, int bottom) const {
+    PixelCanvas::Trimmed part;
+    part.stride = image_.bytesPerLine() / 4;
+    part.pixels = reinterpret_cast<const std::uint32_t*>(image_.constBits()) + top * part.stride + x0;
+    part.width = x1 - x0;
+    part.height = bottom - top;
+    PixelCanvas(*blendTarget_).stamp(part, key_.area.left() + x0, key_.area.top() + top);
+}
+
+void SeriesLayer::finishCells() {
+    if (painting_)
+        painting_->finish();
+    painting_.reset();
+    cells_.clear();
+    cellsPaint_ = nullptr;
+}
+
+void SeriesLayer::finish() {
+    finishCells();
+    blendTarget_.reset();
+}
+
 void SeriesLayer::paint(const Key& key, const std::function<void(QPainter&)>& paint, int stripes) {
+    finishCells();
+    blendedByCells_ = false;
     const QRect area = key.area;
     if (image_.size() != area.size())
         image_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
-    if (key.antialiased) {
-        paintCells(key, cellWidth(key, stripes), 0, area.width(), paint);
-    } else {
-        uchar* bits = image_.bits();
-        const qsizetype stride = image_.bytesPerLine();
-        for (int y = 0; y < area.height(); ++y)
-            std::memset(bits + y * stride, 0, std::size_t(area.width()) * 4);
-        QImage view(bits, area.width(), area.height(), stride, QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&view);
-        painter.translate(-area.left(), -area.top());
-        paint(painter);
-    }
     key_ = key;
     cellWidth_ = cellWidth(key, stripes);
     valid_ = true;
+    if (key.antialiased) {
+        addCells(key, cellWidth_, 0, area.width());
+        startCells(key, paint);
+        return;
+    }
+    uchar* bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    for (int y = 0; y < area.height(); ++y)
+        std::memset(bits + y * stride, 0, std::size_t(area.width()) * 4);
+    QImage view(bits, area.width(), area.height(), stride, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&view);
+    painter.translate(-area.left(), -area.top());
+    paint(painter);
 }
 
-void SeriesLayer::paintColumns(int x0, int x1, int cellLeft, int width, const Key& key,
+void SeriesLayer::paintColumns(const Cell& cell, const Key& key,
                                const std::function<void(QPainter&)>& paint) {
+    const int x0 = cell.x0, x1 = cell.x1, cellLeft = cell.cellLeft, width = cell.width;
     const QRect area = key.area;
     // A cell is painted into an image of its own reaching kStripeMargin columns beyond it on either
     // side, and only its columns are copied into the layer. Antialiased coverage rounds differently next
@@ -132,6 +203,8 @@ void SeriesLayer::paintColumns(int x0, int x1, int cellLeft, int width, const Ke
 
 void SeriesLayer::scroll(const Key& key, int shift, int keepLeft, int keepRight,
                          const std::function<void(QPainter&)>& paint) {
+    finishCells();
+    blendedByCells_ = false;
     const QRect area = key.area;
     // Image columns [from, to) are kept, taken from shift columns to their left (right when negative).
     const int from = std::max({keepLeft - area.left(), 0, shift});
@@ -154,22 +227,34 @@ void SeriesLayer::scroll(const Key& key, int shift, int keepLeft, int keepRight,
     });
     // The columns on either side of the kept ones, painted afresh as whole cells would paint them.
     if (from > 0)
-        paintCells(key, kCellWidth, 0, from, paint);
+        addCells(key, kCellWidth, 0, from);
     if (to < area.width())
-        paintCells(key, kCellWidth, to, area.width(), paint);
+        addCells(key, kCellWidth, to, area.width());
+    // The kept columns are blended with them, in bands of rows: long rows are what the processor
+    // reads ahead best.
+    const int keptBands = std::clamp(rows / kMinBandRows, 1, std::clamp(parallelWorkers(), 1, 8));
+    for (int band = 0; band < keptBands; ++band)
+        cells_.push_back({from, to, 0, 0, false, rows * band / keptBands, rows * (band + 1) / keptBands});
     key_ = key;
     valid_ = true;
+    startCells(key, paint);
 }
 
-void SeriesLayer::composite(QPainter& target) const {
+void SeriesLayer::composite(QPainter& target) {
+    finish();
     if (!valid_)
         return;
-    if (!PixelCanvas::suits(target)) {
+    if (blendedByCells_) {
+        blendedByCells_ = false;
+        return;
+    }
+    if (!PixelCanvas::suitsStamping(target)) {
         target.drawImage(key_.area.topLeft(), image_);
         return;
     }
-    // Onto a plain image the layer is blended directly, in bands of rows on several cores: the same
-    // source-over as drawImage, which would blend the whole plot on the window thread alone.
+    // Onto a plain image or a widget's backing store the layer is blended directly, in bands of rows on
+    // several cores: the same source-over as drawImage, which would blend the whole plot on the window
+    // thread alone.
     const PixelCanvas canvas(target);
     const int rows = image_.height();
     const int bands = std::clamp(rows / kMinBandRows, 1, std::clamp(parallelWorkers(), 1, 8));

@@ -196,20 +196,27 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<QPoint>("at");
         QTest::addColumn<QRect>("clip");
-        QTest::newRow("inside") << 53 << QPoint(3, 5) << QRect();
-        QTest::newRow("cut by the left edge") << 53 << QPoint(-6, 20) << QRect();
-        QTest::newRow("cut by the right edge") << 53 << QPoint(85, 40) << QRect();
-        QTest::newRow("clipped mid-group") << 53 << QPoint(10, 10) << QRect(13, 0, 27, 90);
-        QTest::newRow("marker, group and rest") << 7 << QPoint(3, 5) << QRect();
-        QTest::newRow("marker, clipped") << 9 << QPoint(30, 5) << QRect(31, 0, 5, 90);
+        QTest::addColumn<int>("format");
+        const int premultiplied = QImage::Format_ARGB32_Premultiplied, opaque = QImage::Format_RGB32;
+        QTest::newRow("inside") << 53 << QPoint(3, 5) << QRect() << premultiplied;
+        QTest::newRow("cut by the left edge") << 53 << QPoint(-6, 20) << QRect() << premultiplied;
+        QTest::newRow("cut by the right edge") << 53 << QPoint(85, 40) << QRect() << premultiplied;
+        QTest::newRow("clipped mid-group") << 53 << QPoint(10, 10) << QRect(13, 0, 27, 90) << premultiplied;
+        QTest::newRow("marker, group and rest") << 7 << QPoint(3, 5) << QRect() << premultiplied;
+        QTest::newRow("marker, clipped") << 9 << QPoint(30, 5) << QRect(31, 0, 5, 90) << premultiplied;
+        // A backing store of opaque pixels, as widgets paint into.
+        QTest::newRow("opaque image, inside") << 53 << QPoint(3, 5) << QRect() << opaque;
+        QTest::newRow("opaque image, clipped") << 53 << QPoint(-6, 10) << QRect(13, 0, 27, 90) << opaque;
+        QTest::newRow("opaque image, marker") << 7 << QPoint(3, 5) << QRect() << opaque;
     }
     // Sprites blend in groups of pixels: a wide one (the series layer onto its target) skips empty and
     // copies opaque groups, a marker blends four pixels at once. Every kind of group, and groups cut by
-    // an edge or a clip, must give QPainter's pixels.
+    // an edge or a clip, must give QPainter's pixels, on premultiplied and on opaque images.
     void stampEqualsPainter() {
         QFETCH(int, width);
         QFETCH(QPoint, at);
         QFETCH(QRect, clip);
+        QFETCH(int, format);
         QImage sprite(width, 6, QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < sprite.height(); ++y)
             for (int x = 0; x < sprite.width(); ++x) {
@@ -219,7 +226,7 @@ private slots:
                 sprite.setPixel(x, y, qPremultiply(qRgba(200, (x * 9) % 256, 40 * y, alpha)));
             }
         auto draw = [&](bool direct) {
-            QImage image = background(QImage::Format_ARGB32_Premultiplied);
+            QImage image = background(QImage::Format(format));
             QPainter painter(&image);
             if (!clip.isNull())
                 painter.setClipRect(clip);
@@ -289,19 +296,24 @@ private slots:
         QTest::addColumn<int>("format");
         QTest::addColumn<bool>("scaled");
         QTest::addColumn<bool>("suits");
-        QTest::newRow("premultiplied") << int(QImage::Format_ARGB32_Premultiplied) << false << true;
-        QTest::newRow("scaled") << int(QImage::Format_ARGB32_Premultiplied) << true << false;
-        QTest::newRow("other format") << int(QImage::Format_RGB32) << false << false;
+        QTest::addColumn<bool>("suitsStamping");
+        QTest::newRow("premultiplied") << int(QImage::Format_ARGB32_Premultiplied) << false << true << true;
+        QTest::newRow("scaled") << int(QImage::Format_ARGB32_Premultiplied) << true << false << false;
+        QTest::newRow("opaque") << int(QImage::Format_RGB32) << false << false << true;
+        QTest::newRow("opaque, scaled") << int(QImage::Format_RGB32) << true << false << false;
+        QTest::newRow("not premultiplied") << int(QImage::Format_ARGB32) << false << false << false;
     }
     void canvasOnlyWhereItIsExact() {
         QFETCH(int, format);
         QFETCH(bool, scaled);
         QFETCH(bool, suits);
+        QFETCH(bool, suitsStamping);
         QImage image(10, 10, QImage::Format(format));
         QPainter painter(&image);
         if (scaled)
             painter.scale(2, 2);
         QCOMPARE(PixelCanvas::suits(painter), suits);
+        QCOMPARE(PixelCanvas::suitsStamping(painter), suitsStamping);
     }
 
     void reducedSeriesEqualsPainterPath_data() {
@@ -567,6 +579,52 @@ private slots:
         fresh.horizontalAxis(0)->setRange(20 + by, 90 + by);
         const QImage expected = render(freshRenderer, fresh);
         QVERIFY(largestDifference(before, expected) > 1);
+        QCOMPARE(largestDifference(after, expected), 0);
+    }
+
+    void zoomOfLongSeriesDrawsWhatAFreshChartDraws_data() {
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("to");
+        QTest::newRow("into a part") << 30.0 << 45.0;
+        QTest::newRow("out to the whole") << -5.0 << 105.0;
+        QTest::newRow("into a few points") << 50.0 << 50.05;
+    }
+    // Series long enough that a frame reduces them on other threads while the window thread paints
+    // what lies beneath them: every view draws the picture a chart opened at that view draws.
+    void zoomOfLongSeriesDrawsWhatAFreshChartDraws() {
+        QFETCH(double, from);
+        QFETCH(double, to);
+        const auto fill = [](PlotChart& chart) {
+            chart.legend()->setVisible(false);
+            chart.verticalAxis()->setRange(-12, 12);
+            std::mt19937 random(5);
+            std::normal_distribution<double> noise(0, 2);
+            const int points = 90'000;
+            for (int k = 0; k < 3; ++k) {
+                std::vector<double> x, y;
+                for (int i = 0; i < points; ++i) {
+                    x.push_back(i * 100.0 / points);
+                    y.push_back(i % 7919 < 5 ? NAN : std::sin(i * 9.0 / points + k) * 5 + noise(random));
+                }
+                PlotSeries* s = chart.addSeries(SeriesKind::Time);
+                s->setColor(QColor::fromHsv(k * 100, 200, 190, k == 1 ? 170 : 255));
+                s->setMarkerShape(MarkerShape(k + 1));
+                s->setData(x, y);
+            }
+            chart.addBand(chart.verticalAxis())->setRange(-3, 3);
+        };
+        PlotChart zoomed;
+        fill(zoomed);
+        zoomed.horizontalAxis(0)->setRange(10, 80);
+        ChartRenderer renderer;
+        const QImage before = picture(zoomed, renderer);
+        zoomed.horizontalAxis(0)->setRange(from, to);
+        const QImage after = picture(zoomed, renderer);
+        PlotChart fresh;
+        fill(fresh);
+        fresh.horizontalAxis(0)->setRange(from, to);
+        const QImage expected = picture(fresh);
+        QVERIFY(largestDifference(before, expected) > 0);
         QCOMPARE(largestDifference(after, expected), 0);
     }
 

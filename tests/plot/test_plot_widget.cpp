@@ -1,6 +1,8 @@
+#include "plot/ChartRenderer.h"
 #include "plot/PlotTime.h"
 #include "plot/PlotWidget.h"
 
+#include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -98,6 +100,46 @@ private slots:
         QVERIFY(x->isAutomatic());
         f.widget.repaint();
         QCOMPARE(x->maximum(), 500.0); // following the data again
+    }
+
+    void widgetPaintsItsChartsPicture_data() {
+        QTest::addColumn<QPoint>("offset");
+        QTest::addColumn<QRect>("part");
+        QTest::newRow("at the corner") << QPoint(0, 0) << QRect(0, 0, 600, 400);
+        QTest::newRow("inside a larger picture") << QPoint(17, 9) << QRect(0, 0, 600, 400);
+        QTest::newRow("only partly to paint") << QPoint(17, 9) << QRect(150, 80, 260, 200);
+    }
+    // A widget paints into its window's opaque backing store, redirected there at its place and only
+    // where the window lets it (another window may cover the rest): its picture (series blended in
+    // straight into that store) is the one its chart renders onto a plain image of the same kind, at
+    // the same place, and nothing beyond.
+    void widgetPaintsItsChartsPicture() {
+        QFETCH(QPoint, offset);
+        QFETCH(QRect, part);
+        Fixture f;
+        PlotSeries* glass = f.widget.chart().addSeries(SeriesKind::Time);
+        glass->setColor(QColor(200, 40, 30, 140));
+        std::vector<double> x, y;
+        for (int i = 0; i <= 3000; ++i) {
+            x.push_back(i / 30.0);
+            y.push_back(std::sin(i / 40.0) * 12 + (i % 7) * 0.8);
+        }
+        glass->setData(x, y);
+        const QSize size = f.widget.size() + QSize(40, 30);
+        QImage painted(size, QImage::Format_RGB32);
+        painted.fill(Qt::gray);
+        // The widget, as its window paints it: the part's corner lands at the offset.
+        static_cast<QWidget&>(f.widget).render(&painted, offset, QRegion(part));
+        const QPoint shift = offset - part.topLeft();
+        QImage whole(size, QImage::Format_RGB32);
+        QPainter painter(&whole);
+        painter.translate(shift);
+        renderChart(f.widget.chart(), painter, f.widget.rect());
+        painter.end();
+        QImage expected(size, QImage::Format_RGB32);
+        expected.fill(Qt::gray);
+        QPainter(&expected).drawImage(part.translated(shift), whole, part.translated(shift));
+        QCOMPARE(painted, expected);
     }
 
     void bandEdgeDrag_data() {

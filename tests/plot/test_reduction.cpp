@@ -44,12 +44,13 @@ Data makeData(const QString& shape) {
 }
 
 QImage draw(const Data& d, SeriesKind kind, bool reduction, bool antialiased, bool markers,
-            MarkerShape shape = MarkerShape::Circle) {
+            MarkerShape shape = MarkerShape::Circle, bool legend = false) {
     PlotChart chart;
     chart.setAntialiased(antialiased);
     chart.setDataReduction(reduction);
-    chart.legend()->setVisible(false);
+    chart.legend()->setVisible(legend);
     PlotSeries* s = chart.addSeries(kind);
+    s->setTitle(QStringLiteral("C0311011"));
     s->setColor(QColor(20, 60, 200));
     s->setMarkersVisible(markers);
     s->setMarkerShape(shape);
@@ -390,20 +391,25 @@ private slots:
     void reducedEqualsFull_data() {
         QTest::addColumn<QString>("shape");
         QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("legend");
         for (const char* shape : {"spikes", "lone spikes", "gaps", "steps", "noise", "sparse"}) {
             QTest::newRow((QByteArray(shape) + " time").constData())
-                << QString::fromLatin1(shape) << int(SeriesKind::Time);
+                << QString::fromLatin1(shape) << int(SeriesKind::Time) << false;
             QTest::newRow((QByteArray(shape) + " profile").constData())
-                << QString::fromLatin1(shape) << int(SeriesKind::HorizontalLine);
+                << QString::fromLatin1(shape) << int(SeriesKind::HorizontalLine) << false;
         }
+        // The reduced picture draws the axes' texts and a legend beside the plot while its series are
+        // painted, the full one after them: the same pixels all the same.
+        QTest::newRow("noise time, legend") << QStringLiteral("noise") << int(SeriesKind::Time) << true;
     }
     // Without antialiasing the reduced picture is the full picture, pixel for pixel.
     void reducedEqualsFull() {
         QFETCH(QString, shape);
         QFETCH(int, kind);
+        QFETCH(bool, legend);
         const Data d = makeData(shape);
-        const QImage full = draw(d, SeriesKind(kind), false, false, false);
-        const QImage reduced = draw(d, SeriesKind(kind), true, false, false);
+        const QImage full = draw(d, SeriesKind(kind), false, false, false, MarkerShape::Circle, legend);
+        const QImage reduced = draw(d, SeriesKind(kind), true, false, false, MarkerShape::Circle, legend);
         const Difference diff = compare(full, reduced, 0);
         QVERIFY(diff.painted > 500);
         QCOMPARE(diff.differing, 0);
