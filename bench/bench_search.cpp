@@ -17,6 +17,7 @@
 #include "search/ReadingTableModel.h"
 #include "support/WindowStallMeter.h"
 #include "ui/GridSelection.h"
+#include "ui/PlainCellDelegate.h"
 #include "work/TaskRunner.h"
 
 #include <QCoreApplication>
@@ -98,6 +99,7 @@ void measureStalls(const SiteCatalogue& catalogue, const QSqlDatabase& catalogue
     grid.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid.verticalHeader()->setDefaultSectionSize(20);
     keepColumnHeaderOutOfSelection(grid);
+    grid.setItemDelegate(new PlainCellDelegate(&grid, true));
     grid.show();
     grid.resize(1600, 900); // once shown: a window first shown is fitted to the offscreen screen
     QCoreApplication::processEvents();

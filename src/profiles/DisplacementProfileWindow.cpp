@@ -21,6 +21,7 @@
 #include "profiles/ProfileRules.h"
 #include "ui/BusyIndicator.h"
 #include "ui/GridSelection.h"
+#include "ui/PlainCellDelegate.h"
 #include "ui/UserDialogs.h"
 #include "ui/WindowPlacement.h"
 #include "ui_DisplacementProfileWindow.h"
@@ -141,6 +142,7 @@ DisplacementProfileWindow::DisplacementProfileWindow(ClientContext& context, QWi
     grid->setFont(font);
     grid->verticalHeader()->setDefaultSectionSize(20);
     keepColumnHeaderOutOfSelection(*grid);
+    grid->setItemDelegate(new PlainCellDelegate(grid));
 
     ProfileChart::setUp(ui_->profilePlot->chart(), xBand_, yBand_);
     // The profiles by depth and the movement over time are two pages over the same controls and result.

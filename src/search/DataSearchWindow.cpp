@@ -15,6 +15,7 @@
 #include "search/WorkbookFileName.h"
 #include "ui/BusyIndicator.h"
 #include "ui/GridSelection.h"
+#include "ui/PlainCellDelegate.h"
 #include "ui/UserDialogs.h"
 #include "ui_DataSearchWindow.h"
 #include "work/TaskRunner.h"
@@ -24,7 +25,6 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QStyledItemDelegate>
 
 namespace {
 
@@ -37,19 +37,6 @@ QFont pixelFont(const QString& family, int pixels, bool bold = false) {
     font.setBold(bold);
     return font;
 }
-
-// Draws the focused cell of the grid in bold.
-class FocusBoldDelegate final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (option->state & QStyle::State_HasFocus)
-            option->font.setBold(true);
-    }
-};
 
 SaveFileRequest workbookSaveRequest() {
     SaveFileRequest request;
@@ -111,7 +98,7 @@ void DataSearchWindow::setUpGrid() {
     model_ = new ReadingTableModel(this);
     QTableView* grid = ui_->resultGrid;
     grid->setModel(model_);
-    grid->setItemDelegate(new FocusBoldDelegate(grid));
+    grid->setItemDelegate(new PlainCellDelegate(grid, true)); // the focused cell in bold
     grid->setFont(pixelFont(QStringLiteral("Tahoma"), 11));
     grid->setAlternatingRowColors(true);
     grid->setShowGrid(true);
