@@ -464,10 +464,12 @@ void DisplacementProfileWindow::showResult(ProfileResult result, const Inclinome
     drawTimer_->stop();
     ui_->drawnRowsNoteLabel->hide();
     loadedGeometry_ = geometry;
-    // A new result is shown from its first date. Reset while scrolled further down than the new result
-    // reaches, the row header would draw its first frame at the old offset, and from there every row of
-    // the result (a second and more for years of rows).
-    ui_->resultGrid->scrollToTop();
+    // A shorter result is shown from its first date: reset while scrolled further down than it reaches,
+    // the row header would draw its next frame at the old offset, and from there every row of the result
+    // (a second and more for years of rows). A result as long as the shown one (the other mode, say)
+    // keeps the dates in sight.
+    if (int(result.table.rowCount()) < model_->rowCount())
+        ui_->resultGrid->scrollToTop();
     model_->setResult(std::move(result));
     movement_->setResult(model_->sharedResult(), geometry);
     // The column fits the longest date text, not only the rows in sight: a date with its time further

@@ -772,25 +772,35 @@ private slots:
         QVERIFY(!note->isVisible());
     }
 
-    // A new result is shown from its first date, whatever the grid showed before: reset while scrolled
-    // further down than a shorter result reaches, the row header's next frame would start past its end
-    // and draw every row of the result.
-    void aNewResultIsShownFromItsFirstRow() {
+    // A shorter result is shown from its first date: reset while scrolled further down than it reaches,
+    // the row header's next frame would start past its end and draw every row of the result. The other
+    // mode's result, as long as the shown one, keeps the rows in sight.
+    void aShorterResultIsShownFromItsFirstRow() {
         Fixture f;
-        f.site.exec("ST_Data",
-                    {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                    "WHERE i < 1400) INSERT INTO Area_A SELECT datetime('2026-03-02 "
-                                    "00:00:00', '+' || i || ' minutes'), i, i, i, i FROM n")});
+        // A reading every minute: 1,400 on 03-02, 700 on 03-03.
+        for (const auto& [day, count] : {std::pair{"2026-03-02", 1400}, {"2026-03-03", 700}})
+            f.site.exec("ST_Data",
+                        {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                        "FROM n WHERE i < %1) INSERT INTO Area_A SELECT "
+                                        "datetime('%2 00:00:00', '+' || i || ' minutes'), i, i, i, "
+                                        "i FROM n")
+                             .arg(count)
+                             .arg(QLatin1String(day))});
         f.load(false);
         auto* grid = child<QTableView>(*f.view, "resultGrid");
-        for (const QDate first : {QDate(2026, 3, 2), QDate(2026, 3, 3)}) {
-            grid->scrollToBottom();
-            QVERIFY(grid->verticalScrollBar()->value() > 0);
-            f.setPeriod(first, QDate(2026, 3, 3));
-            f.showData();
-            QCOMPARE(grid->verticalScrollBar()->value(), 0);
-            QCOMPARE(grid->verticalHeader()->offset(), 0);
-        }
+        grid->scrollToBottom();
+        const int bottom = grid->verticalScrollBar()->value();
+        QVERIFY(bottom > 0);
+        child<QRadioButton>(*f.view, "cumulativeModeRadio")->click();
+        QVERIFY(waitIdle(*f.view));
+        QCOMPARE(grid->verticalScrollBar()->value(), bottom);
+
+        f.setPeriod(QDate(2026, 3, 3), QDate(2026, 3, 3));
+        f.showData();
+        QVERIFY(f.view->resultModel().rowCount() < 1000);
+        QVERIFY(grid->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(grid->verticalScrollBar()->value(), 0);
+        QCOMPARE(grid->verticalHeader()->offset(), 0);
     }
 
     void exportNamesTheSheetByMode() {
