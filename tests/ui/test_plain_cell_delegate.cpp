@@ -92,24 +92,28 @@ private slots:
             }
     }
 
-    // With bold focus, only the focused cell's text is bold.
+    // With bold focus, the focused cell's text is in bold and no other cell's; without it, none is.
+    // Asked of the delegate's cell options: whether a window gets the focus, and whether a bold face is
+    // drawn any differently, depends on the platform's fonts.
     void boldFocusChangesOnlyTheFocusedCell() {
-        SampleGrid plain;
-        plain.view.setItemDelegate(new PlainCellDelegate(&plain.view));
-        const QImage regular = plain.picture();
-        SampleGrid bold;
-        bold.view.setItemDelegate(new PlainCellDelegate(&bold.view, true));
-        const QImage drawn = bold.picture();
-        const QRect focused = bold.view.visualRect(bold.model.index(2, 3));
-        bool focusedDiffers = false;
-        for (int y = 0; y < drawn.height(); ++y)
-            for (int x = 0; x < drawn.width(); ++x) {
-                const bool differs = drawn.pixel(x, y) != regular.pixel(x, y);
-                if (differs && !focused.contains(x, y))
-                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 outside the focused cell").arg(x).arg(y)));
-                focusedDiffers = focusedDiffers || differs;
+        struct FontOf : PlainCellDelegate {
+            using PlainCellDelegate::PlainCellDelegate;
+            QFont font(const QModelIndex& index, bool focused) const {
+                QStyleOptionViewItem option;
+                option.state = QStyle::State_Enabled | QStyle::State_Active;
+                if (focused)
+                    option.state |= QStyle::State_HasFocus;
+                initStyleOption(&option, index);
+                return option.font;
             }
-        QVERIFY(focusedDiffers);
+        };
+        SampleGrid grid;
+        const QModelIndex cell = grid.model.index(2, 3);
+        const FontOf bold(nullptr, true);
+        const FontOf regular(nullptr);
+        QVERIFY(bold.font(cell, true).bold());
+        QVERIFY(!bold.font(cell, false).bold());
+        QVERIFY(!regular.font(cell, true).bold());
     }
 };
 
