@@ -145,8 +145,12 @@ private slots:
             main.dialogs().clear(); // what the board said is its own row
         readAsAUser(main.main(), window);
 
-        // The chart's creation has a fixed message of its own; what went wrong follows below it.
-        const bool creationMessage = window == Window::SensorChart;
+        // The chart's creation has a fixed message of its own; what went wrong follows below it. A lost
+        // link may instead be met first by a read of the session's own (the link is found gone and cannot
+        // be made again): that is said once, alone, and the chart finds the session closed.
+        const bool sessionSaidIt = fault == SiteFault::LostLink && main.dialogs().messages.isEmpty() &&
+                                   !main.dialogs().errors.isEmpty();
+        const bool creationMessage = window == Window::SensorChart && !sessionSaidIt;
         const QStringList& shown = creationMessage ? main.dialogs().messages : main.dialogs().errors;
         QVERIFY2(!shown.isEmpty(), qPrintable((main.dialogs().messages + main.dialogs().errors).join(" | ")));
         QStringList lines = shown.first().split(QLatin1Char('\n'));
